@@ -1,0 +1,38 @@
+# Shared compile settings for every target of the project.
+
+function(ardel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+    -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+  if(ARDEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(ARDEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ARDEL_DEVELOPMENT)
+  add_compile_definitions(ARDEL_DEVELOPMENT=1)
+endif()
+add_compile_definitions(ARDEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ARDEL_VERSION="${PROJECT_VERSION}")
+
+# ardel_module(NAME SOURCES ... DEPS ...): one library per src/ folder, named ardel_<NAME>.
+function(ardel_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(ardel_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(ardel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(ardel_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  ardel_warnings(ardel_${name})
+endfunction()
+
+# ardel_test(NAME SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
+function(ardel_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  ardel_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ARDEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${ARG_ENV}")
+endfunction()
