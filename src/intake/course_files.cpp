@@ -1,0 +1,73 @@
+// Reaching single files: catalogued course files, text lines and facts about paths.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "intake/file_descriptor.hpp"
+#include "intake/intake.hpp"
+#include "intake/paths.hpp"
+
+namespace ardel::intake {
+
+namespace fs = std::filesystem;
+
+Result<std::string> resolve_course_file(const std::string& course_folder, const std::string& rel_path) {
+  std::error_code error;
+  const fs::path folder = fs::canonical(course_folder, error);
+  if (error) return unexpected(std::string("The course folder has moved or been deleted"));
+  const fs::path file = fs::canonical(fs::path(course_folder) / rel_path, error);
+  if (error) return unexpected(rel_path + " has moved or been deleted");
+  std::string file_text = path_text(file);
+  if (!lies_within(path_text(folder), file_text))
+    return unexpected(std::string("That file is outside the course folder"));
+  return file_text;
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+Result<TextLines> read_course_text_file(const std::string& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return unexpected("Can't open " + path + ": " + errno_text(errno));
+  std::string bytes(kMaxTextFileBytes + 1, '\0');
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    const ssize_t got = ::read(file.get(), bytes.data() + have, bytes.size() - have);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return unexpected(errno_text(errno));
+    }
+    have += static_cast<std::size_t>(got);
+  }
+  TextLines result;
+  result.truncated = have > kMaxTextFileBytes;
+  bytes.resize(std::min<std::size_t>(have, kMaxTextFileBytes));
+  result.lines = split_lines(lossy_utf8(bytes));
+  return result;
+}
+
+std::optional<PathInfo> inspect_path(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  auto name = last_component(path);
+  if (!name) return std::nullopt;
+  return PathInfo{path, std::move(*name), S_ISDIR(info.st_mode), static_cast<std::uint64_t>(info.st_size)};
+}
+
+}  // namespace ardel::intake

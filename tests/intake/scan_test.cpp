@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "intake/intake.hpp"
+#include "intake_fixture.hpp"
+
+namespace ardel::intake {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::IntakeTest;
+
+class ScanTest : public IntakeTest {
+ protected:
+  FolderScan scan() {
+    auto result = scan_course_folder(course().string());
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error());
+    return result ? std::move(*result) : FolderScan{};
+  }
+  std::vector<std::string> rel_paths() {
+    std::vector<std::string> paths;
+    for (const auto& file : scan().files) paths.push_back(file.rel_path);
+    return paths;
+  }
+};
+
+TEST_F(ScanTest, DescribesEachFile) {
+  struct Case {
+    std::string rel_path, name, ext;
+    FileKind kind;
+    std::optional<std::string> folder;
+    bool syllabus;
+  };
+  const std::vector<Case> cases{
+      {"Syllabus.PDF", "Syllabus.PDF", "pdf", FileKind::Pdf, std::nullopt, true},
+      {"Course syllabus notes.txt", "Course syllabus notes.txt", "txt", FileKind::Text, std::nullopt, true},
+      {"syl-labus.pdf", "syl-labus.pdf", "pdf", FileKind::Pdf, std::nullopt, false},
+      {"hw1/brief.pdf", "brief.pdf", "pdf", FileKind::Pdf, "hw1", false},
+      {"hw1/Brief/task.docx", "task.docx", "docx", FileKind::Doc, "hw1", false},
+      {"hw1.pdf", "hw1.pdf", "pdf", FileKind::Pdf, std::nullopt, false},
+      {"notes.tar.gz", "notes.tar.gz", "gz", FileKind::Other, std::nullopt, false},
+      {"Makefile", "Makefile", "", FileKind::Other, std::nullopt, false},
+      {"essay.", "essay.", "", FileKind::Other, std::nullopt, false},
+      {"photo.JPEG", "photo.JPEG", "jpeg", FileKind::Image, std::nullopt, false},
+      {"build", "build", "", FileKind::Other, std::nullopt, false},
+      {"lab/main.swift", "main.swift", "swift", FileKind::Text, "lab", false},
+      {"lab/deck.pages", "deck.pages", "pages", FileKind::Doc, "lab", false},
+  };
+  for (const auto& c : cases) put(course() / c.rel_path, "12345");
+  const FolderScan result = scan();
+  ASSERT_EQ(result.files.size(), cases.size());
+  EXPECT_FALSE(result.truncated);
+  for (const auto& c : cases) {
+    auto found = std::find_if(result.files.begin(), result.files.end(),
+                              [&](const ScannedFile& f) { return f.rel_path == c.rel_path; });
+    ASSERT_NE(found, result.files.end()) << c.rel_path;
+    EXPECT_EQ(found->name, c.name) << c.rel_path;
+    EXPECT_EQ(found->ext, c.ext) << c.rel_path;
+    EXPECT_EQ(found->kind, c.kind) << c.rel_path;
+    EXPECT_EQ(found->folder, c.folder) << c.rel_path;
+    EXPECT_EQ(found->is_syllabus, c.syllabus) << c.rel_path;
+    EXPECT_EQ(found->size, 5u);
+    EXPECT_GT(found->modified, 0);
+  }
+}
+
+TEST_F(ScanTest, SortsByBytesOfTheRelativePath) {
+  for (const char* path : {"b.txt", "B.txt", "a/z.txt", "a.txt", "\xc3\xa9.txt", "a b.txt"}) put(course() / path);
+  EXPECT_EQ(rel_paths(), (std::vector<std::string>{"B.txt", "a b.txt", "a.txt", "a/z.txt", "b.txt",
+                                                   "\xc3\xa9.txt"}));
+}
+
+TEST_F(ScanTest, FilterSkipsHiddenLockAndBuildFolders) {
+  for (const char* path :
+       {".gitignore", "~$report.docx", ".git/config", "~old/a.txt", "node_modules/x/y.js",
+        "deep/__pycache__/m.pyc", "deep/er/venv/lib.py", "out/a.txt", "dist/b.js", "target/c",
+        ".venv/d.py", "Build/kept.txt", "Node_Modules/kept.js", "build", "deep/er/kept.md"})
+    put(course() / path);
+  EXPECT_EQ(rel_paths(), (std::vector<std::string>{"Build/kept.txt", "Node_Modules/kept.js", "build",
+                                                   "deep/er/kept.md"}));
+}
+
+TEST_F(ScanTest, StopsAtDepthFive) {
+  put(course() / "a/b/c/d/e.txt");
+  put(course() / "a/b/c/d/e/f.txt");
+  EXPECT_EQ(rel_paths(), std::vector<std::string>{"a/b/c/d/e.txt"});
+}
+
+TEST_F(ScanTest, PassesOverLinksButFollowsTheScannedFolder) {
+  put(outside() / "secret.txt");
+  put(course() / "real.txt");
+  fs::create_symlink(outside() / "secret.txt", course() / "link.txt");
+  fs::create_directory_symlink(outside(), course() / "linked");
+  EXPECT_EQ(rel_paths(), std::vector<std::string>{"real.txt"});
+
+  const fs::path via_link = home().root() / ".dotted-link";
+  fs::create_directory_symlink(course(), via_link);
+  auto linked = scan_course_folder(via_link.string());
+  ASSERT_TRUE(linked.has_value());
+  ASSERT_EQ(linked->files.size(), 1u);
+  EXPECT_EQ(linked->files[0].rel_path, "real.txt");
+}
+
+TEST_F(ScanTest, CapsTheNumberOfFiles) {
+  for (std::size_t total : {kMaxScanFiles, kMaxScanFiles + 1}) {
+    fs::remove_all(course());
+    for (std::size_t i = 0; i < total; ++i) put(course() / ("f" + std::to_string(i / 100)) / (std::to_string(i) + ".txt"));
+    const FolderScan result = scan();
+    EXPECT_EQ(result.files.size(), kMaxScanFiles);
+    EXPECT_EQ(result.truncated, total > kMaxScanFiles);
+  }
+}
+
+TEST_F(ScanTest, EmptyFolderAndMissingFolder) {
+  const FolderScan empty = scan();
+  EXPECT_TRUE(empty.files.empty());
+  EXPECT_FALSE(empty.truncated);
+
+  const std::string missing = (home().root() / "nowhere").string();
+  auto failed = scan_course_folder(missing);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), missing + " isn't a folder I can open");
+  auto file = scan_course_folder(put(outside() / "plain.txt").string());
+  ASSERT_FALSE(file.has_value());
+}
+
+TEST_F(ScanTest, InvalidNamesReadWithReplacementCharacters) {
+  put(course() / "bad\xff.txt");
+  put(course() / "bad\xfe.txt");  // reads as the same text; one row per path
+  put(course() / "dir\xc3/x.pdf");
+  EXPECT_EQ(rel_paths(), (std::vector<std::string>{"bad\xef\xbf\xbd.txt", "dir\xef\xbf\xbd/x.pdf"}));
+  EXPECT_EQ(scan().files[1].folder, "dir\xef\xbf\xbd");
+}
+
+TEST(CourseCode, FromFolderNames) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+      {"cs101", "CS 101"},
+      {"Math 2410 - Calculus", "MATH 2410"},
+      {"BIO-1010 Lab", "BIO 1010"},
+      {"cs101 Intro to Programming", "CS 101"},
+      {"ab12", "AB 12"},
+      {"abcde1234x", "ABCDE 1234"},
+      {"ECON 1", std::nullopt},
+      {"Biology", std::nullopt},
+      {"Intro to CS 101", std::nullopt},
+      {"2024 CS101", std::nullopt},
+      {"HIST 12345", std::nullopt},
+      {"C 101", std::nullopt},
+      {"", std::nullopt},
+      {"\xc3\xa9tude 101", "TUDE 101"},  // non-ASCII letters are dropped
+  };
+  for (const auto& [name, code] : cases) EXPECT_EQ(course_code_from_folder(name), code) << name;
+}
+
+}  // namespace
+}  // namespace ardel::intake
