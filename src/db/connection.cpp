@@ -1,0 +1,62 @@
+#include <string>
+
+#include "db/sqlite_error.hpp"
+
+namespace ardel::db {
+
+void detail::ConnectionDeleter::operator()(sqlite3* connection) const noexcept {
+  // close_v2 waits for any statement still alive; an open transaction is rolled back.
+  sqlite3_close_v2(connection);
+}
+
+Connection::Connection(sqlite3* handle) : handle_(handle) {}
+
+Connection Connection::open(const std::string& path) {
+  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, kFlags, nullptr);
+  // SQLite hands back a handle even when opening fails; it carries the message.
+  Connection connection(raw);
+  if (rc != SQLITE_OK) {
+    Error error = error_from_handle(raw, rc);
+    if ((error.code() & 0xff) == SQLITE_CANTOPEN) throw Error(std::string(error.what()) + ": " + path, error.code());
+    throw error;
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  return connection;
+}
+
+void Connection::set_busy_timeout(std::chrono::milliseconds timeout) {
+  check(sqlite3_busy_timeout(handle_.get(), static_cast<int>(timeout.count())), handle_.get());
+}
+
+Statement Connection::prepare(std::string_view sql) {
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v2(handle_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  Statement statement(handle_.get(), raw);
+  if (rc != SQLITE_OK) throw error_with_offset(handle_.get(), rc, sql);
+  if (raw == nullptr) throw Error("The SQL text holds no statement: " + std::string(sql));
+  return statement;
+}
+
+void Connection::execute_batch(std::string_view sql) {
+  while (!sql.empty()) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(handle_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+    Statement statement(handle_.get(), raw);
+    if (rc != SQLITE_OK) throw error_with_offset(handle_.get(), rc, sql);
+    sql.remove_prefix(static_cast<std::size_t>(tail - sql.data()));
+    if (raw == nullptr) continue;  // only blanks or comments were left
+    while (statement.step()) {
+    }
+  }
+}
+
+std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(handle_.get()); }
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(handle_.get()); }
+
+bool Connection::autocommit() const { return sqlite3_get_autocommit(handle_.get()) != 0; }
+
+}  // namespace ardel::db
