@@ -33,6 +33,4 @@ bool record_model_calls(Connection& connection, std::string_view route, std::str
   }
 }
 
-AiError ai_error_from_sql(const Error& error) { return new_ai_error("server", error.what()); }
-
 }  // namespace ardel::db
