@@ -1,0 +1,76 @@
+#pragma once
+//! Document text: plain text, PDF and DOCX files read into one normalised text shape, the
+//! content fingerprint that tells whether texts changed, and the course text cache.
+//!
+//! The readers keep no state and take no lock; they may run on any thread. They never fail
+//! as operations: every problem comes back as a `DocumentText` with a status and a note.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/expected.hpp"
+
+namespace ardel {
+
+//! Largest file read at all; a larger one is `unsupported`.
+inline constexpr std::uint64_t kMaxDocumentFileBytes = 62'914'560;
+//! Largest part of the main document part of a DOCX that is read; the rest is ignored.
+inline constexpr std::size_t kMaxDocxPartBytes = 41'943'040;
+//! Longest normalised text, in characters (Unicode scalar values).
+inline constexpr std::size_t kMaxDocumentTextChars = 120'000;
+//! Fewer letters and digits than this in a PDF's text means it is a scan.
+inline constexpr std::size_t kMinPdfTextChars = 40;
+
+//! The outcome of a read; the numbering and the words are stored, so they never change.
+enum class TextStatus { ok = 0, scanned = 1, unsupported = 2, error = 3 };
+
+//! "ok", "scanned", "unsupported" or "error".
+std::string_view text_status_word(TextStatus status);
+//! The status of a stored word; any word but the four known ones is `error`.
+TextStatus text_status_from_word(std::string_view word);
+
+//! The result of every document read.
+struct DocumentText {
+  TextStatus status = TextStatus::ok;
+  std::string text;                 //!< normalised; empty unless `status` is ok
+  bool truncated = false;           //!< the text was cut at kMaxDocumentTextChars
+  std::optional<std::string> note;  //!< for the student when `status` is not ok
+
+  friend bool operator==(const DocumentText&, const DocumentText&) = default;
+};
+
+//! A result with the given status, an empty text and the note.
+DocumentText document_text_failure(TextStatus status, std::string note);
+
+//! Reads the file at `path` by its extension `ext` (without the dot, already lower-cased
+//! by the caller; compared byte for byte): plain text, "pdf", "docx"; everything else is
+//! `unsupported` with a note. Never fails.
+DocumentText read_document_text(const std::filesystem::path& path, std::string_view ext);
+
+//! The text of a PDF file; `scanned` when it has too few letters and digits to be text.
+DocumentText read_pdf_text(const std::filesystem::path& path);
+
+//! The text of a DOCX file, or the failure text for the student.
+Expected<DocumentText, std::string> read_docx_text(const std::filesystem::path& path);
+
+//! The PDF and DOCX readers over bytes already in memory (the file readers' second half;
+//! also the entry points for fuzzing).
+DocumentText pdf_text_from_bytes(std::string_view bytes);
+Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes);
+
+//! Removes carriage returns, trailing white space of every line and runs of blank lines,
+//! trims the whole text and cuts it at kMaxDocumentTextChars. White space is the Unicode
+//! White_Space property. Status ok, no note.
+DocumentText normalize_document_text(std::string_view raw);
+
+//! SipHash-1-3 (zero key) of the texts, each followed by one 0xFF byte, as 16 lower-case
+//! hexadecimal digits. Stored in the database: it must never change.
+std::string content_fingerprint(std::span<const std::string> texts);
+std::string content_fingerprint(std::span<const std::string_view> texts);
+
+}  // namespace ardel

@@ -1,0 +1,33 @@
+#pragma once
+// Small document files made on the spot: PDFs with given text, ZIP archives with given
+// entries, WordprocessingML bodies. Used by the tests and the benchmarks.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ardel::testing {
+
+// A PDF with one page per entry; each page shows its lines of (ASCII) text. Extra
+// dictionary text can be added to the trailer (for example an /Encrypt entry).
+std::string make_pdf(const std::vector<std::vector<std::string>>& pages,
+                     std::string_view trailer_extra = {});
+
+// A main document part in WordprocessingML around `body`, with the namespace bound to
+// `prefix` (the body must use the same prefix).
+std::string docx_part(std::string_view body, std::string_view prefix = "w");
+
+using ZipEntries = std::vector<std::pair<std::string, std::string>>;
+// Writes a ZIP archive with the entries (name, content) to `path`.
+void write_zip(const std::filesystem::path& path, const ZipEntries& entries);
+// Writes a DOCX whose main document part is `part`.
+void write_docx(const std::filesystem::path& path, std::string_view part);
+
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+// A file of `size` bytes that takes no room on disk.
+void write_sparse_file(const std::filesystem::path& path, std::uint64_t size);
+
+}  // namespace ardel::testing

@@ -1,0 +1,124 @@
+// PDF text: readable text, scans, damaged and encrypted files. Poppler must never take the
+// program down, whatever the bytes.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "files/case_name.hpp"
+#include "files/document_fixtures.hpp"
+#include "files/files.hpp"
+#include "support/temp_home.hpp"
+
+namespace ardel {
+namespace {
+
+using ardel::testing::make_pdf;
+
+const std::string kScannedNote =
+    "This PDF has no readable text \u2014 it's probably a scan. Reading scans needs OCR, which "
+    "isn't built yet.";
+
+DocumentText read_pdf_file(const std::string& bytes) {
+  ardel::testing::TempHome home;
+  const auto path = home.root() / "doc.pdf";
+  ardel::testing::write_file(path, bytes);
+  return read_document_text(path, "pdf");
+}
+
+TEST(PdfText, ReadsEveryPageInOrder) {
+  const DocumentText result =
+      read_pdf_file(make_pdf({{"Photosynthesis converts light energy", "into chemical energy."},
+                              {"Second page about the Calvin cycle and ATP."}}));
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  const auto first = result.text.find("Photosynthesis converts light energy");
+  const auto second = result.text.find("into chemical energy.");
+  const auto third = result.text.find("Second page about the Calvin cycle and ATP.");
+  EXPECT_NE(first, std::string::npos) << result.text;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_FALSE(result.note.has_value());
+}
+
+struct ThinTextCase {
+  const char* name;
+  std::string line;
+  TextStatus status;
+};
+
+class PdfThinTextTest : public ::testing::TestWithParam<ThinTextCase> {};
+
+TEST_P(PdfThinTextTest, FewLettersAndDigitsMeanAScan) {
+  const DocumentText result = read_pdf_file(make_pdf({{GetParam().line}}));
+  EXPECT_EQ(result.status, GetParam().status) << result.text;
+  if (GetParam().status == TextStatus::scanned) {
+    EXPECT_EQ(result.note, kScannedNote);
+    EXPECT_EQ(result.text, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PdfThinTextTest,
+    ::testing::Values(
+        ThinTextCase{"NoText", "", TextStatus::scanned},
+        ThinTextCase{"ThirtyNineWithPunctuation",
+                     "abcdefghij, klmnopqrst! 0123456789 ... ABCDEFGHI ???", TextStatus::scanned},
+        ThinTextCase{"FortyWithPunctuation",
+                     "abcdefghij, klmnopqrst! 0123456789 ... ABCDEFGHIJ ???", TextStatus::ok}),
+    ardel::testing::CaseName());
+
+struct BrokenCase {
+  const char* name;
+  std::string bytes;
+  std::string note;
+};
+
+class PdfBrokenTest : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(PdfBrokenTest, IsAnErrorWithANote) {
+  const DocumentText result = read_pdf_file(GetParam().bytes);
+  EXPECT_EQ(result.status, TextStatus::error);
+  EXPECT_EQ(result.note, GetParam().note);
+  EXPECT_EQ(result.text, "");
+  EXPECT_FALSE(result.truncated);
+}
+
+// A standard security handler whose user password is not empty: the text cannot be had.
+const std::string kEncryptTrailer =
+    "/Encrypt << /Filter /Standard /V 1 /R 2 /Length 40 /P -4 "
+    "/O <0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef> "
+    "/U <fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210> >> "
+    "/ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PdfBrokenTest,
+    ::testing::Values(
+        BrokenCase{"NotAPdf", "this is plain text, not a PDF at all",
+                   "Couldn't read this PDF: the file is damaged or not a PDF"},
+        BrokenCase{"Empty", "", "Couldn't read this PDF: the file is damaged or not a PDF"},
+        BrokenCase{"Encrypted", make_pdf({{"secret text that nobody may read here"}}, kEncryptTrailer),
+                   "Couldn't read this PDF: the file is protected by a password"}),
+    ardel::testing::CaseName());
+
+TEST(PdfText, DamagedBytesNeverEndTheProgram) {
+  // Cut and scrambled copies of a good file: each gives some result, none crashes.
+  const std::string good = make_pdf({{"Some readable words on the page, enough of them."},
+                                     {"And a second page with more words to read."}});
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes = good.substr(0, random() % good.size());
+    if (round % 2 == 1) {
+      bytes = good;
+      for (int flips = 0; flips < 8; ++flips)
+        bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+    }
+    const DocumentText result = pdf_text_from_bytes(bytes);
+    if (result.status != TextStatus::ok) {
+      EXPECT_TRUE(result.note.has_value());
+      EXPECT_EQ(result.text, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ardel
