@@ -1,0 +1,70 @@
+// Start-up and hot-path costs of the database: opening an existing database, a first
+// start's migrations, one-row lookups and ledger writes.
+
+#include <benchmark/benchmark.h>
+
+#include "db/db.hpp"
+#include "support/temp_home.hpp"
+
+namespace ardel::db {
+namespace {
+
+constexpr int kCatalogueFiles = 2000;
+
+Database open_or_abort(const std::filesystem::path& folder) {
+  auto opened = open_app_database(folder);
+  if (!opened) std::abort();
+  return std::move(opened).value();
+}
+
+void BM_OpenMigratedDatabase(benchmark::State& state) {
+  testing::TempHome home;
+  open_or_abort(home.data_dir());
+  for (auto _ : state) benchmark::DoNotOptimize(open_or_abort(home.data_dir()));
+}
+BENCHMARK(BM_OpenMigratedDatabase)->Unit(benchmark::kMillisecond);
+
+void BM_FirstStartMigrations(benchmark::State& state) {
+  testing::TempHome home;
+  for (auto _ : state) {
+    std::filesystem::remove_all(home.data_dir());
+    benchmark::DoNotOptimize(open_or_abort(home.data_dir()));
+  }
+}
+BENCHMARK(BM_FirstStartMigrations)->Unit(benchmark::kMillisecond);
+
+void BM_FileLookupById(benchmark::State& state) {
+  testing::TempHome home;
+  Database database = open_or_abort(home.data_dir());
+  auto db = database.lock();
+  db->execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio')");
+  {
+    Transaction transaction(*db);
+    Statement insert = db->prepare(
+        "INSERT INTO files (course_id, rel_path, name, ext, kind, size, modified) VALUES (1, ?1, ?1, 'pdf', 'pdf', 1, 0)");
+    for (int i = 0; i < kCatalogueFiles; ++i) insert.run("file" + std::to_string(i) + ".pdf");
+    transaction.commit();
+  }
+  std::int64_t id = 0;
+  for (auto _ : state) {
+    id = id % kCatalogueFiles + 1;
+    benchmark::DoNotOptimize(db->query_value<std::string>("SELECT rel_path FROM files WHERE id = ?1", id));
+  }
+}
+BENCHMARK(BM_FileLookupById);
+
+void BM_RecordModelCalls(benchmark::State& state) {
+  testing::TempHome home;
+  Database database = open_or_abort(home.data_dir());
+  CallRecord call;
+  call.provider_id = "ardel";
+  call.model = "claude-haiku-5-5";
+  call.mode = "messages";
+  call.ok = true;
+  const std::vector<CallRecord> calls(static_cast<std::size_t>(state.range(0)), call);
+  for (auto _ : state) benchmark::DoNotOptimize(record_model_calls(*database.lock(), "director", "session", calls));
+}
+BENCHMARK(BM_RecordModelCalls)->Arg(1)->Arg(3);
+
+}  // namespace
+}  // namespace ardel::db
