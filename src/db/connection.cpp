@@ -30,12 +30,29 @@ void Connection::set_busy_timeout(std::chrono::milliseconds timeout) {
   check(sqlite3_busy_timeout(handle_.get(), static_cast<int>(timeout.count())), handle_.get());
 }
 
+namespace {
+
+// True when `sql` holds a statement, not just blanks and comments.
+bool holds_statement(sqlite3* connection, std::string_view sql) {
+  if (sql.find_first_not_of(" \t\r\n;") == std::string_view::npos) return false;
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  sqlite3_finalize(raw);
+  return rc != SQLITE_OK || raw != nullptr;
+}
+
+}  // namespace
+
 Statement Connection::prepare(std::string_view sql) {
   sqlite3_stmt* raw = nullptr;
-  const int rc = sqlite3_prepare_v2(handle_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(handle_.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail);
   Statement statement(handle_.get(), raw);
   if (rc != SQLITE_OK) throw error_with_offset(handle_.get(), rc, sql);
   if (raw == nullptr) throw Error("The SQL text holds no statement: " + std::string(sql));
+  // A second statement would be silently skipped; execute_batch is for several.
+  if (holds_statement(handle_.get(), sql.substr(static_cast<std::size_t>(tail - sql.data()))))
+    throw Error("Multiple statements provided");
   return statement;
 }
 

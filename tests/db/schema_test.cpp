@@ -287,5 +287,84 @@ TEST_F(FreshSchema, FilesAndMilestonesNeverReuseADeletedId) {
   }
 }
 
+// One row in every table that hangs off course 1 or its assignment 1.
+constexpr std::string_view kOneOfEverything = R"(
+  INSERT INTO courses (id, name, folder) VALUES (1, 'Biology', '/c/bio');
+  INSERT INTO assignments (id, course_id, name, folder) VALUES (1, 1, 'Lab', 'Lab');
+  INSERT INTO files (course_id, assignment_id, rel_path, name, ext, kind, size, modified)
+    VALUES (1, 1, 'Lab/a.pdf', 'a.pdf', 'pdf', 'pdf', 1, 0);
+  INSERT INTO course_meta (course_id) VALUES (1);
+  INSERT INTO units (id, course_id, position, title) VALUES (1, 1, 0, 'Cells');
+  INSERT INTO concepts (unit_id, position, name) VALUES (1, 0, 'Mitosis');
+  INSERT INTO assessments (course_id, position, title) VALUES (1, 0, 'Exam');
+  INSERT INTO text_cache VALUES (1, 'Lab/a.pdf', 0, 'ok', 'text', NULL);
+  INSERT INTO lessons (id, course_id, assignment_id, topic, title, json) VALUES ('l1', 1, 1, 't', 'T', '{}');
+  INSERT INTO sessions (id, course_id, assignment_id) VALUES (1, 1, 1);
+  INSERT INTO board_items (key, session_id, position, blocks, move) VALUES ('k1', 1, 0, '[]', '{}');
+  INSERT INTO events (session_id, kind, payload, text) VALUES (1, 'request', '{}', '');
+  INSERT INTO mastery (course_id, concept) VALUES (1, 'Mitosis');
+  INSERT INTO notebooks (course_id) VALUES (1);
+  INSERT INTO cards (id, course_id, concept, front, back) VALUES ('c1', 1, 'Mitosis', 'f', 'b');
+  INSERT INTO assignment_setup (assignment_id) VALUES (1);
+  INSERT INTO milestones (assignment_id, position, title) VALUES (1, 0, 'Plan');
+  INSERT INTO work_files VALUES (1, 'main.py', 'fp', 'text', 0, NULL, NULL);
+  INSERT INTO work_notes (assignment_id, rel_path, line, text) VALUES (1, 'main.py', 1, 'note');
+  INSERT INTO work_reviews (assignment_id, milestone_id, evidence) VALUES (1, 1, '{}');
+  INSERT INTO code_folders VALUES (1, '/code');
+  INSERT INTO assignment_notes (assignment_id) VALUES (1);
+  INSERT INTO course_doodles (course_id, ids) VALUES (1, '[]');
+)";
+
+TEST_F(FreshSchema, DeletingACourseLeavesNoRowOfItAnywhere) {
+  auto db = database_.lock();
+  db->execute_batch(kOneOfEverything);
+  db->execute("DELETE FROM courses WHERE id = 1");
+  for (const TableShape& table : kTables) {
+    if (table.name == "providers" || table.name == "routes") continue;
+    EXPECT_EQ(db->query_value<int>("SELECT count(*) FROM " + table.name), 0) << table.name;
+  }
+}
+
+TEST_F(FreshSchema, DeletingAnAssignmentKeepsItsCoursesFilesAndSessions) {
+  auto db = database_.lock();
+  db->execute_batch(kOneOfEverything);
+  db->execute("DELETE FROM assignments WHERE id = 1");
+  for (const char* table : {"assignment_setup", "milestones", "work_files", "work_notes", "work_reviews",
+                            "code_folders", "assignment_notes"})
+    EXPECT_EQ(db->query_value<int>(std::string("SELECT count(*) FROM ") + table), 0) << table;
+  EXPECT_EQ(db->query_value<int>("SELECT count(*) FROM files WHERE assignment_id IS NULL"), 1);
+  EXPECT_EQ(db->query_value<int>("SELECT count(*) FROM sessions WHERE assignment_id IS NULL"), 1);
+  EXPECT_EQ(db->query_value<int>("SELECT assignment_id FROM lessons"), 1);  // no reference: kept
+}
+
+struct RefusedInsert {
+  std::string_view sql;
+  std::string_view message;
+};
+
+TEST_F(FreshSchema, RefusesDuplicatesAndDanglingReferences) {
+  auto db = database_.lock();
+  db->execute_batch(kOneOfEverything);
+  const RefusedInsert cases[] = {
+      {"INSERT INTO courses (name, folder) VALUES ('Again', '/c/bio')", "UNIQUE constraint failed: courses.folder"},
+      {"INSERT INTO files (course_id, rel_path, name, ext, kind, size, modified) "
+       "VALUES (1, 'Lab/a.pdf', 'a.pdf', 'pdf', 'pdf', 1, 0)",
+       "UNIQUE constraint failed: files.course_id, files.rel_path"},
+      {"INSERT INTO assignments (course_id, name, folder) VALUES (1, 'Lab 2', 'Lab')",
+       "UNIQUE constraint failed: assignments.course_id, assignments.folder"},
+      {"INSERT INTO files (course_id, assignment_id, rel_path, name, ext, kind, size, modified) "
+       "VALUES (1, 99, 'b.pdf', 'b.pdf', 'pdf', 'pdf', 1, 0)",
+       "FOREIGN KEY constraint failed"},
+  };
+  for (const RefusedInsert& refused : cases) {
+    try {
+      db->execute(refused.sql);
+      ADD_FAILURE() << "accepted: " << refused.sql;
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), refused.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ardel::db

@@ -53,6 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"OptionalEmpty", [](Statement& s) { s.bind_all(std::optional<std::string>()); }, "null", "NULL"}),
     [](const ::testing::TestParamInfo<BindCase>& param) { return param.param.name; });
 
+TEST(Preparing, AllowsTrailingBlanksAndComments) {
+  Connection connection = memory();
+  EXPECT_EQ(connection.query_value<int>("SELECT 1;  -- one\n"), 1);
+}
+
 TEST(Binding, NumberedParametersMayRepeatAndComeInAnyOrder) {
   Connection connection = memory();
   Statement statement = connection.prepare("SELECT ?2 || ?1 || ?2");
@@ -113,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "no such column: nope in SELECT nope FROM t at offset 7"},
         FailureCase{"CompileErrorWithoutPosition", [](Connection& c) { c.prepare("SELECT name FROM"); },
                     "incomplete input"},
+        FailureCase{"SecondStatementIsNotSkippedSilently",
+                    [](Connection& c) { c.execute("UPDATE t SET n = 1; DELETE FROM t"); },
+                    "Multiple statements provided"},
         FailureCase{"BatchNamesTheRestOfTheBatch",
                     [](Connection& c) { c.execute_batch("SELECT 1; SELEC 2; SELECT 3;"); },
                     "near \"SELEC\": syntax error in  SELEC 2; SELECT 3; at offset 1"}),
