@@ -3,32 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
-#include <fstream>
-#include <iterator>
 
+#include "files/files.hpp"
 #include "intake/intake.hpp"
 #include "intake/text.hpp"
 
 namespace ardel::intake {
-
-namespace {
-
-// Extensions read as plain text.
-constexpr std::array<std::string_view, 19> kPlainTextExtensions{
-    "c", "h", "m", "r", "md", "py", "js", "ts", "rs", "go",
-    "txt", "csv", "tex", "cpp", "sql", "java", "json", "html", "ipynb"};
-
-std::string document_text(const std::string& path, std::string_view ext) {
-  if (std::find(kPlainTextExtensions.begin(), kPlainTextExtensions.end(), ext) ==
-      kPlainTextExtensions.end())
-    return {};
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return lossy_utf8(bytes);
-}
-
-}  // namespace
 
 std::optional<FilePeek> peek_path(const std::string& path) {
   struct stat info {};
@@ -38,8 +18,8 @@ std::optional<FilePeek> peek_path(const std::string& path) {
   FilePeek peek{std::move(*name), {}};
   if (S_ISDIR(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kMaxPeekFileBytes)
     return peek;
-  const std::string text = document_text(path, extension_of(peek.name));
-  peek.text = std::string(first_chars(text, kMaxPeekChars));
+  const DocumentText document = read_document_text(path, extension_of(peek.name));
+  peek.text = std::string(first_chars(document.text, kMaxPeekChars));
   return peek;
 }
 

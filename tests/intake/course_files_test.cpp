@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "intake/intake.hpp"
+#include "files/document_fixtures.hpp"
 #include "intake_fixture.hpp"
 
 namespace ardel::intake {
@@ -116,6 +117,18 @@ TEST_F(CourseFilesTest, PeeksAtTheFirstSixPaths) {
   EXPECT_EQ(peeks[3].text, "");
   EXPECT_EQ(peeks[4].name, "short.md");
   EXPECT_NE(peeks[4].text.find("Title"), std::string::npos);
+}
+
+TEST_F(CourseFilesTest, PeeksAtDocumentText) {
+  const auto pdf = course() / "notes.pdf";
+  testing::write_file(pdf, testing::make_pdf({{"Lecture one: the cell membrane and its many proteins."}}));
+  const auto docx = course() / "Brief.DOCX";
+  testing::write_docx(docx, testing::docx_part("<w:p><w:r><w:t>Write 500 words</w:t></w:r></w:p>"));
+  const auto peeks = peek_paths({pdf.string(), docx.string()});
+  ASSERT_EQ(peeks.size(), 2u);
+  EXPECT_NE(peeks[0].text.find("Lecture one: the cell membrane"), std::string::npos) << peeks[0].text;
+  EXPECT_EQ(peeks[1].name, "Brief.DOCX");
+  EXPECT_EQ(peeks[1].text, "Write 500 words");
 }
 
 }  // namespace
