@@ -33,18 +33,21 @@ void BM_FirstStartMigrations(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstStartMigrations)->Unit(benchmark::kMillisecond);
 
+void fill_catalogue(Connection& connection) {
+  connection.execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio')");
+  Transaction transaction(connection);
+  Statement insert = connection.prepare(
+      "INSERT INTO files (course_id, rel_path, name, ext, kind, size, modified) VALUES (1, ?1, ?1, 'pdf', 'pdf', 1, 0)");
+  for (int i = 0; i < kCatalogueFiles; ++i) insert.run("file" + std::to_string(i) + ".pdf");
+  transaction.commit();
+}
+
+// One lookup as commands run it: prepared, bound, stepped and finalized each time.
 void BM_FileLookupById(benchmark::State& state) {
   testing::TempHome home;
   Database database = open_or_abort(home.data_dir());
   auto db = database.lock();
-  db->execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio')");
-  {
-    Transaction transaction(*db);
-    Statement insert = db->prepare(
-        "INSERT INTO files (course_id, rel_path, name, ext, kind, size, modified) VALUES (1, ?1, ?1, 'pdf', 'pdf', 1, 0)");
-    for (int i = 0; i < kCatalogueFiles; ++i) insert.run("file" + std::to_string(i) + ".pdf");
-    transaction.commit();
-  }
+  fill_catalogue(*db);
   std::int64_t id = 0;
   for (auto _ : state) {
     id = id % kCatalogueFiles + 1;
@@ -52,6 +55,24 @@ void BM_FileLookupById(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FileLookupById);
+
+// The same lookup on a statement kept prepared: the cost of preparing, by difference.
+void BM_FileLookupByIdPrepared(benchmark::State& state) {
+  testing::TempHome home;
+  Database database = open_or_abort(home.data_dir());
+  auto db = database.lock();
+  fill_catalogue(*db);
+  Statement lookup = db->prepare("SELECT rel_path FROM files WHERE id = ?1");
+  std::int64_t id = 0;
+  for (auto _ : state) {
+    id = id % kCatalogueFiles + 1;
+    lookup.reset();
+    lookup.bind_all(id);
+    lookup.expect_row();
+    benchmark::DoNotOptimize(lookup.get<std::string>(0));
+  }
+}
+BENCHMARK(BM_FileLookupByIdPrepared);
 
 void BM_RecordModelCalls(benchmark::State& state) {
   testing::TempHome home;
