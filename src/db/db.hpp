@@ -219,7 +219,7 @@ class Database {
     Connection& operator*() const { return *connection_; }
 
     Guard(Guard&&) noexcept = default;
-    Guard& operator=(Guard&&) noexcept = default;
+    Guard& operator=(Guard&&) = delete;  // would release a lock without the thread check
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
     // A guard released on another thread than the one that took it was held across a
