@@ -1,0 +1,109 @@
+// Document text against the system's own tool on the same files, in the same run:
+// PDF text of a generated 200-page PDF beside `pdftotext` (same poppler), and DOCX text of
+// a generated document with a 5 MB main part.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "files/document_fixtures.hpp"
+#include "files/files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPdfPages = 200;
+constexpr int kLinesPerPage = 48;
+constexpr std::size_t kDocxPartBytes = 5 * 1024 * 1024;
+
+const fs::path& bench_folder() {
+  static const fs::path folder = [] {
+    fs::path path = fs::temp_directory_path() / ("ardel-files-bench-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    std::atexit([] {
+      std::error_code ignored;  // a leftover temporary folder is harmless
+      fs::remove_all(bench_folder(), ignored);
+    });
+    return path;
+  }();
+  return folder;
+}
+
+std::string sentence(int page, int line) {
+  return "Page " + std::to_string(page) + " line " + std::to_string(line) +
+         ": the mitochondrion is the powerhouse of the cell, and (x + y) = 42.";
+}
+
+const fs::path& pdf_file() {
+  static const fs::path path = [] {
+    std::vector<std::vector<std::string>> pages(kPdfPages);
+    for (int page = 0; page < kPdfPages; ++page)
+      for (int line = 0; line < kLinesPerPage; ++line) pages[page].push_back(sentence(page, line));
+    const fs::path file = bench_folder() / "long.pdf";
+    ardel::testing::write_file(file, ardel::testing::make_pdf(pages));
+    return file;
+  }();
+  return path;
+}
+
+const fs::path& docx_file() {
+  static const fs::path path = [] {
+    std::string body;
+    for (int row = 0; body.size() < kDocxPartBytes; ++row) {
+      if (row % 10 == 0) {
+        body += "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell " + std::to_string(row) +
+                "</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>value</w:t></w:r></w:p></w:tc>"
+                "</w:tr></w:tbl>";
+      }
+      body += "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>" +
+              sentence(row, 0) + "</w:t></w:r><w:r><w:tab/><w:t xml:space=\"preserve\"> and " +
+              "R&amp;D</w:t></w:r></w:p>";
+    }
+    const fs::path file = bench_folder() / "big.docx";
+    ardel::testing::write_docx(file, ardel::testing::docx_part(body));
+    return file;
+  }();
+  return path;
+}
+
+void BM_PdfText(benchmark::State& state) {
+  const fs::path& file = pdf_file();
+  for (auto _ : state) {
+    ardel::DocumentText text = ardel::read_document_text(file, "pdf");
+    if (text.status != ardel::TextStatus::ok) state.SkipWithError("PDF not read");
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["pages"] = kPdfPages;
+  state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+}
+
+void BM_Pdftotext(benchmark::State& state) {
+  const std::string command = "pdftotext -q '" + pdf_file().string() + "' - > /dev/null";
+  for (auto _ : state) {
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      state.SkipWithError("pdftotext failed");
+  }
+}
+
+void BM_DocxText(benchmark::State& state) {
+  const fs::path& file = docx_file();
+  for (auto _ : state) {
+    ardel::DocumentText text = ardel::read_document_text(file, "docx");
+    if (text.status != ardel::TextStatus::ok) state.SkipWithError("DOCX not read");
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
+}
+
+BENCHMARK(BM_PdfText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DocxText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
