@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,5 +74,26 @@ class Host {
   virtual std::optional<std::string> open_url(std::string_view url) = 0;
   virtual std::optional<std::string> open_path(const std::filesystem::path& path) = 0;
 };
+
+// Where a call of the page came from, as far as the shell can tell.
+struct CallSource {
+  std::string_view window_label;   // the window whose web view sent it
+  std::string_view document_uri;   // the document now shown in that view's main frame
+  std::optional<std::string_view> origin_header;  // the request's Origin, when sent
+  std::string_view token;          // the call token the request presented
+};
+
+// The label of the one window whose page may call the system.
+inline constexpr std::string_view kMainWindowLabel = "main";
+
+// "scheme://host[:port]" of an absolute URI, lower-cased scheme and host; empty when the
+// text is no such URI.
+std::string origin_of(std::string_view uri);
+
+// Admits a call only from the main frame of window `main` whose document is on one of the
+// page's own origins: the Origin header, when present, must be that origin too, and the
+// token must be the one handed to the main frame alone.
+bool admit_call(const CallSource& source, std::span<const std::string> page_origins,
+                std::string_view expected_token);
 
 }  // namespace ardel::shell

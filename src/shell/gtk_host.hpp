@@ -1,0 +1,33 @@
+#pragma once
+// What commands ask of the window: events to the page, the asset scope, the opener.
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include <webkit2/webkit2.h>
+
+#include "shell/shell.hpp"
+
+namespace ardel::shell {
+
+class GtkHost final : public Host {
+ public:
+  explicit GtkHost(WebKitWebView* view) : view_(view) {}
+
+  void emit(std::string_view event, std::string payload_json) override;
+  void allow_asset_folder(const std::filesystem::path& folder) override;
+  void forbid_asset_folder(const std::filesystem::path& folder) override;
+  std::optional<std::string> open_url(std::string_view url) override;
+  std::optional<std::string> open_path(const std::filesystem::path& path) override;
+
+  // The script that hands one event to the page's event hub.
+  static std::string event_script(std::string_view event, std::string_view payload_json);
+
+ private:
+  WebKitWebView* view_;  // lives as long as the window, which outlives this host's use
+  std::mutex scope_mutex_;
+  std::set<std::filesystem::path> asset_scope_;  // canonical folders, guarded by scope_mutex_
+};
+
+}  // namespace ardel::shell

@@ -1,0 +1,42 @@
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/shell.hpp"
+
+namespace ardel::shell {
+namespace {
+
+void answer_version(OperationContext& context, Invocation& call) {
+  call.responder.respond(Answer::json(nlohmann::json(context.app.config.version).dump()));
+}
+
+// The shell's own operations, before those of the plugins.
+constexpr Operation kCoreOperations[] = {
+    {"shell.app.version", answer_version},
+};
+
+}  // namespace
+
+Router::Router(const AppContext& app, Host& host, std::span<const Plugin> plugins, DispatchHook dispatch)
+    : context_{app, host}, dispatch_(std::move(dispatch)) {
+  operations_.assign(std::begin(kCoreOperations), std::end(kCoreOperations));
+  for (const auto& plugin : plugins)
+    operations_.insert(operations_.end(), plugin.operations.begin(), plugin.operations.end());
+  std::stable_sort(operations_.begin(), operations_.end(),
+                   [](const Operation& a, const Operation& b) { return a.name < b.name; });
+}
+
+void Router::route(Invocation call) {
+  const auto it = std::lower_bound(operations_.begin(), operations_.end(), call.command,
+                                   [](const Operation& op, const std::string& name) { return op.name < name; });
+  if (it != operations_.end() && it->name == call.command) {
+    it->run(context_, call);
+    return;
+  }
+  if (dispatch_ && dispatch_(call)) return;
+  const std::string text = "Command " + call.command + " not found";
+  call.responder.respond(Answer::error(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+}
+
+}  // namespace ardel::shell
