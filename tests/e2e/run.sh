@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs one end-to-end test file: a fresh HOME and XDG folders, a private Xvfb display and
+# a WebKitWebDriver on a free loopback port, all stopped again when the test ends.
+set -euo pipefail
+test_file=$1
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ardel-e2e-XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home
+export XDG_DATA_HOME=$HOME/.local/share XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$HOME/Documents"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
+# WebKit's own allocations at exit are not ours to report.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+"$XVFB" -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+port=$("$NODE" -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})")
+"$WEBKIT_WEBDRIVER" --host=127.0.0.1 --port="$port" >"$work/webdriver.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  "$NODE" -e "require('net').connect($port,'127.0.0.1').on('connect',()=>process.exit(0)).on('error',()=>process.exit(1))" && break
+  sleep 0.1
+done
+export WEBDRIVER_URL=http://127.0.0.1:$port
+
+mkdir -p "$ARDEL_ARTIFACTS"
+status=0
+"$NODE" --test "$test_file" || status=$?
+if [ "$status" -ne 0 ]; then echo "--- WebKitWebDriver log"; tail -n 50 "$work/webdriver.log"; fi
+exit "$status"
