@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <system_error>
 #include <filesystem>
 #include <string>
 
@@ -22,17 +23,28 @@ constexpr int kPdfPages = 200;
 constexpr int kLinesPerPage = 48;
 constexpr std::size_t kDocxPartBytes = 5 * 1024 * 1024;
 
+// The benchmark's files live in a temporary folder removed at exit.
+class BenchFolder {
+ public:
+  BenchFolder()
+      : path_(fs::temp_directory_path() / ("ardel-files-bench-" + std::to_string(::getpid()))) {
+    fs::create_directories(path_);
+  }
+  ~BenchFolder() {
+    std::error_code ignored;  // a leftover temporary folder is harmless
+    fs::remove_all(path_, ignored);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 const fs::path& bench_folder() {
-  static const fs::path folder = [] {
-    fs::path path = fs::temp_directory_path() / ("ardel-files-bench-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    std::atexit([] {
-      std::error_code ignored;  // a leftover temporary folder is harmless
-      fs::remove_all(bench_folder(), ignored);
-    });
-    return path;
-  }();
-  return folder;
+  static const BenchFolder folder;
+  return folder.path();
 }
 
 std::string sentence(int page, int line) {
