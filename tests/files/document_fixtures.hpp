@@ -11,7 +11,8 @@
 
 namespace ardel::testing {
 
-// A PDF with one page per entry; each page shows its lines of (ASCII) text. Extra
+// A PDF with one page per entry; each page shows its lines of text, one
+// byte per character in the Windows Latin-1 encoding. Extra
 // dictionary text can be added to the trailer (for example an /Encrypt entry).
 std::string make_pdf(const std::vector<std::vector<std::string>>& pages,
                      std::string_view trailer_extra = {});

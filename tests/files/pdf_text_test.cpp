@@ -64,7 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         ThinTextCase{"ThirtyNineWithPunctuation",
                      "abcdefghij, klmnopqrst! 0123456789 ... ABCDEFGHI ???", TextStatus::scanned},
         ThinTextCase{"FortyWithPunctuation",
-                     "abcdefghij, klmnopqrst! 0123456789 ... ABCDEFGHIJ ???", TextStatus::ok}),
+                     "abcdefghij, klmnopqrst! 0123456789 ... ABCDEFGHIJ ???", TextStatus::ok},
+        // Accented letters (Alphabetic) and superscript digits (No) count as well;
+        // Latin-1 bytes in the fixture's encoding.
+        ThinTextCase{"ThirtyNineBeyondAscii",
+                     std::string(20, '\xE9') + " - " + std::string(19, '\xB2'), TextStatus::scanned},
+        ThinTextCase{"FortyBeyondAscii",
+                     std::string(20, '\xE9') + " - " + std::string(20, '\xB2'), TextStatus::ok}),
     ardel::testing::CaseName());
 
 struct BrokenCase {
