@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <iostream>
 #include <sys/random.h>
 
@@ -24,6 +25,20 @@ std::optional<std::string> random_token() {
     token += kHex[b & 0xF];
   }
   return token;
+}
+
+constexpr char kRenderNodeFolder[] = "/dev/dri";
+constexpr char kNoDmabufVariable[] = "WEBKIT_DISABLE_DMABUF_RENDERER";
+
+// Without a GPU render node, WebKit's DMA-BUF renderer leaves the window showing only its
+// background; the shared-memory renderer shows the page. Decided before WebKit starts,
+// and never against the user's own setting.
+void choose_renderer() {
+  if (g_getenv(kNoDmabufVariable) != nullptr) return;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(kRenderNodeFolder, error))
+    if (entry.path().filename().string().starts_with("renderD")) return;
+  g_setenv(kNoDmabufVariable, "1", FALSE);
 }
 
 // When the loop is ready: the window first, then the setup step, before any call of the
@@ -87,6 +102,7 @@ Builder& Builder::invoke_handler(DispatchHook hook) {
 }
 
 Expected<App, std::string> Builder::build(AppContext context, LaunchOptions options) {
+  choose_renderer();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return unexpected("cannot open display " + std::string(display ? display : "(DISPLAY is not set)"));
