@@ -2,8 +2,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
+import { inflateSync } from "node:zlib";
 import { By, until, startArdel } from "./session.mjs";
 
 let driver;
@@ -71,8 +73,42 @@ test("the bridge refuses a call without the main frame's token", async () => {
   assert.equal(seedLeft, false, "the bridge token stayed readable by page scripts");
 });
 
-test("a screenshot of the window is kept", async () => {
-  const png = Buffer.from(await driver.takeScreenshot(), "base64");
-  assert.equal(png.subarray(1, 4).toString(), "PNG");
-  writeFileSync(join(process.env.ARDEL_ARTIFACTS, "window.png"), png);
+// The RGB rows of an 8-bit RGB or RGBA PNG, with the row filters undone.
+function decodePng(png) {
+  const width = png.readUInt32BE(16), height = png.readUInt32BE(20), channels = png[25] === 6 ? 4 : 3;
+  const chunks = [];
+  for (let at = 8; at < png.length; ) {
+    const length = png.readUInt32BE(at), type = png.toString("ascii", at + 4, at + 8);
+    if (type === "IDAT") chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const data = inflateSync(Buffer.concat(chunks)), stride = width * channels;
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = data[y * (stride + 1)], row = data.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? out[y * stride + i - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + i] : 0;
+      const c = y > 0 && i >= channels ? out[(y - 1) * stride + i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      out[y * stride + i] = (row[i] + predictor) & 0xff;
+    }
+  }
+  return { at: (x, y) => [...out.subarray(y * stride + x * channels, y * stride + x * channels + 3)] };
+}
+
+test("the screen shows the board-green window with the page's text, kept as a screenshot", async () => {
+  const file = join(process.env.ARDEL_ARTIFACTS, "window.png");
+  execFileSync(process.env.SCREEN_GRAB, [file, "0", "0", "1280", "800"]);
+  const image = decodePng(readFileSync(file));
+  assert.deepEqual(image.at(5, 5), [0x22, 0x38, 0x2f]);
+  assert.deepEqual(image.at(1275, 795), [0x22, 0x38, 0x2f]);
+  const heading = await driver.findElement(By.css("h1")).getRect();
+  let chalk = false;
+  for (let x = Math.floor(heading.x); x < heading.x + heading.width && !chalk; x++) {
+    const [r, g, b] = image.at(x, Math.floor(heading.y + heading.height / 2));
+    chalk = r > 0x80 && g > 0x80 && b > 0x80;
+  }
+  assert.ok(chalk, "the heading's text is not on the screen");
 });
