@@ -49,10 +49,12 @@ class FolderWalker {
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
       const fs::directory_entry& entry = *it;
       const std::string raw_name = entry.path().filename().native();
+      // The listing's own entry types; a link is never followed.
       std::error_code type_error;
-      const fs::file_type type = entry.symlink_status(type_error).type();
+      const bool is_link = entry.is_symlink(type_error);
+      const bool is_folder = !is_link && !type_error && entry.is_directory(type_error);
+      const bool is_file = !is_link && !type_error && entry.is_regular_file(type_error);
       if (type_error) continue;  // vanished while listed
-      const bool is_folder = type == fs::file_type::directory;
       if (!course_scan_filter(raw_name, is_folder, depth + 1)) continue;
       const std::string name = lossy_utf8(raw_name);
       if (is_folder) {
@@ -61,7 +63,7 @@ class FolderWalker {
         if (!walked || *walked == Walk::Stop) return walked;
         continue;
       }
-      if (type != fs::file_type::regular) continue;  // links and specials are passed over
+      if (!is_file) continue;  // links and specials are passed over
       if (scan.files.size() >= kMaxScanFiles) {
         scan.truncated = true;
         return Walk::Stop;
