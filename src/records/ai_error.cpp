@@ -19,4 +19,25 @@ std::string ai_error_to_ipc(AiError error) {
 
 std::string text_error_to_ipc(std::string text) { return to_json_text(Json(std::move(text))); }
 
+void to_json(OrderedJson& out, const CallRecord& record) {
+  out = OrderedJson::object();
+  out["route"] = json_or_null(record.route);
+  out["providerId"] = record.provider_id;
+  out["model"] = record.model;
+  out["mode"] = record.mode;
+  out["inputTokens"] = record.input_tokens;
+  out["outputTokens"] = record.output_tokens;
+  out["cacheReadTokens"] = record.cache_read_tokens;
+  out["cacheWriteTokens"] = record.cache_write_tokens;
+  out["costUsd"] = json_or_null(record.cost_usd);
+  out["latencyMs"] = record.latency_ms;
+  out["ok"] = record.ok;
+  out["error"] = json_or_null(record.error);
+}
+
+void to_json(OrderedJson& out, const Account& account) {
+  out = OrderedJson::object();
+  out["email"] = account.email;
+}
+
 }  // namespace ardel

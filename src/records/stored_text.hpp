@@ -1,0 +1,19 @@
+#pragma once
+// Reading JSON text stored in columns into values, over nlohmann's event parser.
+
+#include <string_view>
+
+#include "records/decode.hpp"
+#include "records/json_text.hpp"
+
+namespace ardel::records {
+
+// Stored texts nest no deeper than this; deeper text reads as not parsing, which keeps
+// every later walk over the value (copying, writing) within a small stack.
+inline constexpr std::size_t kMaxNestingDepth = 128;
+
+// The text as one JSON value whose objects keep their members in text order, a repeated
+// key included, so that record decoding can see and refuse repeats.
+Decoded<OrderedJson> parse_keeping_repeats(std::string_view text);
+
+}  // namespace ardel::records
