@@ -17,6 +17,7 @@
 
 #include "records/decode.hpp"
 #include "records/describe.hpp"
+#include "records/stored_text.hpp"
 
 namespace ardel::records {
 
@@ -166,7 +167,11 @@ Decoded<T> decode_value(const J& value) {
     if (!value.is_boolean()) return unexpected(invalid_type_of(value, kExpectBoolean));
     return value.template get<bool>();
   } else if constexpr (std::is_same_v<T, Json>) {
-    return Json(value);
+    if constexpr (std::is_same_v<J, Json>) {
+      return value;
+    } else {
+      return without_repeats(value);
+    }
   } else if constexpr (IsOptional<T>::value) {
     if (value.is_null()) return T{};
     auto inner = decode_value<typename T::value_type>(value);

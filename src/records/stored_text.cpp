@@ -97,6 +97,20 @@ Decoded<OrderedJson> parse_keeping_repeats(std::string_view text) {
   return parse_with<OrderedJson, Repeats::Keep>(text);
 }
 
+Json without_repeats(const OrderedJson& value) {
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const auto& element : value) out.push_back(without_repeats(element));
+    return out;
+  }
+  if (value.is_object()) {
+    Json out = Json::object();
+    for (const auto& member : value.items()) out[member.key()] = without_repeats(member.value());
+    return out;
+  }
+  return Json(value);
+}
+
 }  // namespace ardel::records
 
 namespace ardel {

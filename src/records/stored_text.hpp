@@ -16,4 +16,7 @@ inline constexpr std::size_t kMaxNestingDepth = 128;
 // key included, so that record decoding can see and refuse repeats.
 Decoded<OrderedJson> parse_keeping_repeats(std::string_view text);
 
+// A value read with its repeats as a plain JSON value: a repeated key keeps its later value.
+Json without_repeats(const OrderedJson& value);
+
 }  // namespace ardel::records
