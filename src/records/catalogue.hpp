@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/json_text.hpp"
@@ -128,5 +129,9 @@ struct TextLines {
   bool truncated = false;
 };
 void to_json(OrderedJson& out, const TextLines& text);
+
+//! The text split at line feeds, each line without its line feed and one carriage return
+//! before it; a final line feed opens no empty last line, and an empty text has no lines.
+std::vector<std::string> split_lines(std::string_view text);
 
 }  // namespace ardel

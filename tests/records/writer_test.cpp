@@ -79,6 +79,24 @@ TEST(CatalogueWriters, GoldenTexts) {
   });
 }
 
+TEST(SplitLines, Cases) {
+  using Lines = std::vector<std::string>;
+  const std::pair<const char*, Lines> cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"\n", {""}},
+      {"a\r\r\nb", {"a\r", "b"}},
+      {"a\rb", {"a\rb"}},
+      {"a\r", {"a\r"}},
+  };
+  for (const auto& [text, lines] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(split_lines(text), lines);
+  }
+}
+
 Milestone milestone() {
   return Milestone{5, 0, "Outline", "", "", "build", {"Loops"}, "todo", {}};
 }
