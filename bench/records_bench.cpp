@@ -38,6 +38,16 @@ void WriteFileList(benchmark::State& state) {
 }
 BENCHMARK(WriteFileList)->Unit(benchmark::kMillisecond);
 
+// The writer alone, on a value already built.
+void WriteBuiltFileList(benchmark::State& state) {
+  const OrderedJson value(catalogue());
+  for (auto _ : state) {
+    std::string text = to_json_text(value);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(WriteBuiltFileList)->Unit(benchmark::kMillisecond);
+
 // nlohmann's own dump of the same value, for comparison with the system's writer.
 void DumpFileListWithLibrary(benchmark::State& state) {
   const OrderedJson value(catalogue());

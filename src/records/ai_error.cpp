@@ -1,3 +1,4 @@
+#include "records/record_object.hpp"
 #include "records/records.hpp"
 
 namespace ardel {
@@ -20,7 +21,7 @@ std::string ai_error_to_ipc(AiError error) {
 std::string text_error_to_ipc(std::string text) { return to_json_text(Json(std::move(text))); }
 
 void to_json(OrderedJson& out, const CallRecord& record) {
-  out = OrderedJson::object();
+  out = records::record_object(12);
   out["route"] = json_or_null(record.route);
   out["providerId"] = record.provider_id;
   out["model"] = record.model;
@@ -36,7 +37,7 @@ void to_json(OrderedJson& out, const CallRecord& record) {
 }
 
 void to_json(OrderedJson& out, const Account& account) {
-  out = OrderedJson::object();
+  out = records::record_object(1);
   out["email"] = account.email;
 }
 

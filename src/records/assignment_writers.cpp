@@ -1,11 +1,12 @@
 // Writers of the assignment and course-model records, keys in declared order.
 
+#include "records/record_object.hpp"
 #include "records/records.hpp"
 
 namespace ardel {
 
 void to_json(OrderedJson& out, const WorkFileSummary& summary) {
-  out = OrderedJson::object();
+  out = records::record_object(6);
   out["relPath"] = summary.rel_path;
   out["lines"] = summary.lines;
   out["added"] = summary.added;
@@ -19,7 +20,7 @@ Json work_file_summary_value(const WorkFileSummary& summary) {
 }
 
 void to_json(OrderedJson& out, const WorkNote& note) {
-  out = OrderedJson::object();
+  out = records::record_object(8);
   out["id"] = note.id;
   out["relPath"] = note.rel_path;
   out["line"] = note.line;
@@ -33,7 +34,7 @@ void to_json(OrderedJson& out, const WorkNote& note) {
 Json work_note_value(const WorkNote& note) { return Json(OrderedJson(note)); }
 
 void to_json(OrderedJson& out, const Question& question) {
-  out = OrderedJson::object();
+  out = records::record_object(5);
   out["id"] = question.id;
   out["text"] = question.text;
   out["kind"] = question.kind;
@@ -42,7 +43,7 @@ void to_json(OrderedJson& out, const Question& question) {
 }
 
 void to_json(OrderedJson& out, const Milestone& milestone) {
-  out = OrderedJson::object();
+  out = records::record_object(9);
   out["id"] = milestone.id;
   out["position"] = milestone.position;
   out["title"] = milestone.title;
@@ -55,7 +56,7 @@ void to_json(OrderedJson& out, const Milestone& milestone) {
 }
 
 void to_json(OrderedJson& out, const SetupState& state) {
-  out = OrderedJson::object();
+  out = records::record_object(6);
   out["assignmentId"] = state.assignment_id;
   out["status"] = state.status;
   out["questions"] = state.questions;
@@ -65,7 +66,7 @@ void to_json(OrderedJson& out, const SetupState& state) {
 }
 
 void to_json(OrderedJson& out, const SetupProgress& progress) {
-  out = OrderedJson::object();
+  out = records::record_object(5);
   out["assignmentId"] = progress.assignment_id;
   out["status"] = progress.status;
   out["done"] = progress.done;
@@ -74,13 +75,13 @@ void to_json(OrderedJson& out, const SetupProgress& progress) {
 }
 
 void to_json(OrderedJson& out, const Concept& concept_row) {
-  out = OrderedJson::object();
+  out = records::record_object(2);
   out["id"] = concept_row.id;
   out["name"] = concept_row.name;
 }
 
 void records::to_json(OrderedJson& out, const Unit& unit) {
-  out = OrderedJson::object();
+  out = records::record_object(6);
   out["id"] = unit.id;
   out["title"] = unit.title;
   out["starts"] = json_or_null(unit.starts);
@@ -90,7 +91,7 @@ void records::to_json(OrderedJson& out, const Unit& unit) {
 }
 
 void to_json(OrderedJson& out, const Assessment& assessment) {
-  out = OrderedJson::object();
+  out = records::record_object(7);
   out["id"] = assessment.id;
   out["title"] = assessment.title;
   out["kind"] = assessment.kind;
@@ -101,7 +102,7 @@ void to_json(OrderedJson& out, const Assessment& assessment) {
 }
 
 void to_json(OrderedJson& out, const ReadQuestion& question) {
-  out = OrderedJson::object();
+  out = records::record_object(3);
   out["label"] = question.label;
   out["text"] = question.text;
   out["concepts"] = question.concepts;
@@ -112,7 +113,7 @@ std::string read_questions_to_text(const std::vector<ReadQuestion>& questions) {
 }
 
 void to_json(OrderedJson& out, const CourseModelAssignment& assignment) {
-  out = OrderedJson::object();
+  out = records::record_object(8);
   out["id"] = assignment.id;
   out["name"] = assignment.name;
   out["folder"] = assignment.folder;
@@ -124,7 +125,7 @@ void to_json(OrderedJson& out, const CourseModelAssignment& assignment) {
 }
 
 void to_json(OrderedJson& out, const CourseModel& model) {
-  out = OrderedJson::object();
+  out = records::record_object(7);
   out["title"] = json_or_null(model.title);
   out["code"] = json_or_null(model.code);
   out["term"] = json_or_null(model.term);
@@ -135,7 +136,7 @@ void to_json(OrderedJson& out, const CourseModel& model) {
 }
 
 void to_json(OrderedJson& out, const Lesson& lesson) {
-  out = OrderedJson::object();
+  out = records::record_object(7);
   out["id"] = lesson.id;
   out["topic"] = lesson.topic;
   out["title"] = lesson.title;

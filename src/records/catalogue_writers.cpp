@@ -1,11 +1,12 @@
 // Writers of the catalogue records and command results, keys in declared order.
 
+#include "records/record_object.hpp"
 #include "records/records.hpp"
 
 namespace ardel {
 
 void to_json(OrderedJson& out, const Course& course) {
-  out = OrderedJson::object();
+  out = records::record_object(7);
   out["id"] = course.id;
   out["name"] = course.name;
   out["code"] = json_or_null(course.code);
@@ -16,7 +17,7 @@ void to_json(OrderedJson& out, const Course& course) {
 }
 
 void to_json(OrderedJson& out, const File& file) {
-  out = OrderedJson::object();
+  out = records::record_object(10);
   out["id"] = file.id;
   out["courseId"] = file.course_id;
   out["assignmentId"] = json_or_null(file.assignment_id);
@@ -30,7 +31,7 @@ void to_json(OrderedJson& out, const File& file) {
 }
 
 void to_json(OrderedJson& out, const Assignment& assignment) {
-  out = OrderedJson::object();
+  out = records::record_object(7);
   out["id"] = assignment.id;
   out["courseId"] = assignment.course_id;
   out["name"] = assignment.name;
@@ -41,7 +42,7 @@ void to_json(OrderedJson& out, const Assignment& assignment) {
 }
 
 void to_json(OrderedJson& out, const PathInfo& info) {
-  out = OrderedJson::object();
+  out = records::record_object(4);
   out["path"] = info.path;
   out["name"] = info.name;
   out["isDir"] = info.is_dir;
@@ -49,13 +50,13 @@ void to_json(OrderedJson& out, const PathInfo& info) {
 }
 
 void to_json(OrderedJson& out, const FilePeek& peek) {
-  out = OrderedJson::object();
+  out = records::record_object(2);
   out["name"] = peek.name;
   out["text"] = peek.text;
 }
 
 void to_json(OrderedJson& out, const ReadProgress& progress) {
-  out = OrderedJson::object();
+  out = records::record_object(4);
   out["courseId"] = progress.course_id;
   out["label"] = progress.label;
   out["done"] = progress.done;
@@ -71,13 +72,13 @@ Json provider_to_json(const Provider& provider) {
 }
 
 void to_json(OrderedJson& out, const ImportedCourse& imported) {
-  out = OrderedJson::object();
+  out = records::record_object(2);
   out["course"] = imported.course;
   out["truncated"] = imported.truncated;
 }
 
 void to_json(OrderedJson& out, const IntakeResult& result) {
-  out = OrderedJson::object();
+  out = records::record_object(4);
   out["assignmentId"] = json_or_null(result.assignment_id);
   out["folder"] = result.folder;
   out["files"] = result.files;
@@ -85,7 +86,7 @@ void to_json(OrderedJson& out, const IntakeResult& result) {
 }
 
 void to_json(OrderedJson& out, const CourseReadReport& report) {
-  out = OrderedJson::object();
+  out = records::record_object(6);
   out["units"] = report.units;
   out["assessments"] = report.assessments;
   out["assignmentsRead"] = report.assignments_read;
@@ -99,7 +100,7 @@ std::string course_read_report_to_json(const CourseReadReport& report) {
 }
 
 void to_json(OrderedJson& out, const GeneratedLesson& lesson) {
-  out = OrderedJson::object();
+  out = records::record_object(2);
   out["id"] = lesson.id;
   out["notes"] = lesson.notes;
 }
@@ -109,7 +110,7 @@ std::string generated_lesson_to_json(const GeneratedLesson& lesson) {
 }
 
 void to_json(OrderedJson& out, const TextLines& text) {
-  out = OrderedJson::object();
+  out = records::record_object(2);
   out["lines"] = text.lines;
   out["truncated"] = text.truncated;
 }

@@ -1,5 +1,6 @@
 // Writers of the session records, and board items read from their rows.
 
+#include "records/record_object.hpp"
 #include "records/records.hpp"
 
 namespace ardel {
@@ -60,7 +61,7 @@ BoardItem board_item_from_row(const BoardItemRow& row) {
 }
 
 void to_json(OrderedJson& out, const BoardItem& item) {
-  out = OrderedJson::object();
+  out = records::record_object(13);
   out["key"] = item.key;
   out["say"] = json_or_null(item.say);
   out["blocks"] = item.blocks;
@@ -77,7 +78,7 @@ void to_json(OrderedJson& out, const BoardItem& item) {
 }
 
 void to_json(OrderedJson& out, const SessionView& view) {
-  out = OrderedJson::object();
+  out = records::record_object(10);
   out["id"] = view.id;
   out["courseId"] = view.course_id;
   out["assignmentId"] = json_or_null(view.assignment_id);
@@ -91,7 +92,7 @@ void to_json(OrderedJson& out, const SessionView& view) {
 }
 
 void to_json(OrderedJson& out, const Card& card) {
-  out = OrderedJson::object();
+  out = records::record_object(8);
   out["id"] = card.id;
   out["courseId"] = card.course_id;
   out["concept"] = card.concept_name;
