@@ -18,10 +18,17 @@ void append_integer(std::string& out, Integer value) {
   out.append(buffer, result.ptr);
 }
 
+bool needs_escape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+
 void append_escaped(std::string& out, std::string_view valid) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (char c : valid) {
-    const auto byte = static_cast<unsigned char>(c);
+  while (!valid.empty()) {
+    std::size_t run = 0;
+    while (run < valid.size() && !needs_escape(valid[run])) ++run;
+    out.append(valid.data(), run);
+    if (run == valid.size()) return;
+    const char c = valid[run];
+    valid.remove_prefix(run + 1);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -30,14 +37,12 @@ void append_escaped(std::string& out, std::string_view valid) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
-        } else {
-          out += c;
-        }
+      default: {
+        const auto byte = static_cast<unsigned char>(c);
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+      }
     }
   }
 }
