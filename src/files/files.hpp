@@ -17,6 +17,11 @@
 
 namespace ardel {
 
+struct File;
+namespace db {
+class Connection;
+}
+
 //! Largest file read at all; a larger one is `unsupported`.
 inline constexpr std::uint64_t kMaxDocumentFileBytes = 62'914'560;
 //! Largest part of the main document part of a DOCX that is read; the rest is ignored.
@@ -72,5 +77,20 @@ DocumentText normalize_document_text(std::string_view raw);
 //! hexadecimal digits. Stored in the database: it must never change.
 std::string content_fingerprint(std::span<const std::string> texts);
 std::string content_fingerprint(std::span<const std::string_view> texts);
+
+//! Finds a catalogued file below its course folder: the canonical path, or the message for
+//! the student. The course text cache is handed the catalogue's resolver.
+using CourseFileResolver = Expected<std::string, std::string> (*)(const std::string& course_folder,
+                                                                 const std::string& rel_path);
+
+//! The text of one catalogued course file (its `rel_path`, `ext` and `modified` are used):
+//! served from the `text_cache` table while the file's catalogue `modified` time is the one
+//! the text was read at (no disk access at all), otherwise resolved with `resolve`, read and
+//! stored. A failed read (status error) is not kept, so it is tried again next time; a
+//! served text of the full kMaxDocumentTextChars characters counts as truncated. The caller
+//! holds the database lock. Never fails.
+DocumentText cached_file_text(db::Connection& connection, std::int64_t course_id,
+                              const std::string& course_folder, const File& file,
+                              CourseFileResolver resolve);
 
 }  // namespace ardel

@@ -1,0 +1,161 @@
+// The course text cache against a real database and real files in a course folder.
+
+#include <gtest/gtest.h>
+
+#include "db/db.hpp"
+#include "files/document_fixtures.hpp"
+#include "files/files.hpp"
+#include "intake/intake.hpp"
+#include "records/records.hpp"
+#include "support/db_fixture.hpp"
+#include "support/temp_home.hpp"
+
+namespace ardel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextCacheTest : public ::testing::Test {
+ protected:
+  TextCacheTest() : database_(ardel::testing::open_fresh(home_)), guard_(database_.lock()) {
+    fs::create_directories(course_);
+    connection().execute("INSERT INTO courses (id, name, folder) VALUES (?1, 'Biology', ?2)",
+                         kCourse, course_.string());
+  }
+
+  db::Connection& connection() { return guard_.connection(); }
+
+  // The file's record as the catalogue keeps it.
+  File file(const std::string& rel_path, std::int64_t modified) {
+    File entry;
+    entry.course_id = kCourse;
+    entry.rel_path = rel_path;
+    entry.name = fs::path(rel_path).filename().string();
+    entry.ext = fs::path(rel_path).extension().string().substr(1);
+    entry.modified = modified;
+    return entry;
+  }
+  void put(const std::string& rel_path, std::string_view bytes) {
+    ardel::testing::write_file(course_ / rel_path, bytes);
+  }
+  DocumentText cached(const File& entry) {
+    return cached_file_text(connection(), kCourse, course_.string(), entry,
+                            intake::resolve_course_file);
+  }
+  std::int64_t rows() { return connection().query_value<std::int64_t>("SELECT COUNT(*) FROM text_cache"); }
+
+  static constexpr std::int64_t kCourse = 7;
+  ardel::testing::TempHome home_;
+  fs::path course_ = home_.root() / "Biology";
+  db::Database database_;
+  db::Database::Guard guard_;
+};
+
+TEST_F(TextCacheTest, SecondCallIsServedWithoutTheFile) {
+  put("notes.md", "# Cells\n\nMembranes.  \n");
+  const DocumentText first = cached(file("notes.md", 100));
+  EXPECT_EQ(first.text, "# Cells\n\nMembranes.");
+  fs::remove(course_ / "notes.md");
+  const DocumentText second = cached(file("notes.md", 100));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(TextCacheTest, NewCatalogueTimeReadsAgainAndReplacesTheEntry) {
+  put("notes.txt", "old");
+  EXPECT_EQ(cached(file("notes.txt", 100)).text, "old");
+  put("notes.txt", "new");
+  EXPECT_EQ(cached(file("notes.txt", 100)).text, "old") << "served until the catalogue changes";
+  EXPECT_EQ(cached(file("notes.txt", 200)).text, "new");
+  EXPECT_EQ(rows(), 1);
+  EXPECT_EQ(connection().query_value<std::int64_t>("SELECT modified FROM text_cache"), 200);
+}
+
+TEST_F(TextCacheTest, RefusalsAreKeptWithTheirNotes) {
+  put("slides.pptx", "PK");
+  const DocumentText first = cached(file("slides.pptx", 5));
+  EXPECT_EQ(first.status, TextStatus::unsupported);
+  fs::remove(course_ / "slides.pptx");
+  EXPECT_EQ(cached(file("slides.pptx", 5)), first);
+  EXPECT_EQ(connection().query_value<std::string>("SELECT status FROM text_cache"), "unsupported");
+}
+
+TEST_F(TextCacheTest, FailedReadIsNotKeptAndIsTriedAgain) {
+  put("paper.pdf", "not a PDF at all");
+  const DocumentText broken = cached(file("paper.pdf", 9));
+  EXPECT_EQ(broken.status, TextStatus::error);
+  EXPECT_EQ(broken.note, "Couldn't read this PDF: the file is damaged or not a PDF");
+  EXPECT_EQ(rows(), 0);
+  put("paper.pdf", ardel::testing::make_pdf({{"Enzymes lower the activation energy of reactions."}}));
+  const DocumentText mended = cached(file("paper.pdf", 9));
+  EXPECT_EQ(mended.status, TextStatus::ok);
+  EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(TextCacheTest, ResolverRefusalIsTheNoteAndNothingIsStored) {
+  ardel::testing::write_file(home_.root() / "outside.txt", "secret");
+  const DocumentText outside = cached(file("../outside.txt", 1));
+  EXPECT_EQ(outside.status, TextStatus::error);
+  EXPECT_EQ(outside.note, "That file is outside the course folder");
+  EXPECT_EQ(outside.text, "");
+  const DocumentText missing = cached(file("gone.txt", 1));
+  EXPECT_EQ(missing.note, "gone.txt has moved or been deleted");
+  EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(TextCacheTest, FullLengthTextCountsAsTruncated) {
+  struct Case {
+    const char* rel_path;
+    std::size_t chars;
+    bool truncated;
+  };
+  for (const Case& c : {Case{"long.txt", kMaxDocumentTextChars + 1, true},
+                        Case{"short.txt", kMaxDocumentTextChars - 1, false}}) {
+    put(c.rel_path, std::string(c.chars, 'a'));
+    EXPECT_EQ(cached(file(c.rel_path, 3)).truncated, c.truncated) << c.rel_path;
+    fs::remove(course_ / c.rel_path);
+    EXPECT_EQ(cached(file(c.rel_path, 3)).truncated, c.truncated) << c.rel_path << " served";
+  }
+}
+
+TEST_F(TextCacheTest, StoredEntriesAreReadAsTheyStand) {
+  struct Case {
+    const char* name;
+    std::string insert;  // values for (status, text, note)
+    TextStatus status;
+    std::string text;
+    std::optional<std::string> note;
+  };
+  const Case cases[] = {
+      {"unknown word", "'pending', 'kept', NULL", TextStatus::error, "kept", std::nullopt},
+      {"error row", "'error', '', 'Couldn''t read this PDF: bad xref'", TextStatus::error, "",
+       "Couldn't read this PDF: bad xref"},
+      {"scan", "'scanned', '', 'no text'", TextStatus::scanned, "", "no text"},
+  };
+  std::int64_t n = 0;
+  for (const Case& c : cases) {
+    const std::string rel_path = "f" + std::to_string(++n) + ".pdf";
+    connection().execute_batch("INSERT INTO text_cache VALUES (7, '" + rel_path + "', 1, " +
+                               c.insert + ")");
+    const DocumentText served = cached(file(rel_path, 1));
+    EXPECT_EQ(served.status, c.status) << c.name;
+    EXPECT_EQ(served.text, c.text) << c.name;
+    EXPECT_EQ(served.note, c.note) << c.name;
+  }
+}
+
+TEST_F(TextCacheTest, DatabaseTroubleFallsBackToTheFile) {
+  put("notes.txt", "fresh text");
+  // An ill-typed entry is a miss, and the file's text replaces it.
+  connection().execute_batch("INSERT INTO text_cache VALUES (7, 'notes.txt', 1, 'ok', X'00', NULL)");
+  EXPECT_EQ(cached(file("notes.txt", 1)).text, "fresh text");
+  EXPECT_EQ(connection().query_value<std::string>("SELECT text FROM text_cache"), "fresh text");
+  // Without the table neither the lookup nor the store can run; the text still comes.
+  connection().execute_batch("DROP TABLE text_cache");
+  const DocumentText result = cached(file("notes.txt", 2));
+  EXPECT_EQ(result.status, TextStatus::ok);
+  EXPECT_EQ(result.text, "fresh text");
+}
+
+}  // namespace
+}  // namespace ardel
