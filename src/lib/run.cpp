@@ -12,11 +12,6 @@ namespace {
 constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 constexpr char kContextThreadName[] = "app-context";
 
-// Until the system's setup step and dispatcher are wired in: nothing to set up, and no
-// command, so every call is answered "Command {} not found".
-Expected<Unit, std::string> setup_hook(shell::Host&) { return Unit{}; }
-bool invoke_dispatch(shell::Invocation&) { return false; }
-
 struct ContextThread {
   std::optional<Expected<shell::AppContext, std::string>> result;
 
@@ -57,9 +52,12 @@ int run(int argc, char** argv) {
     return 2;
   }
 
+  // Declared before the shell, so that it outlives every call the shell makes into it.
+  Application application;
   shell::Builder builder;
   builder.plugin(shell::dialogs_plugin()).plugin(shell::opener_plugin()).plugin(shell::updater_plugin());
-  builder.setup(setup_hook).invoke_handler(invoke_dispatch);
+  builder.setup([&application](shell::Host& host) { return application.setup_hook(host); })
+      .invoke_handler([&application](shell::Invocation& call) { return application.invoke_dispatch(call); });
 
   int failure_status = 0;
   auto context = context_from_thread(failure_status);

@@ -1,0 +1,12 @@
+#pragma once
+// The command groups that command_table() joins. A group is one file,
+// commands_<group>.cpp, defining `std::vector<Command> <group>_commands()` with its rows;
+// it is declared here and appended in command_table.cpp.
+
+#include <vector>
+
+#include "lib/command.hpp"
+
+namespace ardel {
+
+}  // namespace ardel

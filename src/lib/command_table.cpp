@@ -1,0 +1,26 @@
+#include <iterator>
+
+#include "lib/command_groups.hpp"
+#include "lib/lib.hpp"
+
+namespace ardel {
+
+namespace {
+
+[[maybe_unused]] void append(std::vector<Command>& rows, std::vector<Command> group) {
+  rows.insert(rows.end(), std::make_move_iterator(group.begin()),
+              std::make_move_iterator(group.end()));
+}
+
+}  // namespace
+
+std::span<const Command> command_table() {
+  static const std::vector<Command> table = [] {
+    std::vector<Command> rows;
+    // One line per command group: append(rows, <group>_commands());
+    return rows;
+  }();
+  return table;
+}
+
+}  // namespace ardel

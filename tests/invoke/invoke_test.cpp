@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "db/db.hpp"
+#include "run_invoke.hpp"
+#include "support/db_fixture.hpp"
+
+namespace ardel::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct RunCase {
+  std::string label;
+  std::string input;
+  Lines output;
+};
+
+class InvokeLines : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(InvokeLines, PrintsOneLinePerAnswerAndExitsWhenInputEnds) {
+  TempHome home;
+  const InvokeRun run = run_invoke(home, GetParam().input);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.lines, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, InvokeLines,
+    ::testing::Values(
+        RunCase{"no_input", "", {}},
+        RunCase{"names_as_sent",
+                "{\"cmd\":\"List_courses\",\"args\":{}}\n{\"cmd\":\"list_courses \"}\n{\"cmd\":\"\",\"bytes\":\"AAE=\"}\n",
+                {R"({"seq":0,"err":"Command List_courses not found"})",
+                 R"({"seq":1,"err":"Command list_courses  not found"})", R"({"seq":2,"err":"Command  not found"})"}},
+        RunCase{"unusable_lines_and_blank_lines_keep_their_numbers",
+                "not json\n\n{\"args\":{}}\n{\"cmd\":\"x\",\"bytes\":\"!!\"}\n[1]",
+                {R"({"seq":0,"err":"input line is not a JSON object"})",
+                 R"({"seq":2,"err":"input line has no \"cmd\" text"})",
+                 R"({"seq":3,"err":"input line's \"bytes\" is not base64 text"})",
+                 R"({"seq":4,"err":"input line is not a JSON object"})"}}),
+    [](const auto& test_case) { return test_case.param.label; });
+
+TEST(Invoke, SetupAllowsEveryCourseFolderAsAShellEffect) {
+  TempHome home;
+  {
+    db::Database database = open_fresh(home);
+    database.lock()->execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/courses/bio \"1\"')");
+  }
+  const InvokeRun run = run_invoke(home, "");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.lines, Lines{R"({"shell":"allow_asset_folder","path":"/courses/bio \"1\""})"});
+}
+
+TEST(Invoke, SetupFailureEndsWithStatus101AndTheText) {
+  TempHome home;
+  std::ofstream(home.data_dir()) << "a file where the data folder belongs";
+  const InvokeRun run = run_invoke(home, "{\"cmd\":\"list_courses\"}\n");
+  EXPECT_EQ(run.status, 101);
+  EXPECT_TRUE(run.lines.empty());
+  EXPECT_EQ(run.errors.rfind("Failed to setup app: error encountered during setup hook: ", 0), 0u) << run.errors;
+}
+
+TEST(Invoke, RefusesUnknownOptions) {
+  TempHome home;
+  for (const Lines& options : {Lines{"--credential-store", "keyring"}, Lines{"--frobnicate", "x"}, Lines{"--ai-component"}}) {
+    const InvokeRun run = run_invoke(home, "", options);
+    EXPECT_EQ(run.status, 2) << options.front();
+    EXPECT_NE(run.errors.find("usage: ardel-invoke"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace ardel::testing
