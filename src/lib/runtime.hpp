@@ -24,9 +24,9 @@ inline constexpr std::size_t kBlockingThreads = 4;
 //! The least number of worker threads, however few cores the machine has.
 inline constexpr std::size_t kMinWorkerThreads = 2;
 
-//! Note for every body: GCC 12 destroys a lambda or a brace-initialised temporary twice when it is made inside
-//! a co_await expression (`co_await f([x] {...})`, `co_await f(Record{...})`): make the
-//! awaitable in a statement of its own and then `co_await std::move(it)`.
+//! Note for every body: GCC 12 destroys a lambda or an aggregate temporary twice when it
+//! is made inside a co_await expression (`co_await f([x] {...})`, `co_await f(Rec{...})`):
+//! make the awaitable in a statement of its own, then `co_await std::move(it)`.
 //! Both pools start on first use. Destroying the runtime stops both and joins their
 //! threads; a task still suspended then is destroyed without finishing.
 class Runtime {
