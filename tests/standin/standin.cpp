@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -77,8 +78,6 @@ struct Rule {
 };
 
 struct Action {
-  Clock::time_point due;
-  std::uint64_t order;  // keeps actions of the same time in arrival order
   const Json* rule;
   Json id;
   Json params;
@@ -139,7 +138,7 @@ class StandIn {
     }
     if (!reading_ || script_.value("stayAfterStdinEnd", false)) linger();
     while (!actions_.empty()) {
-      std::this_thread::sleep_until(actions_.front().due);
+      std::this_thread::sleep_until(next_due());
       run_due_actions();
     }
     return 0;
@@ -163,10 +162,7 @@ class StandIn {
       reading_ = false;
     }
     auto delay = std::chrono::milliseconds(rule->value("delayMs", 0));
-    actions_.push_back({Clock::now() + delay, next_order_++, rule, request["id"], params});
-    std::stable_sort(actions_.begin(), actions_.end(), [](const Action& a, const Action& b) {
-      return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    actions_.emplace(Due{Clock::now() + delay, next_order_++}, Action{rule, request["id"], params});
   }
 
   const Json* match(const std::string& method, const Json& params) {
@@ -181,8 +177,8 @@ class StandIn {
   }
 
   void run_due_actions() {
-    while (!actions_.empty() && actions_.front().due <= Clock::now()) {
-      Action action = std::move(actions_.front());
+    while (!actions_.empty() && actions_.begin()->first.first <= Clock::now()) {
+      Action action = std::move(actions_.begin()->second);
       actions_.erase(actions_.begin());
       act(action);
     }
@@ -220,7 +216,7 @@ class StandIn {
 
   int poll_timeout_ms() const {
     if (actions_.empty()) return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(actions_.front().due - Clock::now());
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(next_due() - Clock::now());
     return static_cast<int>(std::max<long>(0, left.count()));
   }
 
@@ -229,15 +225,20 @@ class StandIn {
     auto until = Clock::now() + kLingerLimit;
     while (Clock::now() < until) {
       run_due_actions();
-      auto next = actions_.empty() ? until : std::min(until, actions_.front().due);
+      auto next = actions_.empty() ? until : std::min(until, next_due());
       std::this_thread::sleep_until(next);
     }
     std::exit(0);
   }
 
+  Clock::time_point next_due() const { return actions_.begin()->first.first; }
+
+  // Actions by due time, those of the same time in arrival order.
+  using Due = std::pair<Clock::time_point, std::uint64_t>;
+
   Json script_;
   std::vector<Rule> rules_;
-  std::vector<Action> actions_;
+  std::map<Due, Action> actions_;
   std::uint64_t next_order_ = 0;
   std::ofstream log_;
   bool reading_ = true;
