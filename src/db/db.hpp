@@ -280,6 +280,66 @@ bool record_model_calls(Connection& connection, std::string_view route, std::str
                         const std::vector<CallRecord>& calls);
 
 // ---------------------------------------------------------------------------------------
+// The catalogue store: courses, their assignment folders and their files. The caller holds
+// the database lock for the whole call; failures throw Error.
+
+//! The kind of a course file, from its extension.
+enum class FileKind { Pdf, Text, Doc, Image, Other };
+//! The stored word of a kind: "pdf", "text", "doc", "image", "other".
+std::string_view file_kind_word(FileKind kind);
+
+//! One regular file found by a course folder scan.
+struct ScannedFile {
+  std::string rel_path;               //!< below the scanned folder, parts joined by "/"
+  std::string name;                   //!< last component
+  std::string ext;                    //!< lower case, no dot
+  std::optional<std::string> folder;  //!< the assignment folder: first part of rel_path
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  //!< Unix seconds, 0 before the epoch
+  FileKind kind = FileKind::Other;
+  bool is_syllabus = false;
+};
+
+//! What a scan of a course folder found.
+struct FolderScan {
+  std::vector<ScannedFile> files;  //!< sorted by rel_path, byte order; unique paths
+  bool truncated = false;          //!< the walk stopped at its file limit
+};
+
+//! A catalogued file with its course's folder.
+struct CourseFile {
+  File file;
+  std::string course_folder;
+};
+
+Course course_from_row(const Statement& row);
+File file_from_row(const Statement& row);
+Assignment assignment_list_row(const Statement& row);
+
+std::optional<Course> get_course(Connection& connection, std::int64_t course_id);
+//! Oldest course first.
+std::vector<Course> list_courses_rows(Connection& connection);
+//! Exact text comparison with the stored folder.
+std::optional<std::int64_t> course_id_by_folder(Connection& connection, std::string_view folder);
+//! The course and its scanned files, in one transaction; the new course's id.
+std::int64_t insert_course(Connection& connection, std::string_view name,
+                           const std::optional<std::string>& code, std::string_view folder,
+                           const std::vector<ScannedFile>& files);
+//! Replaces the course's files with a new scan, in one transaction. Assignments that keep
+//! a file keep their ids; one left without files goes only when nothing of the student's
+//! hangs on it. A truncated scan updates what it saw and deletes nothing.
+void replace_course_files(Connection& connection, std::int64_t course_id, const FolderScan& scan);
+//! By rel_path; only the assignment's files when one is given.
+std::vector<File> list_course_files(Connection& connection, std::int64_t course_id,
+                                    std::optional<std::int64_t> assignment_id);
+std::optional<CourseFile> get_course_file(Connection& connection, std::int64_t file_id);
+//! The assignment with the most recently changed file first; those without files last.
+std::vector<Assignment> list_course_assignments(Connection& connection, std::int64_t course_id);
+//! "essay-2_final" → "Essay 2 final": dashes and underscores become spaces, and a name
+//! with a space starts upper-case.
+std::string assignment_name_from_folder(std::string_view folder);
+
+// ---------------------------------------------------------------------------------------
 // Template definitions
 
 template <class T>

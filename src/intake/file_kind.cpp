@@ -25,17 +25,6 @@ const std::array<KindExtensions, 4> kKindTable{{
 
 }  // namespace
 
-std::string_view file_kind_word(FileKind kind) {
-  switch (kind) {
-    case FileKind::Pdf: return "pdf";
-    case FileKind::Text: return "text";
-    case FileKind::Doc: return "doc";
-    case FileKind::Image: return "image";
-    case FileKind::Other: break;
-  }
-  return "other";
-}
-
 FileKind file_kind_for_ext(std::string_view ext) {
   for (const auto& entry : kKindTable)
     if (std::find(entry.extensions.begin(), entry.extensions.end(), ext) != entry.extensions.end())

@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/db.hpp"
 #include "records/expected.hpp"
 
 namespace ardel::intake {
@@ -31,31 +33,17 @@ inline constexpr std::uint64_t kMaxPhotoFileBytes = 31'457'280;
 
 // ---- Scanning -------------------------------------------------------------------------
 
-enum class FileKind { Pdf, Text, Doc, Image, Other };
+// The scan's records are the catalogue store's input.
+using db::file_kind_word;
+using db::FileKind;
+using db::FolderScan;
+using db::ScannedFile;
 
-//! The stored word of a kind: "pdf", "text", "doc", "image", "other".
-std::string_view file_kind_word(FileKind kind);
 //! The kind of a lower-cased extension (no dot).
 FileKind file_kind_for_ext(std::string_view ext);
 //! The lower-cased extension of a file name: the part after its last dot when the name
 //! has a dot that is not its first character; empty otherwise.
 std::string extension_of(std::string_view name);
-
-struct ScannedFile {
-  std::string rel_path;               //!< below the scanned folder, parts joined by "/"
-  std::string name;                   //!< last component
-  std::string ext;                    //!< lower case, no dot
-  std::optional<std::string> folder;  //!< the assignment folder: first part of rel_path
-  std::uint64_t size = 0;
-  std::int64_t modified = 0;  //!< Unix seconds, 0 before the epoch
-  FileKind kind = FileKind::Other;
-  bool is_syllabus = false;
-};
-
-struct FolderScan {
-  std::vector<ScannedFile> files;  //!< sorted by rel_path, byte order
-  bool truncated = false;          //!< the walk met more than kMaxScanFiles files
-};
 
 //! Walks a course folder with the course filter. Fails with "{} isn't a folder I can open"
 //! when the path is no folder, or with the text of a metadata error.
@@ -139,40 +127,49 @@ Result<AddedFiles> add_files_to_course(const std::string& course_folder,
 Result<std::string> resolve_course_file(const std::string& course_folder,
                                         const std::string& rel_path);
 
-struct TextLines {
-  std::vector<std::string> lines;
-  bool truncated = false;  //!< the file was longer than kMaxTextFileBytes
-};
-
 //! The first 1 MiB of a file as lines.
 Result<TextLines> read_course_text_file(const std::string& path);
 //! Splits text into lines: "\n" ends a line, a "\r" before it is dropped, a final "\n"
 //! opens no empty line.
 std::vector<std::string> split_lines(std::string_view text);
 
-struct PathInfo {
-  std::string path;
-  std::string name;
-  bool is_dir = false;
-  std::uint64_t size = 0;
-};
-
 //! Facts about one path (links followed), or none when it has no metadata or no name.
 std::optional<PathInfo> inspect_path(const std::string& path);
-
-struct FilePeek {
-  std::string name;
-  std::string text;
-};
 
 //! The beginning of one path's document text, or none when it has no metadata or name.
 std::optional<FilePeek> peek_path(const std::string& path);
 //! Peeks at the first kMaxPeekPaths paths, leaving out those that give nothing.
 std::vector<FilePeek> peek_paths(const std::vector<std::string>& paths);
 
+// ---- Catalogue bodies (they take the database lock themselves) ----------------------
+
+//! Opens a course folder, and everything below it, to the page's asset protocol.
+using AllowFolder = std::function<void(const std::string& folder)>;
+
+//! Makes a class: its folder (new under the base folder, or an existing one), then its
+//! course with the scanned files; the folder is allowed in the asset scope.
+Result<Course> create_class(db::Database& database, const AllowFolder& allow_course_folder,
+                            std::string_view name, const std::optional<std::string>& folder,
+                            const std::optional<std::string>& base);
+
+//! Copies picked files into a new assignment folder (`new_folder`, with "Brief" when
+//! `brief`) or an existing assignment, then rescans the course.
+Result<IntakeResult> add_assignment_files_body(db::Database& database, std::int64_t course_id,
+                                               const std::optional<std::string>& new_folder,
+                                               std::optional<std::int64_t> assignment_id,
+                                               const std::vector<std::string>& paths,
+                                               std::optional<bool> brief);
+
 // ---- Photos ---------------------------------------------------------------------------
+
+inline constexpr std::size_t kMaxRequestPhotos = 3;
+inline constexpr std::size_t kMaxPhotoDataChars = 2'000'000;
 
 //! The bytes of a picture file after the extension and size checks.
 Result<std::string> read_photo_file(const std::string& path);
+//! The message about the first unacceptable photo of a request, or none.
+std::optional<std::string> check_request_photos(const std::vector<Photo>& photos);
+//! "data:{mediaType};base64,{data}" for each photo, in order.
+std::vector<std::string> photo_data_urls(const std::vector<Photo>& photos);
 
 }  // namespace ardel::intake

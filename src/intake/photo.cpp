@@ -31,7 +31,42 @@ bool has_picture_extension(std::string_view path) {
          kPictureExtensions.end();
 }
 
+constexpr std::array<std::string_view, 4> kPhotoMediaTypes{"image/png", "image/gif", "image/jpeg", "image/webp"};
+
+bool is_base64_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '=';
+}
+
+std::size_t char_count(std::string_view text) {
+  CharCursor cursor(text);
+  std::size_t count = 0;
+  for (; !cursor.done(); ++count) cursor.next();
+  return count;
+}
+
 }  // namespace
+
+std::optional<std::string> check_request_photos(const std::vector<Photo>& photos) {
+  if (photos.size() > kMaxRequestPhotos)
+    return "Send up to " + std::to_string(kMaxRequestPhotos) + " photos at a time.";
+  for (const Photo& photo : photos) {
+    if (std::find(kPhotoMediaTypes.begin(), kPhotoMediaTypes.end(), photo.media_type) == kPhotoMediaTypes.end())
+      return std::string("That picture type isn't supported. Try a JPEG or PNG.");
+    if (photo.data.empty() || char_count(photo.data) > kMaxPhotoDataChars)
+      return std::string("That photo is too large. Try a smaller picture.");
+    if (!std::all_of(photo.data.begin(), photo.data.end(), is_base64_character))
+      return std::string("That photo couldn't be read. Try again.");
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> photo_data_urls(const std::vector<Photo>& photos) {
+  std::vector<std::string> urls;
+  urls.reserve(photos.size());
+  for (const Photo& photo : photos) urls.push_back("data:" + photo.media_type + ";base64," + photo.data);
+  return urls;
+}
 
 Result<std::string> read_photo_file(const std::string& path) {
   const std::string name = last_component(path).value_or(lossy_utf8(path));

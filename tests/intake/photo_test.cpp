@@ -41,5 +41,42 @@ TEST_F(PhotoTest, Refusals) {
   EXPECT_TRUE(read_photo_file(sized(course() / "limit.jpg", kMaxPhotoFileBytes).string()).has_value());
 }
 
+Photo photo(std::string media_type, std::string data) { return Photo{std::move(media_type), std::move(data)}; }
+
+TEST(RequestPhotos, FirstProblemWins) {
+  const std::string type = "That picture type isn't supported. Try a JPEG or PNG.";
+  const std::string large = "That photo is too large. Try a smaller picture.";
+  const std::string unreadable = "That photo couldn't be read. Try again.";
+  const Photo good = photo("image/png", "iVBO+/==");
+  struct Case {
+    std::vector<Photo> photos;
+    std::optional<std::string> message;
+  };
+  std::string accented;  // two-byte characters: counted as characters, refused as data
+  for (int i = 0; i < 1'500'000; ++i) accented += "\xc3\xa9";
+  const std::vector<Case> cases{
+      {{}, std::nullopt},
+      {{good, good, good}, std::nullopt},
+      {{photo("image/jpeg", std::string(kMaxPhotoDataChars, 'A'))}, std::nullopt},
+      {{good, good, good, photo("bad", "")}, "Send up to 3 photos at a time."},
+      {{photo("image/JPEG", "AAAA")}, type},
+      {{photo("image/jpg", "AAAA")}, type},
+      {{photo("image/webp", "")}, large},
+      {{photo("image/gif", std::string(kMaxPhotoDataChars + 1, 'A'))}, large},
+      {{photo("image/png", accented)}, unreadable},
+      {{photo("image/png", "AA\nAA")}, unreadable},
+      {{photo("image/png", "AA AA")}, unreadable},
+      {{photo("image/png", "AA-_")}, unreadable},
+      {{photo("image/tiff", "AAAA"), photo("image/png", "!!")}, type},
+      {{good, photo("image/png", "!!")}, unreadable},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check_request_photos(c.photos), c.message) << c.photos.size();
+}
+
+TEST(RequestPhotos, DataUrls) {
+  EXPECT_EQ(photo_data_urls({photo("image/png", "iVBO"), photo("image/gif", "R0lG")}),
+            (std::vector<std::string>{"data:image/png;base64,iVBO", "data:image/gif;base64,R0lG"}));
+}
+
 }  // namespace
 }  // namespace ardel::intake
