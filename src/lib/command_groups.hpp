@@ -9,4 +9,7 @@
 
 namespace ardel {
 
+std::vector<Command> catalogue_commands();
+std::vector<Command> course_file_commands();
+
 }  // namespace ardel

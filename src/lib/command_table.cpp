@@ -7,7 +7,7 @@ namespace ardel {
 
 namespace {
 
-[[maybe_unused]] void append(std::vector<Command>& rows, std::vector<Command> group) {
+void append(std::vector<Command>& rows, std::vector<Command> group) {
   rows.insert(rows.end(), std::make_move_iterator(group.begin()),
               std::make_move_iterator(group.end()));
 }
@@ -18,6 +18,8 @@ std::span<const Command> command_table() {
   static const std::vector<Command> table = [] {
     std::vector<Command> rows;
     // One line per command group: append(rows, <group>_commands());
+    append(rows, catalogue_commands());
+    append(rows, course_file_commands());
     return rows;
   }();
   return table;
