@@ -9,19 +9,11 @@
 #include <vector>
 
 #include "lib/lib.hpp"
+#include "support/null_host.hpp"
 #include "support/temp_home.hpp"
 
 namespace ardel {
 namespace {
-
-class NullHost final : public shell::Host {
- public:
-  void emit(std::string_view, std::string) override {}
-  void allow_asset_folder(const std::filesystem::path&) override {}
-  void forbid_asset_folder(const std::filesystem::path&) override {}
-  std::optional<std::string> open_url(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> open_path(const std::filesystem::path&) override { return std::nullopt; }
-};
 
 // 62 filler names beside the two measured commands, like the real table's 64.
 std::vector<std::string> filler_names() {
@@ -53,7 +45,7 @@ std::span<const Command> bench_table() {
 struct Bench {
   Bench() { (void)app.setup_hook(host); }
   testing::TempHome home;
-  NullHost host;
+  testing::NullHost host;
   Application app{AppOptions{}, bench_table()};
 };
 

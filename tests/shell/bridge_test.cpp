@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/shell.hpp"
+#include "support/null_host.hpp"
 
 namespace ardel::shell {
 namespace {
@@ -58,15 +59,6 @@ TEST(OriginOf, SchemeHostAndPortOfAbsoluteUris) {
   for (const auto& [uri, origin] : cases) EXPECT_EQ(origin_of(uri), origin) << uri;
 }
 
-class NoHost final : public Host {
- public:
-  void emit(std::string_view, std::string) override {}
-  void allow_asset_folder(const std::filesystem::path&) override {}
-  void forbid_asset_folder(const std::filesystem::path&) override {}
-  std::optional<std::string> open_url(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> open_path(const std::filesystem::path&) override { return std::nullopt; }
-};
-
 class RouterTest : public ::testing::Test {
  protected:
   RouterTest() : context_(std::move(build_app_context().value())) {}
@@ -79,7 +71,7 @@ class RouterTest : public ::testing::Test {
   }
 
   AppContext context_;
-  NoHost host_;
+  testing::NullHost host_;
 };
 
 TEST_F(RouterTest, ShellOperationsAnswerBeforeTheDispatcherIsAsked) {
