@@ -21,6 +21,11 @@ Expected<RunnerOptions, std::string> parse_runner_options(std::span<char* const>
   return options;
 }
 
-AppOptions app_options(const RunnerOptions&) { return AppOptions{}; }
+AppOptions app_options(const RunnerOptions& options) {
+  AppOptions app;
+  app.ai.component = options.ai_component;
+  if (options.memory_credentials) app.ai.credentials = std::make_unique<MemoryCredentialStore>();
+  return app;
+}
 
 }  // namespace ardel::invoke

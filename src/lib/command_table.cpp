@@ -20,6 +20,7 @@ std::span<const Command> command_table() {
     // One line per command group: append(rows, <group>_commands());
     append(rows, catalogue_commands());
     append(rows, course_file_commands());
+    append(rows, account_commands());
     return rows;
   }();
   return table;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "db/db.hpp"
-#include "lib/ai_handle.hpp"
+#include "ai/ai.hpp"
 #include "lib/arguments.hpp"
 #include "lib/command.hpp"
 #include "lib/runtime.hpp"
