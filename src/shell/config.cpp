@@ -135,7 +135,9 @@ Expected<AppContext, std::string> build_app_context() {
   AssetTable assets(embedded::assets(), embedded::script_hashes());
   if (!assets.lookup("/" + config->window.url))
     return unexpected("the front end's document /" + config->window.url + " is missing");
-  return AppContext{std::move(*config), std::move(assets), WindowIcon{icon}};
+  auto access = resolve_capability(embedded::capability_json());
+  if (!access) return unexpected("the capability does not resolve: " + access.error());
+  return AppContext{std::move(*config), std::move(assets), WindowIcon{icon}, std::move(*access)};
 }
 
 }  // namespace ardel::shell

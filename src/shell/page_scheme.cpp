@@ -131,7 +131,8 @@ void handle_call(App::Impl& app, WebKitURISchemeRequest* request) {
   auto pending = std::make_shared<PendingCall>(request, std::move(answer_headers));
   Invocation call{command, read_body(request), raw,
                   Responder([pending](Answer answer) { pending->answer(std::move(answer)); })};
-  app.router->route(std::move(call));
+  // admit_call let only the main frame of window main on the page's own origin through.
+  app.router->route(std::move(call), Caller{kMainWindowLabel, CallContext::Local});
 }
 
 }  // namespace

@@ -129,6 +129,49 @@ class AssetTable {
 // the extension.
 std::string content_type_for(std::string_view path, std::string_view bytes);
 
+// ---- shell permissions ------------------------------------------------------------------
+
+// Where an admitted call came from: its window's label, and whether its document is the
+// page itself (the embedded table, or the development server in development builds).
+enum class CallContext { Local, Remote };
+struct Caller {
+  std::string_view window_label;
+  CallContext context = CallContext::Remote;
+};
+
+// One allowed shell operation ("shell.window.minimize") and who may call it.
+struct AccessEntry {
+  std::string operation;
+  std::vector<std::string> windows;  // window-label patterns, '*' matches any run
+  CallContext context = CallContext::Local;
+};
+
+// The resolved capability: the shell operations the page may call, and the opener's scope.
+class AccessList {
+ public:
+  AccessList() = default;
+  AccessList(std::vector<AccessEntry> entries, std::vector<std::string> opener_urls);
+
+  bool admits(std::string_view operation, const Caller& caller) const;
+  // Whether a URL matches one of the opener's patterns ("https://*").
+  bool opener_allows(std::string_view url) const;
+
+  const std::vector<AccessEntry>& entries() const { return entries_; }  // sorted by operation
+  const std::vector<std::string>& opener_urls() const { return opener_urls_; }
+
+ private:
+  std::vector<AccessEntry> entries_;
+  std::vector<std::string> opener_urls_;
+};
+
+// Resolves a capability (JSON: windows, local, permissions) through the shell's permission
+// catalogue; the error names an unknown permission or a malformed field.
+Expected<AccessList, std::string> resolve_capability(std::string_view capability_json);
+
+// Operations of the shell are named "shell.<area>.<operation>"; every other name is a
+// command of the system, which the access list does not govern.
+inline constexpr std::string_view kShellOperationPrefix = "shell.";
+
 // ---- the application context ------------------------------------------------------------
 
 // A 16 x 16 picture, 8-bit RGBA, row by row.
@@ -141,6 +184,7 @@ struct AppContext {
   AppConfig config;
   AssetTable assets;
   WindowIcon icon;
+  AccessList access;
 };
 
 // Builds everything the shell is configured with from what is compiled in.
@@ -167,12 +211,14 @@ Plugin dialogs_plugin();
 Plugin opener_plugin();
 Plugin updater_plugin();
 
-// Hands each admitted call to the shell operation of its name, else to the system's
-// dispatcher; a name neither knows is answered "Command {} not found".
+// Hands each call of a shell operation that the access list admits to the operation of its
+// name, and every other call to the system's dispatcher; a shell operation the list does
+// not admit is answered "Command {} not allowed by ACL", a name nobody knows "Command {}
+// not found".
 class Router {
  public:
   Router(const AppContext& app, Host& host, std::span<const Plugin> plugins, DispatchHook dispatch);
-  void route(Invocation call);
+  void route(Invocation call, const Caller& caller);
 
  private:
   OperationContext context_;

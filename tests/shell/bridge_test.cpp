@@ -65,7 +65,8 @@ class RouterTest : public ::testing::Test {
 
   Answer call(Router& router, std::string name) {
     std::optional<Answer> answer;
-    router.route(Invocation{std::move(name), "{}", false, Responder([&](Answer a) { answer = std::move(a); })});
+    router.route(Invocation{std::move(name), "{}", false, Responder([&](Answer a) { answer = std::move(a); })},
+                 Caller{"main", CallContext::Local});
     EXPECT_TRUE(answer);
     return answer.value_or(Answer{});
   }
@@ -95,7 +96,6 @@ TEST_F(RouterTest, ShellOperationsAnswerBeforeTheDispatcherIsAsked) {
 TEST_F(RouterTest, NamesNobodyKnowsAreAnsweredCommandNotFound) {
   const std::pair<std::string, std::string> cases[] = {
       {"nope", R"("Command nope not found")"},
-      {"shell.app.versions", R"("Command shell.app.versions not found")"},
       {"say \"hi\"", R"("Command say \"hi\" not found")"},
       {"bad\xff", "\"Command bad\xEF\xBF\xBD not found\""},
   };
@@ -114,6 +114,7 @@ void answer_ping(OperationContext&, Invocation& call) { call.responder.respond(A
 constexpr Operation kPing[] = {{"shell.test.ping", answer_ping}};
 
 TEST_F(RouterTest, PluginOperationsJoinTheTable) {
+  context_.access = AccessList({{"shell.app.version", {"main"}}, {"shell.test.ping", {"main"}}}, {});
   const Plugin plugins[] = {dialogs_plugin(), Plugin{"test", kPing}, updater_plugin()};
   Router router(context_, host_, plugins, nullptr);
   EXPECT_EQ(call(router, "shell.test.ping").body, "\"pong\"");
