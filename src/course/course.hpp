@@ -8,11 +8,15 @@
 //! take the lock themselves, in sections, never across a wait, and answer `AiError`.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <asio/awaitable.hpp>
+
+#include "ai/ai.hpp"
 #include "db/db.hpp"
 #include "records/expected.hpp"
 #include "records/records.hpp"
@@ -127,6 +131,23 @@ Expected<std::optional<std::vector<std::string>>, AiError> course_doodle_ids(db:
 //! The topics a doodle request sends: each unit's title and then its concepts' names,
 //! the first kMaxDoodleTopics of them.
 std::vector<std::string> doodle_topics(const CourseModel& model);
+
+// ---- Model-backed bodies --------------------------------------------------------------
+
+//! Receives each `read-progress` payload of a course reading; called without any lock.
+using ProgressSink = std::function<void(const ReadProgress&)>;
+
+//! Reads the syllabus and every changed assignment into the course model.
+asio::awaitable<Expected<CourseReadReport, AiError>> read_course(db::Database& database, AiProcess& ai,
+                                                                 ProgressSink progress,
+                                                                 std::int64_t course_id, bool force);
+//! Writes and stores a lesson on `topic`.
+asio::awaitable<Expected<GeneratedLesson, AiError>> generate_lesson(
+    db::Database& database, AiProcess& ai, std::int64_t course_id, std::string topic,
+    std::optional<std::int64_t> assignment_id);
+//! The stored doodles of the course, or a choice from `library` made once and stored.
+asio::awaitable<Expected<std::vector<std::string>, AiError>> pick_course_doodles(
+    db::Database& database, AiProcess& ai, std::int64_t course_id, std::vector<DoodleEntry> library);
 
 // ---- Previews ---------------------------------------------------------------------------
 

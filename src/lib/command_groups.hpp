@@ -12,5 +12,6 @@ namespace ardel {
 std::vector<Command> catalogue_commands();
 std::vector<Command> course_file_commands();
 std::vector<Command> account_commands();
+std::vector<Command> course_commands();
 
 }  // namespace ardel

@@ -21,6 +21,7 @@ std::span<const Command> command_table() {
     append(rows, catalogue_commands());
     append(rows, course_file_commands());
     append(rows, account_commands());
+    append(rows, course_commands());
     return rows;
   }();
   return table;

@@ -1,0 +1,43 @@
+#pragma once
+// One section under the database lock for the asynchronous bodies: the work runs with the
+// connection and a database failure becomes kind `server`. Never call it across a co_await:
+// the guard lives only inside this call.
+
+#include <utility>
+
+#include "db/db.hpp"
+#include "records/records.hpp"
+
+namespace ardel::course {
+
+template <class Work>
+auto locked(db::Database& database, Work&& work) -> decltype(work(std::declval<db::Connection&>())) {
+  try {
+    auto guard = database.lock();
+    return std::forward<Work>(work)(*guard);
+  } catch (const db::Error& error) {
+    return unexpected(db::ai_error_from_sql(error));
+  }
+}
+
+//! A member of a reply's result; null when it is missing or the result is no object.
+inline const Json& reply_member(const Json& result, const char* key) {
+  static const Json kNull;
+  if (!result.is_object()) return kNull;
+  const auto found = result.find(key);
+  return found == result.end() ? kNull : *found;
+}
+
+//! The `calls` of a reply: empty when missing or when they do not decode.
+inline std::vector<CallRecord> reply_calls(const Json& result) {
+  auto calls = call_records_from_json(reply_member(result, "calls"));
+  return calls ? std::move(calls).value() : std::vector<CallRecord>{};
+}
+
+//! The `notes` of a reply: empty when missing or not a list of texts.
+inline std::vector<std::string> reply_notes(const Json& result) {
+  auto notes = decode_json<std::vector<std::string>>(reply_member(result, "notes"));
+  return notes ? std::move(notes).value() : std::vector<std::string>{};
+}
+
+}  // namespace ardel::course

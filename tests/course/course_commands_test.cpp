@@ -1,0 +1,162 @@
+// The course commands through the headless runner, with the scripted AI component.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "invoke/invoke_session.hpp"
+#include "invoke/run_invoke.hpp"
+#include "reading_fixture.hpp"
+
+namespace ardel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Json kSyllabus = {
+    {"title", "Calculus"}, {"code", "MATH 101"}, {"term", nullptr},
+    {"units", {{{"title", "Limits"}, {"starts", nullptr}, {"ends", nullptr}, {"summary", "s"},
+                {"concepts", {"continuity"}}}}},
+    {"assessments", {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2025-03-01"}, {"weight", "30%"},
+                      {"units", {"Limits"}}}}}};
+const Json kAssignment = {{"title", "t"},        {"summary", "An essay"}, {"due", nullptr},
+                          {"matches", "Essay"}, {"questions", Json::array()}};
+
+Json reply(Json data) {
+  return {{"data", std::move(data)}, {"notes", Json::array()}, {"calls", {call_json()}}};
+}
+
+class CourseCommandsTest : public ::testing::Test {
+ protected:
+  CourseCommandsTest() {
+    fs::create_directories(folder / "hw1");
+    std::ofstream(folder / "Syllabus.txt") << "Calculus: limits, then derivatives.";
+    std::ofstream(folder / "hw1" / "brief.txt") << "Write about limits.";
+  }
+
+  //! A runner signed in through the stand-in, with the course imported as course 1.
+  std::unique_ptr<InvokeSession> signed_in_session(int syllabus_delay_ms) {
+    standin = std::make_unique<StandIn>(
+        home, Json{{"rules",
+                    {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},
+                     {{"method", "account"}, {"result", {{"email", "sam@example.org"}}}},
+                     {{"method", "readSyllabus"}, {"delayMs", syllabus_delay_ms}, {"result", reply(kSyllabus)}},
+                     {{"method", "readAssignment"}, {"result", reply(kAssignment)}}}}});
+    auto session = std::make_unique<InvokeSession>(std::vector<std::string>{
+        "--ai-component", StandIn::executable().string(), "--credential-store", "memory"});
+    EXPECT_TRUE(session->started());
+    const int imported = session->send({{"cmd", "import_course"}, {"args", {{"folder", folder.string()}}}});
+    EXPECT_TRUE(session->answer(imported).value().contains("ok"));
+    const int verified =
+        session->send({{"cmd", "account_verify"}, {"args", {{"email", "sam@example.org"}, {"code", "1"}}}});
+    EXPECT_TRUE(session->answer(verified).value().contains("ok"));
+    return session;
+  }
+  std::size_t reads_sent() const {
+    std::size_t reads = 0;
+    for (const Json& request : standin->requests())
+      if (request["method"] == "readSyllabus" || request["method"] == "readAssignment") ++reads;
+    return reads;
+  }
+  static std::vector<Json> progress_events(const std::vector<Json>& lines) {
+    std::vector<Json> events;
+    for (const Json& line : lines)
+      if (line.value("event", "") == "read-progress") events.push_back(line["payload"]);
+    return events;
+  }
+  static Json read_call(bool force) { return {{"cmd", "read_course"}, {"args", {{"courseId", 1}, {"force", force}}}}; }
+
+  TempHome home;
+  fs::path folder = home.root() / "MATH 101 Calculus";
+  std::unique_ptr<StandIn> standin;
+};
+
+TEST_F(CourseCommandsTest, ReadsACourseWithProgressEventsAndSendsNothingTheSecondTime) {
+  auto session = signed_in_session(0);
+  const int first = session->send(read_call(false));
+  const auto report = session->answer(first).value();
+  EXPECT_EQ(report, Json({{"seq", first},
+                          {"ok",
+                           {{"units", 1},
+                            {"assessments", 1},
+                            {"assignmentsRead", 1},
+                            {"skipped", 0},
+                            {"problems", Json::array()},
+                            {"notes", Json::array()}}}}));
+  EXPECT_EQ(progress_events(session->seen()),
+            (std::vector<Json>{{{"courseId", 1}, {"label", "Reading the syllabus"}, {"done", 0}, {"total", 2}},
+                               {{"courseId", 1}, {"label", "Reading hw1"}, {"done", 1}, {"total", 2}},
+                               {{"courseId", 1}, {"label", "Done"}, {"done", 2}, {"total", 2}}}));
+  const std::size_t sent = reads_sent();
+  EXPECT_EQ(sent, 2u);
+
+  const int again = session->send(read_call(false));
+  EXPECT_EQ(session->answer(again).value()["ok"]["assignmentsRead"], 0);
+  EXPECT_EQ(reads_sent(), sent);
+  const int forced = session->send(read_call(true));
+  EXPECT_EQ(session->answer(forced).value()["ok"]["assignmentsRead"], 1);
+  EXPECT_EQ(reads_sent(), sent + 2);
+
+  const int model = session->send({{"cmd", "course_model"}, {"args", {{"courseId", 1}}}});
+  const auto answered = session->answer(model).value();
+  EXPECT_EQ(answered.at("ok").at("title"), "Calculus") << answered;
+  EXPECT_EQ(answered.at("ok").at("assignments").at(0).at("summary"), "An essay") << answered;
+  EXPECT_EQ(session->finish(), 0);
+
+  auto database = db::open_app_database(db::app_data_folder().value()).value();
+  const auto calls = database.lock()->query_value<std::int64_t>(
+      "SELECT count(*) FROM model_calls WHERE route = 'reader' AND purpose = 'ingest'");
+  EXPECT_EQ(calls, 4);
+}
+
+TEST_F(CourseCommandsTest, ASynchronousCommandAnswersWhileAReadingWaits) {
+  auto session = signed_in_session(1500);
+  const int reading = session->send(read_call(false));
+  const int listing = session->send({{"cmd", "list_courses"}});
+  std::optional<int> first_answered;
+  while (auto line = session->next()) {
+    if (line->contains("seq")) {
+      first_answered = (*line)["seq"].get<int>();
+      break;
+    }
+  }
+  EXPECT_EQ(first_answered, listing);
+  EXPECT_TRUE(session->answer(reading).value().contains("ok"));
+}
+
+TEST_F(CourseCommandsTest, RefusalsAnswerTheirKindsAndTexts) {
+  const std::vector<std::pair<Json, std::string>> cases = {
+      {{{"cmd", "delete_assessment"}, {"args", {{"id", 5}}}},
+       R"({"kind":"not_found","message":"No such assessment"})"},
+      {{{"cmd", "edit_unit"}, {"args", {{"edit", {{"id", 3}, {"title", " \t"}, {"starts", nullptr}, {"ends", nullptr}, {"concepts", Json::array()}}}}}},
+       R"({"kind":"bad_request","message":"Give the unit a name."})"},
+      {{{"cmd", "edit_unit"}, {"args", {{"edit", {{"id", 3}, {"title", "Limits"}, {"starts", nullptr}, {"ends", nullptr}, {"concepts", Json::array()}}}}}},
+       R"({"kind":"not_found","message":"No such unit"})"},
+      {{{"cmd", "edit_assessment"}, {"args", {{"edit", {{"courseId", 1}, {"title", "Quiz"}, {"kind", "quiz"}, {"due", nullptr}, {"weight", nullptr}, {"assignmentId", 9}}}}}},
+       R"({"kind":"not_found","message":"No such assignment"})"},
+      {{{"cmd", "read_file_bytes"}, {"args", {{"fileId", 2}}}}, R"("brief.txt can't be previewed here")"},
+      {{{"cmd", "generate_lesson"}, {"args", {{"courseId", 1}, {"topic", "  "}}}},
+       R"({"kind":"bad_request","message":"Say what the lesson should be about."})"},
+      {{{"cmd", "get_lesson"}, {"args", {{"id", "l1"}}}}, ""},
+      {{{"cmd", "course_doodles"}, {"args", {{"courseId", 1}}}}, ""},
+  };
+  std::string input = Json{{"cmd", "import_course"}, {"args", {{"folder", folder.string()}}}}.dump() + "\n";
+  for (const auto& [call, expected] : cases) input += call.dump() + "\n";
+  const auto run = run_invoke(home, input, {"--credential-store", "memory"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::map<std::size_t, std::string> answers;  // asynchronous ones answer last
+  for (const std::string& line : run.lines)
+    if (const Json parsed = Json::parse(line); parsed.contains("seq")) answers[parsed["seq"].get<std::size_t>()] = line;
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const auto& [call, expected] = cases[index];
+    const std::string seq = std::to_string(index + 1);
+    const std::string answer = expected.empty() ? R"({"seq":)" + seq + R"(,"ok":null})"
+                                                : R"({"seq":)" + seq + R"(,"err":)" + expected + "}";
+    EXPECT_EQ(answers[index + 1], answer) << call;
+  }
+}
+
+}  // namespace
+}  // namespace ardel::testing
