@@ -11,6 +11,7 @@
 
 #include "shell/gobject.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_controls.hpp"
 
 namespace ardel::shell {
 
@@ -44,6 +45,7 @@ struct App::Impl {
   GRef<WebKitWebView> view;          // a child of window; our reference keeps it past the window
   std::unique_ptr<GtkHost> host;
   std::unique_ptr<Router> router;
+  std::unique_ptr<WindowPort> window_port;  // declared after them: goes before the host and view it uses
 
   bool ready = false;  // the setup step has run; calls are handled from now on
   int exit_status = 0;

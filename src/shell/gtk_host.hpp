@@ -7,6 +7,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/event_hub.hpp"
 #include "shell/shell.hpp"
 
 namespace ardel::shell {
@@ -21,11 +22,15 @@ class GtkHost final : public Host {
   std::optional<std::string> open_url(std::string_view url) override;
   std::optional<std::string> open_path(const std::filesystem::path& path) override;
 
+  // What the page listens to; other events are not sent.
+  EventSubscriptions& subscriptions() { return subscriptions_; }
+
   // The script that hands one event to the page's event hub.
   static std::string event_script(std::string_view event, std::string_view payload_json);
 
  private:
   WebKitWebView* view_;  // lives as long as the window, which outlives this host's use
+  EventSubscriptions subscriptions_;
   std::mutex scope_mutex_;
   std::set<std::filesystem::path> asset_scope_;  // canonical folders, guarded by scope_mutex_
 };

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/shell.hpp"
+#include "shell/window_controls.hpp"
 
 namespace ardel::shell {
 namespace {
@@ -24,9 +25,12 @@ constexpr Operation kCoreOperations[] = {
 
 }  // namespace
 
-Router::Router(const AppContext& app, Host& host, std::span<const Plugin> plugins, DispatchHook dispatch)
-    : context_{app, host}, dispatch_(std::move(dispatch)) {
+Router::Router(const AppContext& app, Host& host, std::span<const Plugin> plugins, DispatchHook dispatch,
+               WindowPort* window)
+    : context_{app, host, window}, dispatch_(std::move(dispatch)) {
   operations_.assign(std::begin(kCoreOperations), std::end(kCoreOperations));
+  for (auto rows : {window_operations(), event_operations()})
+    operations_.insert(operations_.end(), rows.begin(), rows.end());
   for (const auto& plugin : plugins)
     operations_.insert(operations_.end(), plugin.operations.begin(), plugin.operations.end());
   std::stable_sort(operations_.begin(), operations_.end(),

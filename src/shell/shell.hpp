@@ -194,9 +194,11 @@ Expected<AppContext, std::string> build_app_context();
 
 // One operation of the shell itself that the page may call by name (an application query,
 // a window control, a dialog, ...). Plugins bring their own.
+class WindowPort;  // the window the operations act on; private to the shell
 struct OperationContext {
   const AppContext& app;
   Host& host;
+  WindowPort* window = nullptr;  // none where no window exists: its operations answer an error
 };
 struct Operation {
   std::string_view name;
@@ -217,7 +219,8 @@ Plugin updater_plugin();
 // not found".
 class Router {
  public:
-  Router(const AppContext& app, Host& host, std::span<const Plugin> plugins, DispatchHook dispatch);
+  Router(const AppContext& app, Host& host, std::span<const Plugin> plugins, DispatchHook dispatch,
+         WindowPort* window = nullptr);
   void route(Invocation call, const Caller& caller);
 
  private:

@@ -2,6 +2,7 @@
 
 #include "shell/app_impl.hpp"
 #include "shell/gtk_host.hpp"
+#include "shell/window_controls_gtk.hpp"
 
 namespace ardel::shell {
 namespace {
@@ -132,7 +133,8 @@ void create_main_window(App::Impl& app) {
   g_signal_connect(app.window, "destroy", G_CALLBACK(on_window_destroyed), &app);
 
   app.host = std::make_unique<GtkHost>(view);
-  app.router = std::make_unique<Router>(app.context, *app.host, app.plugins, app.dispatch);
+  app.window_port = make_window_port(window, view, *app.host, app.host->subscriptions());
+  app.router = std::make_unique<Router>(app.context, *app.host, app.plugins, app.dispatch, app.window_port.get());
   webkit_web_view_load_uri(view, app.page_url.c_str());
   if (c.visible) {
     gtk_widget_show_all(app.window);
