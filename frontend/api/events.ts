@@ -1,5 +1,7 @@
 // The one hub through which the program's events reach the page. The program calls
-// window.__ardelEvents.emit(name, payload); listeners subscribe by name.
+// window.__ardelEvents.emit(name, payload) for the events the page listens to; the page
+// tells it which through the shell's listen and unlisten operations.
+import { invoke } from "./bridge";
 
 export type EventHandler<T = unknown> = (payload: T) => void;
 export type Unlisten = () => void;
@@ -28,14 +30,32 @@ window.__ardelEvents = Object.freeze({
   },
 });
 
-/** Subscribes to a program event; resolves with the function that ends the subscription. */
+/**
+ * Subscribes to a program event; resolves with the function that ends the subscription
+ * once the program sends the event, rejects when the program refuses the subscription.
+ */
 export async function listen<T = unknown>(event: string, handler: EventHandler<T>): Promise<Unlisten> {
+  // A wrapper of our own, so one handler may be subscribed twice and ended once per call.
+  const entry: EventHandler = (payload) => handler(payload as T);
   const set = listeners.get(event) ?? new Set<EventHandler>();
   listeners.set(event, set);
-  const entry = handler as EventHandler;
   set.add(entry);
-  return () => {
+  const drop = () => {
     set.delete(entry);
-    if (set.size === 0) listeners.delete(event);
+    if (set.size === 0 && listeners.get(event) === set) listeners.delete(event);
+  };
+  let id: number;
+  try {
+    id = await invoke<number>("shell.event.listen", { event });
+  } catch (error) {
+    drop();
+    throw error;
+  }
+  let ended = false;
+  return () => {
+    if (ended) return;
+    ended = true;
+    drop();
+    invoke("shell.event.unlisten", { event, id }).catch(() => {});
   };
 }

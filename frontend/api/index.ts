@@ -1,5 +1,16 @@
-export { invoke } from "./bridge";
 export type { InvokeArgs } from "./bridge";
-export { listen } from "./events";
 export type { EventHandler, Unlisten } from "./events";
-export { appVersion } from "./shell";
+export {
+  appVersion,
+  appWindow,
+  bridgeShell,
+  convertFileSrc,
+  dragEvents,
+  invoke,
+  listen,
+  openDialog,
+  openUrl,
+  showInFolder,
+  installShellClient,
+} from "./shell";
+export type { DialogFilter, DragPaths, DragPosition, OpenDialogOptions, OpenDialogResult, ShellClient } from "./shell";
