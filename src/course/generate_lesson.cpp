@@ -46,12 +46,7 @@ asio::awaitable<Expected<GeneratedLesson, AiError>> generate_lesson(
   auto reply = co_await std::move(call);
   if (!reply) {
     const AiError error = std::move(reply).error();
-    if (!error.calls.empty()) {
-      (void)locked(database, [&](db::Connection& connection) -> Expected<Unit, AiError> {
-        db::record_model_calls(connection, kGeneratorRoute, kLessonPurpose, error.calls);
-        return Unit{};
-      });
-    }
+    record_calls(database, kGeneratorRoute, kLessonPurpose, error.calls);
     co_return unexpected(error);
   }
 

@@ -3,6 +3,7 @@
 // connection and a database failure becomes kind `server`. Never call it across a co_await:
 // the guard lives only inside this call.
 
+#include <string_view>
 #include <utility>
 
 #include "db/db.hpp"
@@ -18,6 +19,17 @@ auto locked(db::Database& database, Work&& work) -> decltype(work(std::declval<d
   } catch (const db::Error& error) {
     return unexpected(db::ai_error_from_sql(error));
   }
+}
+
+//! Records model calls in a section of their own; a failure to record is logged by the
+//! ledger and never hides the request's own outcome.
+inline void record_calls(db::Database& database, std::string_view route, std::string_view purpose,
+                         const std::vector<CallRecord>& calls) {
+  if (calls.empty()) return;
+  (void)locked(database, [&](db::Connection& connection) -> Expected<Unit, AiError> {
+    db::record_model_calls(connection, route, purpose, calls);
+    return Unit{};
+  });
 }
 
 //! A member of a reply's result; null when it is missing or the result is no object.

@@ -56,12 +56,7 @@ asio::awaitable<Expected<std::vector<std::string>, AiError>> pick_course_doodles
   auto reply = co_await std::move(call);
   if (!reply) {
     const AiError error = std::move(reply).error();
-    if (!error.calls.empty()) {
-      (void)locked(database, [&](db::Connection& connection) -> Expected<Unit, AiError> {
-        db::record_model_calls(connection, kGeneratorRoute, kDoodlesPurpose, error.calls);
-        return Unit{};
-      });
-    }
+    record_calls(database, kGeneratorRoute, kDoodlesPurpose, error.calls);
     co_return unexpected(error);
   }
 

@@ -26,13 +26,7 @@ struct Run {
   void emit(std::string label, std::uint64_t done) const {
     if (progress) progress(ReadProgress{course_id, std::move(label), done, total});
   }
-  void record(const std::vector<CallRecord>& calls) {
-    if (calls.empty()) return;
-    (void)locked(database, [&](db::Connection& connection) -> Expected<Unit, AiError> {
-      db::record_model_calls(connection, kReaderRoute, kIngestPurpose, calls);  // logs its own failure
-      return Unit{};
-    });
-  }
+  void record(const std::vector<CallRecord>& calls) { record_calls(database, kReaderRoute, kIngestPurpose, calls); }
 };
 
 Json file_texts_json(const std::vector<FileText>& files) {

@@ -27,9 +27,7 @@ class InvokeSession {
     int from_child[2];
     if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) return;
     const std::string program = invoke_executable().string();
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (std::string& option : options) argv.push_back(option.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = invoke_argv(program, options);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);

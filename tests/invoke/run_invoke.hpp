@@ -37,6 +37,14 @@ inline std::string read_all(const std::filesystem::path& path) {
   return text.str();
 }
 
+//! The argument vector of a runner run: the program, then `options` (which must outlive it).
+inline std::vector<char*> invoke_argv(const std::string& program, std::vector<std::string>& options) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (std::string& option : options) argv.push_back(option.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 inline InvokeRun run_invoke(const TempHome& home, const std::string& input,
                             std::vector<std::string> options = {}) {
   const auto in_path = home.root() / "invoke.in";
@@ -45,9 +53,7 @@ inline InvokeRun run_invoke(const TempHome& home, const std::string& input,
   std::ofstream(in_path, std::ios::binary) << input;
 
   const std::string program = invoke_executable().string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (std::string& option : options) argv.push_back(option.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = invoke_argv(program, options);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
