@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "shell/asset_protocol.hpp"
 #include "shell/gobject.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_controls.hpp"
@@ -40,6 +41,8 @@ struct App::Impl {
   std::vector<std::string> page_origins;  // where the page's document may come from
   std::string page_url;                   // what the window loads
 
+  AssetScope asset_scope;  // grown and shrunk through the host, read by the asset scheme
+
   GRef<WebKitWebContext> web_context;
   GtkWidget* window = nullptr;       // owned by GTK once shown
   GRef<WebKitWebView> view;          // a child of window; our reference keeps it past the window
@@ -60,6 +63,13 @@ GRef<WebKitWebContext> make_web_context(App::Impl& app);
 void create_main_window(App::Impl& app);
 // Answers one request of the page's scheme: an asset or a call of the bridge.
 void handle_page_request(App::Impl& app, WebKitURISchemeRequest* request);
+// Answers one request of the asset protocol.
+void handle_asset_request(App::Impl& app, WebKitURISchemeRequest* request);
+// Finishes a scheme request with a streamed or an in-memory body.
+void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type,
+                    GInputStream* body, gint64 length, const HeaderList& headers);
+void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type, std::string body,
+                    const HeaderList& headers);
 // Handles the calls that arrived while the setup step had not yet run.
 void answer_waiting_calls(App::Impl& app);
 // Lets a WebDriver session drive the main window's web view.

@@ -48,15 +48,10 @@ void GtkHost::emit(std::string_view event, std::string payload_json) {
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_event, pending, free_event);
 }
 
-void GtkHost::allow_asset_folder(const std::filesystem::path& folder) {
-  std::lock_guard lock(scope_mutex_);
-  asset_scope_.insert(folder);
-}
+// A folder that does not resolve is skipped without an error.
+void GtkHost::allow_asset_folder(const std::filesystem::path& folder) { asset_scope_.allow(folder); }
 
-void GtkHost::forbid_asset_folder(const std::filesystem::path& folder) {
-  std::lock_guard lock(scope_mutex_);
-  asset_scope_.erase(folder);
-}
+void GtkHost::forbid_asset_folder(const std::filesystem::path& folder) { asset_scope_.forbid(folder); }
 
 std::optional<std::string> GtkHost::open_url(std::string_view url) { return launch(std::string(url)); }
 

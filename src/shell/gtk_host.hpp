@@ -2,11 +2,10 @@
 // What commands ask of the window: events to the page, the asset scope, the opener.
 
 #include <filesystem>
-#include <mutex>
-#include <set>
 
 #include <webkit2/webkit2.h>
 
+#include "shell/asset_protocol.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/shell.hpp"
 
@@ -14,7 +13,7 @@ namespace ardel::shell {
 
 class GtkHost final : public Host {
  public:
-  explicit GtkHost(WebKitWebView* view) : view_(view) {}
+  GtkHost(WebKitWebView* view, AssetScope& scope) : view_(view), asset_scope_(scope) {}
 
   void emit(std::string_view event, std::string payload_json) override;
   void allow_asset_folder(const std::filesystem::path& folder) override;
@@ -31,8 +30,7 @@ class GtkHost final : public Host {
  private:
   WebKitWebView* view_;  // lives as long as the window, which outlives this host's use
   EventSubscriptions subscriptions_;
-  std::mutex scope_mutex_;
-  std::set<std::filesystem::path> asset_scope_;  // canonical folders, guarded by scope_mutex_
+  AssetScope& asset_scope_;  // the app's, which outlives this host
 };
 
 }  // namespace ardel::shell

@@ -15,18 +15,9 @@ using Header = std::pair<std::string, std::string>;
 
 void respond(WebKitURISchemeRequest* request, int status, std::string_view content_type, std::string body,
              const std::vector<Header>& headers = {}) {
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
-  GRef<GInputStream> stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  GRef<WebKitURISchemeResponse> response =
-      adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), std::string(content_type).c_str());
-  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(soup_headers, "Cache-Control", "no-store");
-  for (const auto& [name, value] : headers) soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  HeaderList all{{"Cache-Control", "no-store"}};
+  all.insert(all.end(), headers.begin(), headers.end());
+  finish_request(request, status, content_type, std::move(body), all);
 }
 
 void serve_asset(const App::Impl& app, WebKitURISchemeRequest* request, std::string_view path) {

@@ -3,6 +3,7 @@
 #include "shell/app_impl.hpp"
 #include "shell/gtk_host.hpp"
 #include "shell/window_controls_gtk.hpp"
+#include "shell/navigation.hpp"
 
 namespace ardel::shell {
 namespace {
@@ -11,6 +12,10 @@ constexpr std::string_view kWebDataFolder = "webview";
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   handle_page_request(*static_cast<App::Impl*>(data), request);
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  handle_asset_request(*static_cast<App::Impl*>(data), request);
 }
 
 GRef<WebKitWebsiteDataManager> make_data_manager(const App::Impl& app) {
@@ -24,9 +29,12 @@ GRef<WebKitWebsiteDataManager> make_data_manager(const App::Impl& app) {
 // The bridge's address and token, given to the top frame of the page's own documents only.
 GRef<WebKitUserContentManager> make_content_manager(const App::Impl& app) {
   GRef<WebKitUserContentManager> manager = adopt(webkit_user_content_manager_new());
-  const std::string source =
-      "Object.defineProperty(window, '__ARDEL_BRIDGE__', {configurable: true, value: Object.freeze({base: '" +
-      std::string(kPageOrigin) + "', token: '" + app.token + "'})});";
+  const std::string seed = "Object.freeze({base: '" + std::string(kPageOrigin) + "', token: '" + app.token + "'})";
+  std::string source = "Object.defineProperty(window, '__ARDEL_BRIDGE__', {configurable: true, value: " + seed + "});";
+  // Under automation the driver already commands the page; it also gets the seed, for
+  // calls the page itself never makes.
+  if (app.options.automation)
+    source += "Object.defineProperty(window, '__ARDEL_AUTOMATION_BRIDGE__', {value: " + seed + "});";
   std::vector<std::string> patterns;
   for (const auto& origin : app.page_origins) patterns.push_back(origin + "/*");
   std::vector<const char*> allow;
@@ -102,6 +110,13 @@ GRef<WebKitWebContext> make_web_context(App::Impl& app) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  if (app.context.config.asset_protocol) {
+    // Secure like the page's scheme, so that the page may show its files without a
+    // mixed-content block.
+    const std::string assets(kAssetScheme);
+    webkit_web_context_register_uri_scheme(context.get(), assets.c_str(), on_asset_request, &app, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, assets.c_str());
+  }
   if (app.options.automation) allow_automation(app, context.get());
   return context;
 }
@@ -130,9 +145,10 @@ void create_main_window(App::Impl& app) {
   set_icon(window, app.context.icon);
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(view));
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &app);
+  attach_navigation_policy(view, app.page_origins);
   g_signal_connect(app.window, "destroy", G_CALLBACK(on_window_destroyed), &app);
 
-  app.host = std::make_unique<GtkHost>(view);
+  app.host = std::make_unique<GtkHost>(view, app.asset_scope);
   app.window_port = make_window_port(window, view, *app.host, app.host->subscriptions());
   app.router = std::make_unique<Router>(app.context, *app.host, app.plugins, app.dispatch, app.window_port.get());
   webkit_web_view_load_uri(view, app.page_url.c_str());
