@@ -10,7 +10,7 @@ packages=(
   libpoppler-cpp-dev libzip-dev libxml2-dev libicu-dev libbrotli-dev
   libsecret-1-dev libsodium-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring
+  xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring openbox xdotool x11-utils
   poppler-utils sqlite3 brotli
 )
 missing=()

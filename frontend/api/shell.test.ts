@@ -134,6 +134,31 @@ describe("the shell's operations", () => {
   });
 });
 
+describe("drag regions", () => {
+  it.each<[string, { on: "region" | "button"; button: number; detail: number }, string[]]>([
+    ["a press on the region drags", { on: "region", button: 0, detail: 1 }, ["shell.window.start_dragging"]],
+    ["a double click toggles maximize", { on: "region", button: 0, detail: 2 }, ["shell.window.internal_toggle_maximize"]],
+    ["the other button does nothing", { on: "region", button: 2, detail: 1 }, []],
+    ["a control inside the region stays a control", { on: "button", button: 0, detail: 1 }, []],
+  ])("%s", async (_, press, commands) => {
+    const { shell: scripted, restore } = fake.installFakeShell({
+      "shell.window.start_dragging": { error: "No mouse button is pressed to drag the window with." },
+      "shell.window.internal_toggle_maximize": { result: null },
+    });
+    document.body.innerHTML = `<header ${shell.DRAG_REGION}><button>Close</button></header>`;
+    const stop = shell.installDragRegions();
+    try {
+      const target = document.querySelector(press.on === "region" ? "header" : "button")!;
+      target.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: press.button, detail: press.detail }));
+      await Promise.resolve();
+      expect(scripted.calls.map((call) => call.command)).toEqual(commands);
+    } finally {
+      stop();
+      restore();
+    }
+  });
+});
+
 describe("the scripted fake", () => {
   it("answers from its script, rejects what it does not know, and sends events to listeners", async () => {
     const { shell: scripted, restore } = fake.installFakeShell({

@@ -104,3 +104,24 @@ export function showInFolder(paths: string | string[]): Promise<null> {
 export function convertFileSrc(path: string, protocol = "asset"): string {
   return `${protocol}://localhost/${encodeURIComponent(path)}`;
 }
+
+/** The attribute that marks an element as a drag region of the window. */
+export const DRAG_REGION = "data-drag-region";
+
+/**
+ * Lets the page's drag regions move the window: a press of the main button on an element
+ * marked with DRAG_REGION (not on what lies inside it) drags the window, a double click
+ * toggles maximize. Returns the function that stops it.
+ */
+export function installDragRegions(root: Document = document): () => void {
+  const onPress = (event: MouseEvent) => {
+    const target = event.target;
+    if (event.button !== 0 || !(target instanceof Element) || !target.hasAttribute(DRAG_REGION)) return;
+    event.preventDefault();
+    const action = event.detail === 2 ? appWindow.internalToggleMaximize : appWindow.startDragging;
+    // A press released before the shell could start the drag is no failure worth showing.
+    action().catch(() => {});
+  };
+  root.addEventListener("mousedown", onPress);
+  return () => root.removeEventListener("mousedown", onPress);
+}

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { appVersion } from "../api";
+import { TitleBar } from "./TitleBar";
 
 /** The first screen: the product's name and the version the program reports. */
 export function App() {
@@ -11,11 +12,14 @@ export function App() {
   }, []);
 
   return (
-    <main className="welcome">
-      <h1 className="welcome-name">Ardel</h1>
-      <p className="welcome-version" id="version">
-        {version ?? (failed ? "Version unavailable" : "")}
-      </p>
-    </main>
+    <div className="win">
+      <TitleBar />
+      <main className="welcome">
+        <h1 className="welcome-name">Ardel</h1>
+        <p className="welcome-version" id="version">
+          {version ?? (failed ? "Version unavailable" : "")}
+        </p>
+      </main>
+    </div>
   );
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs one end-to-end test file: a fresh HOME and XDG folders, a private Xvfb display and
-# a WebKitWebDriver on a free loopback port, all stopped again when the test ends.
+# a WebKitWebDriver on a free loopback port, all stopped again when the test ends. With
+# --window-manager, openbox manages the display (maximize, minimize, moves and resizes).
 set -euo pipefail
 test_file=$1
+window_manager=${2:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ardel-e2e-XXXXXX")
 pids=()
@@ -27,6 +29,13 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+
+if [ "$window_manager" = --window-manager ]; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+fi
 
 port=$("$NODE" -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})")
 "$WEBKIT_WEBDRIVER" --host=127.0.0.1 --port="$port" >"$work/webdriver.log" 2>&1 &

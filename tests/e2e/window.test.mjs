@@ -102,7 +102,7 @@ test("the screen shows the board-green window with the page's text, kept as a sc
   const file = join(process.env.ARDEL_ARTIFACTS, "window.png");
   execFileSync(process.env.SCREEN_GRAB, [file, "0", "0", "1280", "800"]);
   const image = decodePng(readFileSync(file));
-  assert.deepEqual(image.at(5, 5), [0x22, 0x38, 0x2f]);
+  assert.deepEqual(image.at(5, 40), [0x22, 0x38, 0x2f]);
   assert.deepEqual(image.at(1275, 795), [0x22, 0x38, 0x2f]);
   const heading = await driver.findElement(By.css("h1")).getRect();
   let chalk = false;
