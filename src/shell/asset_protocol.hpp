@@ -43,7 +43,7 @@ class UniqueFd {
 };
 
 enum class AssetRefusal {
-  Outside,  // the canonical path lies in no allowed folder, or is no regular file
+  Outside,  // the canonical path lies in no allowed folder, or (when opened) is no regular file
   Missing,  // the path does not resolve
 };
 
@@ -64,7 +64,7 @@ class AssetScope {
   void forbid(const std::filesystem::path& folder);
   // Whether a canonical path lies inside an allowed folder, by whole path components.
   bool contains(const std::filesystem::path& canonical) const;
-  // The canonical path of a requested file when it lies inside the scope.
+  // The canonical path of a requested path when it lies inside the scope.
   Expected<std::filesystem::path, AssetRefusal> admit(const std::filesystem::path& requested) const;
   // Opens an admitted file without following a link, and checks the opened file again, so
   // that a link swapped in after the check cannot lead outside. Nothing is read.

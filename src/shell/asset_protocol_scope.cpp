@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,22 +38,27 @@ std::optional<std::string> percent_decoded(std::string_view text) {
   return out;
 }
 
-// Whether `inner` is `folder` itself or lies below it, comparing whole components.
-bool lies_in(const fs::path& folder, const fs::path& inner) {
-  auto f = folder.begin(), i = inner.begin();
-  for (; f != folder.end(); ++f, ++i) {
-    if (f->empty()) continue;  // the trailing "" of "/a/b/"
-    if (i == inner.end() || *f != *i) return false;
-  }
-  return true;
+// Whether `inner` is `folder` itself or lies below it, by whole components: both are
+// canonical, so comparing their texts up to a separator is enough.
+bool lies_in(const std::string& folder, const std::string& inner) {
+  if (!inner.starts_with(folder)) return false;
+  return inner.size() == folder.size() || folder.ends_with('/') || inner[folder.size()] == '/';
 }
 
-// Where an open descriptor leads now.
+// Where an open descriptor leads now: one readlink of its /proc entry.
 std::optional<fs::path> opened_path(int fd) {
-  char resolved[PATH_MAX];
+  char target[PATH_MAX];
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  if (realpath(link.c_str(), resolved) == nullptr) return std::nullopt;
-  return fs::path(resolved);
+  const ssize_t length = readlink(link.c_str(), target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target || target[0] != '/') return std::nullopt;
+  return fs::path(std::string(target, static_cast<std::size_t>(length)));
+}
+
+// realpath(3): one call, where std::filesystem::canonical walks component by component.
+std::optional<fs::path> real_path(const fs::path& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return fs::path(resolved.get());
 }
 
 }  // namespace
@@ -101,16 +107,15 @@ void AssetScope::forbid(const fs::path& folder) {
 bool AssetScope::contains(const fs::path& canonical) const {
   std::lock_guard lock(mutex_);
   return std::any_of(folders_.begin(), folders_.end(),
-                     [&](const Folder& folder) { return lies_in(folder.canonical, canonical); });
+                     [&](const Folder& folder) { return lies_in(folder.canonical.native(), canonical.native()); });
 }
 
 Expected<fs::path, AssetRefusal> AssetScope::admit(const fs::path& requested) const {
   if (!requested.is_absolute()) return unexpected(AssetRefusal::Outside);
-  std::error_code error;
-  fs::path canonical = fs::canonical(requested, error);
-  if (error) return unexpected(AssetRefusal::Missing);
-  if (!contains(canonical) || !fs::is_regular_file(canonical, error)) return unexpected(AssetRefusal::Outside);
-  return canonical;
+  auto canonical = real_path(requested);
+  if (!canonical) return unexpected(AssetRefusal::Missing);
+  if (!contains(*canonical)) return unexpected(AssetRefusal::Outside);
+  return std::move(*canonical);
 }
 
 Expected<AssetFile, AssetRefusal> AssetScope::open(const fs::path& requested) const {

@@ -35,6 +35,14 @@ TEST(AccessList, TheCapabilityGrantsTheCoreDefaultsAndTheListedOperationsToWindo
     EXPECT_FALSE(list.admits(refused, kPage)) << refused;
 }
 
+TEST(AccessList, EveryOperationOfThePluginsIsOnTheList) {
+  for (const Plugin& plugin : {dialogs_plugin(), opener_plugin(), updater_plugin()}) {
+    EXPECT_FALSE(plugin.operations.empty()) << plugin.name;
+    for (const Operation& operation : plugin.operations)
+      EXPECT_TRUE(compiled_in().admits(operation.name, kPage)) << operation.name << " can never be called";
+  }
+}
+
 TEST(AccessList, OnlyWindowMainAndTheLocalPageAreAdmitted) {
   const AccessList& list = compiled_in();
   EXPECT_FALSE(list.admits("shell.app.version", {"popup", CallContext::Local}));
