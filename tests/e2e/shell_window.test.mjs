@@ -2,15 +2,17 @@
 // the page's title bar and the real X pointer (xdotool); the opener through the bridge.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { By, startArdel } from "./session.mjs";
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-// The ids of the program's windows (only the mapped ones when `mapped`); none is no error.
-function search(mapped) {
+// The ids of the windows of a title (only the mapped ones when `mapped`); none is no error.
+function search(mapped, title = "^Ardel$") {
   try {
-    return xdotool("search", ...(mapped ? ["--onlyvisible"] : []), "--name", "^Ardel$");
+    return xdotool("search", ...(mapped ? ["--onlyvisible"] : []), "--name", title);
   } catch {
     return "";
   }
@@ -54,8 +56,9 @@ const sameGeometry = (want) => () => {
 };
 const visible = () => search(true) !== "";
 
-// Presses the main button at a screen point, moves by (dx, dy) in steps, releases.
-async function pointerDrag(x, y, dx, dy) {
+// Presses the main button at a screen point, moves by (dx, dy) in steps, releases there
+// (or, with `back`, back where it started).
+async function pointerDrag(x, y, dx, dy, { back = false } = {}) {
   xdotool("mousemove", String(x), String(y));
   await pause(150);
   xdotool("mousedown", "1");
@@ -65,6 +68,13 @@ async function pointerDrag(x, y, dx, dy) {
     await pause(30);
   }
   await pause(200);
+  if (back) {
+    for (let step = 9; step >= 0; step--) {
+      xdotool("mousemove", String(x + Math.round((dx * step) / 10)), String(y + Math.round((dy * step) / 10)));
+      await pause(30);
+    }
+    await pause(200);
+  }
   xdotool("mouseup", "1");
   await pause(300);
 }
@@ -143,7 +153,98 @@ test("the Minimize button minimizes the window; the window manager brings it bac
   assert.equal(await driver.findElement(By.css("h1")).getText(), "Ardel");
 });
 
+// Opens the dialog from the page, waits for it on the screen, types `keys` into it.
+async function dialog(options, keys) {
+  const answer = call("shell.dialog.open", options);
+  await until(() => search(true, `^${options.title}$`) !== "", "the dialog");
+  await pause(500);
+  for (const key of keys) {
+    if (key.type) xdotool("type", "--delay", "20", key.type);
+    else xdotool("key", key);
+    await pause(300);
+  }
+  return answer;
+}
+
+test("the open dialog answers null when cancelled and the chosen paths otherwise", async () => {
+  const course = join(process.env.HOME, "Documents", "Chem 201");
+  mkdirSync(course, { recursive: true });
+  writeFileSync(join(course, "syllabus.pdf"), "%PDF-1.4\n");
+  const cancelled = await dialog({ title: "Choose a course folder", directory: true }, ["Escape"]);
+  assert.deepEqual(cancelled, { result: null });
+  const picked = await dialog(
+    { title: "Choose the syllabus", filters: [{ name: "Syllabus", extensions: ["pdf", "docx"] }], defaultPath: course },
+    ["ctrl+l", { type: join(course, "syllabus.pdf") }, "Return"],
+  );
+  assert.deepEqual(picked, { result: join(course, "syllabus.pdf") });
+  const several = await dialog({ title: "Choose assignment files", multiple: true, defaultPath: course }, [
+    "ctrl+l",
+    { type: join(course, "syllabus.pdf") },
+    "Return",
+  ]);
+  assert.deepEqual(several, { result: [join(course, "syllabus.pdf")] });
+});
+
+// Records the program's drag-and-drop events in the page, as the page's hub would get them.
+async function recordDrags() {
+  await driver.executeScript(`
+    window.__drags = [];
+    window.__ardelEvents = { emit: (event, payload) => window.__drags.push([event, payload]) };`);
+  for (const event of ["shell:drag-enter", "shell:drag-over", "shell:drag-leave", "shell:drag-drop"])
+    assert.ok("result" in (await call("shell.event.listen", { event })));
+}
+const drags = async () => (await driver.executeScript("return window.__drags")).map(([event]) => event);
+
+test("files dragged onto the window reach the page as drag-and-drop events", async () => {
+  const files = [join(process.env.HOME, "Documents", "lab 1.png"), join(process.env.HOME, "Documents", "notes.txt")];
+  for (const file of files) writeFileSync(file, "x");
+  const source = spawn(process.env.DRAG_SOURCE, ["1460", "20", ...files], { stdio: "ignore" });
+  try {
+    const sourceId = await until(() => search(true, "^ardel-drag-source$").split("\n")[0] || null, "the drag source");
+    await pause(300);
+    const from = (() => {
+      const out = xdotool("getwindowgeometry", "--shell", sourceId);
+      const value = (key) => Number(out.match(new RegExp(`^${key}=(\\d+)`, "m"))[1]);
+      return { x: value("X") + 40, y: value("Y") + 40 };
+    })();
+    const target = geometry();
+    const into = { x: target.x + 300, y: target.y + 200 };
+    await recordDrags();
+
+    // Out again without dropping: enter, then leave.
+    await pointerDrag(from.x, from.y, into.x - from.x, into.y - from.y, { back: true });
+    await until(async () => (await drags()).includes("shell:drag-leave"), "the leave");
+    const [enter] = await driver.executeScript("return window.__drags");
+    assert.equal(enter[0], "shell:drag-enter");
+    assert.deepEqual(enter[1].paths, files);
+    assert.deepEqual(Object.keys(enter[1].position), ["x", "y"]);
+    assert.ok(!(await drags()).includes("shell:drag-drop"));
+
+    await recordDrags();
+    await pointerDrag(from.x, from.y, into.x - from.x, into.y - from.y);
+    await until(async () => (await drags()).includes("shell:drag-drop"), "the drop");
+    const events = await driver.executeScript("return window.__drags");
+    const names = events.map(([event]) => event);
+    assert.equal(names[0], "shell:drag-enter");
+    assert.ok(names.includes("shell:drag-over"), names.join());
+    assert.ok(!names.includes("shell:drag-leave"), "a drop is no leave");
+    const [, drop] = events.find(([event]) => event === "shell:drag-drop");
+    assert.deepEqual(drop.paths, files);
+    assert.ok(Math.abs(drop.position.x - 300) <= 20 && Math.abs(drop.position.y - 200) <= 20, JSON.stringify(drop));
+  } finally {
+    source.kill();
+  }
+});
+
 test("the Close button closes the window and ends the program", async () => {
+  await driver.executeScript(`localStorage.setItem("ardel.prefs", '{"doodles":"course"}');`);
   await clickSoon("Close");
   await until(() => search(false) === "", "the window's end");
+});
+
+test("local storage survives a restart of the program", async () => {
+  await driver.quit().catch(() => {});
+  driver = await startArdel();
+  const stored = await until(() => driver.executeScript(`return localStorage.getItem("ardel.prefs")`), "the stored value");
+  assert.equal(stored, '{"doodles":"course"}');
 });
