@@ -16,7 +16,9 @@ namespace ardel::shell {
 enum class FrameKind { Main, Sub };
 
 // Before a request leaves: the frame is not yet known, so only addresses some frame may
-// show pass (a page origin, the asset protocol, WebKit's PDF viewer, an empty document).
+// show pass (a page origin, the asset protocol, WebKit's PDF viewer). A frame's first empty
+// document needs no navigation; "about:blank" asked for later would take the main frame
+// off the page, so it is refused like any other address.
 bool navigation_allowed(std::string_view uri, std::span<const std::string> page_origins);
 // When the answer arrives, by the frame it is for.
 bool frame_may_show(std::string_view uri, FrameKind frame, std::span<const std::string> page_origins);

@@ -7,9 +7,6 @@
 namespace ardel::shell {
 namespace {
 
-// Documents with no address of their own, made by the page itself; they keep its policy.
-bool is_empty_document(std::string_view uri) { return uri == "about:blank" || uri == "about:srcdoc"; }
-
 bool on_page_origin(std::string_view uri, std::span<const std::string> page_origins) {
   const std::string origin = origin_of(uri);
   return !origin.empty() && std::find(page_origins.begin(), page_origins.end(), origin) != page_origins.end();
@@ -25,12 +22,12 @@ bool is_pdf_viewer(std::string_view uri) { return origin_of(uri) == kPdfViewerOr
 }  // namespace
 
 bool navigation_allowed(std::string_view uri, std::span<const std::string> page_origins) {
-  return on_page_origin(uri, page_origins) || is_asset(uri) || is_pdf_viewer(uri) || is_empty_document(uri);
+  return on_page_origin(uri, page_origins) || is_asset(uri) || is_pdf_viewer(uri);
 }
 
 bool frame_may_show(std::string_view uri, FrameKind frame, std::span<const std::string> page_origins) {
   if (frame == FrameKind::Main) return on_page_origin(uri, page_origins);
-  return is_asset(uri) || is_pdf_viewer(uri) || is_empty_document(uri);
+  return is_asset(uri) || is_pdf_viewer(uri);
 }
 
 }  // namespace ardel::shell

@@ -151,7 +151,7 @@ test("course documents show in frames sandboxed; the main frame and new windows 
 
   assert.equal(await driver.executeScript("return window.open('https://example.com/') === null"), true);
   assert.equal(await driver.executeScript("return window.open('ardel://localhost/') === null"), true);
-  for (const away of ["https://example.com/", assetUrl(join(course, "notes.pdf")), "file:///etc/passwd"]) {
+  for (const away of ["https://example.com/", assetUrl(join(course, "notes.pdf")), "file:///etc/passwd", "about:blank"]) {
     await driver.executeScript("location.href = arguments[0]", away);
     await pause(800);
     assert.match(await driver.getCurrentUrl(), /^ardel:\/\/localhost\//, `the main frame went to ${away}`);
