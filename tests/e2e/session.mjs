@@ -15,3 +15,19 @@ export async function startArdel() {
   };
   return new Builder().usingServer(process.env.WEBDRIVER_URL).withCapabilities(capabilities).build();
 }
+
+/** A call through the bridge as the page makes it, with the seed the program hands an
+ * automation session; answers {error} or {result}. */
+export function bridgeCall(driver, command, args = {}) {
+  return driver.executeAsyncScript(
+    `const [command, args, done] = arguments;
+    const seed = window.__ARDEL_AUTOMATION_BRIDGE__;
+    fetch(seed.base + "/.bridge/" + seed.token + "/" + encodeURIComponent(command), { method: "POST", body: JSON.stringify(args) })
+      .then(async (r) => {
+        const body = JSON.parse(await r.text());
+        done(r.headers.get("Content-Type").startsWith("application/vnd.ardel.error+json") ? { error: body } : { result: body });
+      }, (e) => done({ failed: String(e) }));`,
+    command,
+    args,
+  );
+}

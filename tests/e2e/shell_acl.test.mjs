@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
-import { startArdel } from "./session.mjs";
+import { bridgeCall, startArdel } from "./session.mjs";
 
 const documents = join(process.env.HOME, "Documents");
 const course = join(documents, "Bio 101");
@@ -69,20 +69,7 @@ after(async () => {
   await driver?.quit();
 });
 
-// A call through the bridge as the page makes it; answers {error} or {result}.
-function call(command, args = {}) {
-  return driver.executeAsyncScript(
-    `const [command, args, done] = arguments;
-    const seed = window.__ARDEL_AUTOMATION_BRIDGE__;
-    fetch(seed.base + "/.bridge/" + seed.token + "/" + encodeURIComponent(command), { method: "POST", body: JSON.stringify(args) })
-      .then(async (r) => {
-        const body = JSON.parse(await r.text());
-        done(r.headers.get("Content-Type").startsWith("application/vnd.ardel.error+json") ? { error: body } : { result: body });
-      }, (e) => done({ failed: String(e) }));`,
-    command,
-    args,
-  );
-}
+const call = (command, args = {}) => bridgeCall(driver, command, args);
 
 function imageLoads(src) {
   return driver.executeAsyncScript(

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By, startArdel } from "./session.mjs";
+import { By, bridgeCall, startArdel } from "./session.mjs";
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
@@ -79,20 +79,7 @@ async function pointerDrag(x, y, dx, dy, { back = false } = {}) {
   await pause(300);
 }
 
-// A call through the bridge as the page makes it; answers {error} or {result}.
-function call(command, args = {}) {
-  return driver.executeAsyncScript(
-    `const [command, args, done] = arguments;
-    const seed = window.__ARDEL_AUTOMATION_BRIDGE__;
-    fetch(seed.base + "/.bridge/" + seed.token + "/" + encodeURIComponent(command), { method: "POST", body: JSON.stringify(args) })
-      .then(async (r) => {
-        const body = JSON.parse(await r.text());
-        done(r.headers.get("Content-Type").startsWith("application/vnd.ardel.error+json") ? { error: body } : { result: body });
-      }, (e) => done({ failed: String(e) }));`,
-    command,
-    args,
-  );
-}
+const call = (command, args = {}) => bridgeCall(driver, command, args);
 
 const selector = (label) => `.titlebar .wc button[aria-label="${label}"]`;
 const button = (label) => driver.findElement(By.css(selector(label)));
