@@ -90,7 +90,7 @@ export function openDialog(options: OpenDialogOptions = {}): Promise<OpenDialogR
   return invoke<OpenDialogResult>("shell.dialog.open", { ...options });
 }
 
-/** Opens a URL with its default handler, or with the named program. */
+/** Opens a URL with its default handler; the shell refuses a named program (its scope grants the default handler only). */
 export function openUrl(url: string, withProgram?: string): Promise<null> {
   return invoke<null>("shell.opener.open_url", { url, with: withProgram ?? null });
 }

@@ -38,19 +38,8 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   respond_error(launch->responder, "Failed to open " + launch->url + ": " + error->message);
 }
 
-// With a named program the URL is its one argument; no shell reads the line.
-std::optional<std::string> run_program(const std::string& program, const std::string& url) {
-  if (program.empty()) return std::string("No program named to open ") + url + " with.";
-  gchar* argv[] = {const_cast<gchar*>(program.c_str()), const_cast<gchar*>(url.c_str()), nullptr};
-  GError* raw = nullptr;
-  if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &raw))
-    return std::nullopt;
-  GErrorPtr error(raw);
-  return "Failed to open " + url + " with " + program + ": " + error->message;
-}
-
-// {url, with}: `with` names a program; absent or null means the default handler. The URL
-// must match the opener's scope in the access list.
+// {url, with}: the URL must match the opener's scope in the access list, which grants the
+// default handler only: a program named by `with` is refused, never started.
 void open_url(OperationContext& context, Invocation& call) {
   OperationArgs args(call);
   const auto url = args.text("url");
@@ -62,11 +51,7 @@ void open_url(OperationContext& context, Invocation& call) {
     return;
   }
   if (*with) {
-    if (auto error = run_program(**with, *url)) {
-      answer_error_text(call, *error);
-    } else {
-      answer_value(call, nullptr);
-    }
+    answer_error_text(call, "Not allowed to open url " + *url + " with " + **with);
     return;
   }
   auto* launch = new Launch{std::make_shared<Responder>(std::move(call.responder)), *url};

@@ -197,11 +197,14 @@ TEST(OpenDialogOptions, ReadsEveryOptionAndNamesTheWrongOne) {
   EXPECT_EQ(extension_pattern("Mp3"), "*.[mM][pP]3");
 }
 
-TEST_F(OperationsTest, TheOpenerRefusesAFileUrlNamingIt) {
+TEST_F(OperationsTest, TheOpenerRefusesUrlsOutsideItsScopeAndNamedPrograms) {
   for (const char* url : {"file:///etc/passwd", "asset://localhost/%2Fetc%2Fpasswd"})
     expect_error(answered("shell.opener.open_url", {{"url", url}}), std::string("Not allowed to open url ") + url);
   expect_error(answered("shell.opener.open_url", {{"url", "file:///bin/sh"}, {"with", "sh"}}),
                "Not allowed to open url file:///bin/sh");
+  // The scope grants the default handler alone; no program named by the page is started.
+  expect_error(answered("shell.opener.open_url", {{"url", "https://example.com"}, {"with", "xterm"}}),
+               "Not allowed to open url https://example.com with xterm");
 }
 
 TEST_F(OperationsTest, ShowInFolderNeedsExistingAbsolutePaths) {
