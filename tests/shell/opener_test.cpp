@@ -103,7 +103,9 @@ TEST_F(ShowInFolderTest, TheFileManagerIsAskedToShowTheItemsOverDBus) {
       connection, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; }, nullptr, &owned,
       nullptr);
-  while (!owned) g_main_context_iteration(nullptr, TRUE);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!owned && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
+  ASSERT_TRUE(owned) << "the private bus never gave the file manager's name";
 
   const Answer answer = show({(course_ / "notes 1.pdf").string(), course_.string()});
   EXPECT_EQ(answer.kind, Answer::Kind::Json) << answer.body;
