@@ -9,6 +9,7 @@ export default mergeConfig(
       environment: "jsdom",
       include: ["**/*.test.{ts,tsx}"],
       exclude: ["node_modules/**"],
+      setupFiles: ["./test/setup.ts"],
     },
   }),
 );
