@@ -220,10 +220,10 @@ describe("the board background", () => {
     await screen.findByRole("navigation");
     act(() => store.go({ name: "course", courseId: 1 }));
     const drawn = () => [...document.querySelectorAll<SVGElement>(".board-bg .doodle")].map((g) => g.dataset.doodle).sort();
-    await waitFor(() => expect(drawn()).toEqual(["bulb", "clock", "nodes", "pencil", "server", "sync"]));
+    await waitFor(() => expect(drawn()).toEqual(["clock", "dna", "flask", "nodes", "server", "sync"]));
     expect(warn).toHaveBeenCalledWith("doodle pick: offline");
     expect(shell.argsOf("course_doodles")).toEqual([{ courseId: 1 }]);
-    // Asked once per course in a run.
+    // "Biology" and the model's title: nodes and server (two tags each), clock, sync, flask, dna. Asked once per run.
     act(() => store.go({ name: "board", courseId: 1 }));
     expect(shell.argsOf("course_doodles")).toHaveLength(1);
   });
