@@ -88,9 +88,9 @@ const button = (label) => driver.findElement(By.css(selector(label)));
 const clickSoon = (label) =>
   driver.executeScript(`setTimeout(() => document.querySelector(arguments[0]).click(), 50);`, selector(label));
 
-test("the page shows the version the shell reports, 0.2.1", async () => {
-  const shown = () => driver.findElement(By.id("version")).then((version) => version.getText());
-  assert.equal(await until(async () => (await shown()) || null, "the version"), "0.2.1");
+test("the page shows its title bar", async () => {
+  const shown = () => driver.findElement(By.css(".titlebar-title")).then((title) => title.getText());
+  assert.equal(await until(async () => (await shown()) || null, "the title bar"), "Ardel");
 });
 
 test("the opener refuses a file: URL, naming it", async () => {
@@ -137,7 +137,7 @@ test("the Minimize button minimizes the window; the window manager brings it bac
   await until(() => !visible(), "minimized");
   xdotool("windowactivate", windowId);
   await until(visible, "shown again");
-  assert.equal(await driver.findElement(By.css("h1")).getText(), "Ardel");
+  assert.equal(await driver.findElement(By.css(".titlebar-title")).getText(), "Ardel");
 });
 
 // Opens the dialog from the page, waits for it on the screen, types `keys` into it.
