@@ -60,7 +60,11 @@ export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
   return (
     <>
       {frame}
-      {intake && <S.addAssignment files={intake.files} courseId={intake.courseId} preselect={intake.preselect} onClose={app.closeIntake} />}
+      {intake && (
+        <ErrorBoundary way={{ label: "Close", onClick: app.closeIntake }}>
+          <S.addAssignment files={intake.files} courseId={intake.courseId} preselect={intake.preselect} onClose={app.closeIntake} />
+        </ErrorBoundary>
+      )}
       {dragOver && dragHint && (
         <div className="drop-overlay">
           <div className="drop-card">
@@ -70,12 +74,14 @@ export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
         </div>
       )}
       {setupFor && (
-        <S.setup
-          key={`${setupFor.assignmentId}:${setupFor.change}`}
-          courseId={setupFor.courseId}
-          assignmentId={setupFor.assignmentId}
-          change={setupFor.change}
-        />
+        <ErrorBoundary way={{ label: "Close", onClick: app.closeSetup }}>
+          <S.setup
+            key={`${setupFor.assignmentId}:${setupFor.change}`}
+            courseId={setupFor.courseId}
+            assignmentId={setupFor.assignmentId}
+            change={setupFor.change}
+          />
+        </ErrorBoundary>
       )}
       <S.updates />
       {toastText && <Toast text={toastText} />}

@@ -28,9 +28,11 @@ function StandIn({ title }: { title: string }) {
       <Strip>
         <h1 className="who">{title}</h1>
       </Strip>
-      <Block>
-        <EmptyState title="Not built yet">This part of Ardel arrives in a later version.</EmptyState>
-      </Block>
+      <div>
+        <Block>
+          <EmptyState title="Not built yet">This part of Ardel arrives in a later version.</EmptyState>
+        </Block>
+      </div>
     </div>
   );
 }
@@ -55,6 +57,15 @@ function AddAssignmentStandIn({ files, onClose }: { files: PathInfo[]; onClose: 
   );
 }
 
+function SetupStandIn() {
+  const { closeSetup } = useApp();
+  return (
+    <Dialog title="Setting up an assignment" actions={<Button onClick={closeSetup}>Close</Button>}>
+      This part of Ardel arrives in a later version.
+    </Dialog>
+  );
+}
+
 export const standInScreens: ScreenSet = {
   signIn: standIn("Sign in"),
   firstStart: standIn("Welcome"),
@@ -68,6 +79,6 @@ export const standInScreens: ScreenSet = {
   cards: standIn("Flashcards"),
   settings: standIn("Settings"),
   addAssignment: AddAssignmentStandIn,
-  setup: standIn("Setting up"),
+  setup: SetupStandIn,
   updates: () => null,
 };
