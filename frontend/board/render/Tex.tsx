@@ -19,9 +19,6 @@ export function Tex({ latex, display = false }: { latex: string; display?: boole
       }),
     [latex, display],
   );
-  return display ? (
-    <div className="tex tex-display" dangerouslySetInnerHTML={{ __html: html }} />
-  ) : (
-    <span className="tex" dangerouslySetInnerHTML={{ __html: html }} />
-  );
+  // A span either way, so display maths may stand inside a paragraph or a button.
+  return <span className={display ? "tex tex-display" : "tex"} dangerouslySetInnerHTML={{ __html: html }} />;
 }

@@ -197,8 +197,9 @@ describe("block events", () => {
 
   it.each([
     ["without a url", { ...sampleBlocks.source, url: undefined }, "Derivatives, unit 2"],
-    ["with a link off the web", { ...sampleBlocks.source, url: "file:///etc/passwd" }, "Derivatives, unit 2 · "],
-    ["with a mail link", { ...sampleBlocks.source, url: "mailto:a@b.org" }, "Derivatives, unit 2 · "],
+    ["with a link off the web", { ...sampleBlocks.source, url: "file:///etc/passwd" }, "Derivatives, unit 2 · file:///etc/passwd"],
+    ["with a mail link", { ...sampleBlocks.source, url: "mailto:a@b.org" }, "Derivatives, unit 2 · mailto:a@b.org"],
+    ["with a script link", { ...sampleBlocks.source, url: "javascript:alert(1)" }, "Derivatives, unit 2 · javascript:alert(1)"],
   ])("has no Open button %s", (_, block, caption) => {
     board([block]);
     expect(screen.queryByRole("button", { name: "Open" })).toBeNull();

@@ -127,7 +127,7 @@ export function SourceBody({ block, emit }: { block: SourceBlock; emit: (event: 
         <h3 className="board-title">{block.title}</h3>
         <p className="caption">
           {block.citation}
-          {block.url !== undefined && ` · ${url ? url.host : block.url}`}
+          {block.url !== undefined && ` · ${url?.host || block.url}`}
         </p>
         {block.quote && <p className="source-quote hand">“{block.quote}”</p>}
       </div>
