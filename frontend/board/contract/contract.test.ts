@@ -180,7 +180,7 @@ describe("block ids and events", () => {
     ["s12-3-q1", "s12-3"],
     ["s12-10-f2", "s12-10"],
     ["s7-0-e1", "s7-0"],
-    ["lone", "lone"],
+    ["lone", null],
   ])("the block %s belongs to the item %s", (blockId, key) => {
     expect(itemKeyOf(blockId)).toBe(key);
   });
