@@ -40,13 +40,8 @@ class Parser {
     return tree;
   }
 
-  private nested<T>(read: () => T): T {
+  private enter(): void {
     if (++this.nesting > maxNesting) throw tooDeep();
-    try {
-      return read();
-    } finally {
-      this.nesting -= 1;
-    }
   }
 
   private peek(): Token | undefined {
@@ -100,7 +95,10 @@ class Parser {
   }
 
   private signedFactor(): Expr {
-    return this.nested(() => this.sign());
+    this.enter();
+    const tree = this.sign();
+    this.nesting -= 1;
+    return tree;
   }
 
   private sign(): Expr {
@@ -132,7 +130,10 @@ class Parser {
   }
 
   private primary(): Expr {
-    return this.nested(() => this.operand());
+    this.enter();
+    const tree = this.operand();
+    this.nesting -= 1;
+    return tree;
   }
 
   private operand(): Expr {
