@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../api/fake_shell";
 import type { Block, BlockEvent } from "../contract";
 import { sampleBlocks } from "../contract/sample_blocks";
-import { BoardColumn, photoActionContext } from ".";
+import { BoardColumn, photoActionContext, Plot } from ".";
 
 vi.mock("./mermaid_runtime", () => ({ drawMermaid: vi.fn() }));
 const { drawMermaid } = vi.mocked(await import("./mermaid_runtime"));
@@ -261,6 +261,41 @@ describe("diagrams", () => {
     const clip = plot.querySelector("clipPath")!.id;
     expect(plot.querySelector("g[clip-path]")?.getAttribute("clip-path")).toBe(`url(#${clip})`);
     expect(section("diagram").querySelector("figcaption")?.textContent).toBe("A wave");
+  });
+
+  it("places the tick labels, grid lines and axis names on the plot's units", () => {
+    render(
+      <Plot
+        plot={{ x: [-1, 1], y: [-1, 1], curves: [{ expr: "x" }], xLabel: "t", yLabel: "v" }}
+        vars={{}}
+      />,
+    );
+    const plot = screen.getByRole("img", { name: "Plot of x" });
+    expect(plot.getAttribute("class")).toBe("plot still");
+    const labels = [...plot.querySelectorAll(".plot-ticks text")].map((t) => [
+      t.textContent,
+      t.getAttribute("x"),
+      t.getAttribute("y"),
+      t.getAttribute("text-anchor"),
+    ]);
+    expect(labels).toEqual([
+      ["-1", "44", "286", "middle"],
+      ["-0.5", "188", "286", "middle"],
+      ["0", "332", "286", "middle"],
+      ["0.5", "476", "286", "middle"],
+      ["1", "620", "286", "middle"],
+      ["-1", "36", "270", "end"],
+      ["-0.5", "36", "209.5", "end"],
+      ["0", "36", "149", "end"],
+      ["0.5", "36", "88.5", "end"],
+      ["1", "36", "28", "end"],
+    ]);
+    expect(plot.querySelectorAll(".plot-grid line")).toHaveLength(10);
+    const names = [...plot.querySelectorAll(".plot-axis-label")].map((t) => [t.textContent, t.getAttribute("x"), t.getAttribute("y")]);
+    expect(names).toEqual([
+      ["t", "620", "137"],
+      ["v", "340", "28"],
+    ]);
   });
 
   it("gives every plot its own clip id", () => {
