@@ -75,6 +75,15 @@ describe("every block type", () => {
     expect(section("math").querySelector(".katex-error")).toBeTruthy();
   });
 
+  it.each(["\\href{javascript:alert(1)}{x}", "\\url{https://example.org}", "\\htmlClass{evil}{x}", "\\includegraphics{https://example.org/a.png}"])(
+    "typesets %s without links, classes or pictures of its own",
+    (latex) => {
+      board([{ ...sampleBlocks.math, steps: [{ latex }] }]);
+      const step = section("math").querySelector(".math-step")!;
+      expect(step.querySelector("a, img, .evil")).toBeNull();
+    },
+  );
+
   it("marks a highlighted step and shows its note", () => {
     board([sampleBlocks.math]);
     const steps = section("math").querySelectorAll(".math-step");
