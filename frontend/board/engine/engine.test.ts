@@ -185,6 +185,7 @@ describe("the calculator and the plots", () => {
     expect(curve(Math.PI / 2)).toBe(3);
     expect(compileExpression("x^2")(3)).toBe(9);
     expect(() => compileExpression("k x")).toThrow('Unknown name "k"');
+    expect(compileExpression("x + 1", { "": 5 })(1)).toBe(2);
   });
 
   it("gives an unknown variable no value", () => {

@@ -36,7 +36,8 @@ const withoutVars = [longestFirst(builtIn), longestFirst([...builtIn, "ans"])];
 function knownNames(options: TokenOptions): KnownName[] {
   const ans = options.ans ? ["ans"] : [];
   if (!Array.isArray(options.vars) || options.vars.length === 0) return withoutVars[ans.length];
-  return longestFirst([...builtIn, ...ans, ...options.vars]);
+  // An empty name would match everywhere without moving on.
+  return longestFirst([...builtIn, ...ans, ...options.vars.filter((name) => name !== "")]);
 }
 
 /** Cuts a run of letters into known names (longest first), free letters where allowed. */
