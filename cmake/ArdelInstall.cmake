@@ -3,8 +3,8 @@
 # per-user installer at its top.
 include(GNUInstallDirs)
 
-install(TARGETS ardel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(helper ardel-core ardel-pdf-text)
+install(TARGETS ardel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})  # ardel-core: src/core
+foreach(helper ardel-pdf-text)
   if(TARGET ${helper})
     install(TARGETS ${helper} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
