@@ -65,16 +65,22 @@ void BM_TwoHundredConcurrentModelRequests(benchmark::State& state) {
   std::uint64_t next_id = 0;
   round_trip_seconds(core, params, 1, next_id);  // warm up: the component's start
   const double one = round_trip_seconds(core, params, 1, next_id);
-  double concurrent = 0;
+  std::vector<double> rounds;
   for (auto _ : state) {
-    concurrent = round_trip_seconds(core, params, static_cast<int>(state.range(0)), next_id);
-    state.SetIterationTime(concurrent);
+    rounds.push_back(round_trip_seconds(core, params, static_cast<int>(state.range(0)), next_id));
+    state.SetIterationTime(rounds.back());
   }
+  // The first round also starts the component's workers; later rounds reuse them.
+  double later = 0;
+  for (std::size_t i = 1; i < rounds.size(); ++i) later += rounds[i];
+  later /= static_cast<double>(std::max<std::size_t>(1, rounds.size() - 1));
   state.counters["one_request_ms"] = one * 1000;
-  state.counters["all_requests_ms"] = concurrent * 1000;
-  state.counters["ratio_vs_one"] = concurrent / one;
+  state.counters["first_round_ms"] = rounds.front() * 1000;
+  state.counters["later_rounds_ms"] = later * 1000;
+  state.counters["ratio_first"] = rounds.front() / one;
+  state.counters["ratio_later"] = later / one;
   state.counters["core_peak_rss_MiB"] = static_cast<double>(peak_rss_kib(core.pid())) / 1024.0;
 }
-BENCHMARK(BM_TwoHundredConcurrentModelRequests)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoHundredConcurrentModelRequests)->Arg(20)->Arg(20)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

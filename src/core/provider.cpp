@@ -68,7 +68,7 @@ Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAcc
 
   HttpRequest request;
   request.url = url;
-  request.headers = {"Content-Type: application/json", "x-api-key: " + access.secret,
+  request.headers = {"Content-Type: application/json", "Expect:", "x-api-key: " + access.secret,
                      "anthropic-version: " + std::string(kApiVersion)};
   request.body = to_json_text(body);
 
