@@ -229,6 +229,18 @@ TEST_F(ModelMethodsTest, AnAnswerWithoutTheToolIsAskedForTheTool) {
   EXPECT_NE(last["text"].get<std::string>().find("\"answer\""), std::string::npos);
 }
 
+TEST_F(ModelMethodsTest, AnAnswerCutOffAtTheOutputLimitIsAskedToBeShorter) {
+  Json cut = tool_answer({{"notebook", "- a very long"}});
+  cut["stop_reason"] = "max_tokens";
+  serve({MockResponse::json(cut), answer_with({{"notebook", "- short"}})});
+  const Json reply = core->call("tidyNotebook", {{"input", {{"notebook", "- n"}}}, {"reflection", access()}});
+  ASSERT_TRUE(reply.contains("result")) << reply.dump();
+  EXPECT_EQ(reply["result"]["data"]["notebook"], "- short");
+  const Json correction = provider_bodies().at(1)["messages"][2]["content"][0];
+  EXPECT_EQ(correction["type"], "tool_result");
+  EXPECT_NE(correction["content"].get<std::string>().find("cut off at the output limit"), std::string::npos);
+}
+
 TEST_F(ModelMethodsTest, TheJudgesFindingsGetOneRevisionAndAJudgeContentKeepsTheDraft) {
   const Json draft = {{"lesson", {{"id", "l1"}, {"title", "Draft"}, {"blocks", {kExplanation}}}}, {"notes", Json::array()}};
   const Json revised = {{"lesson", {{"id", "l1"}, {"title", "Revised"}, {"blocks", {kExplanation}}}}, {"notes", Json::array()}};
