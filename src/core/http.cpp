@@ -88,8 +88,11 @@ HttpFailure failure_of(CURLcode code) {
 void http_global_init() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
 Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, const std::atomic<bool>& abort) {
-  CurlHandle curl(curl_easy_init());
+  // One handle per worker thread, reset for each exchange: its connections and its
+  // internal state are made once, not for every request.
+  thread_local CurlHandle curl(curl_easy_init());
   if (!curl) return unexpected(HttpError{HttpFailure::Other, "curl_easy_init failed"});
+  curl_easy_reset(curl.get());
   HeaderList headers;
   for (const std::string& header : request.headers) {
     curl_slist* grown = curl_slist_append(headers.get(), header.c_str());

@@ -7,7 +7,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <list>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -41,46 +42,62 @@ class ReplyWriter {
   std::mutex lock_;
 };
 
-// Requests in flight: their threads, and a count the end of input waits on.
-class InFlight {
+// Workers for the requests in flight: an idle worker takes the next request, and when
+// none is idle a new one starts, so no request waits for another. Workers are kept for
+// the next requests rather than ended, sparing thread start-up and teardown.
+class Workers {
  public:
+  ~Workers() {
+    {
+      std::lock_guard guard(lock_);
+      stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
   void start(std::function<void()> work) {
     std::lock_guard guard(lock_);
-    reap_locked();
     ++running_;
-    auto slot = threads_.emplace(threads_.end());
-    *slot = std::thread([this, work = std::move(work), slot] {
-      work();
-      std::lock_guard inner(lock_);
-      --running_;
-      finished_.push_back(slot);
-      changed_.notify_all();
-    });
+    queue_.push_back(std::move(work));
+    if (idle_ >= queue_.size()) {
+      work_ready_.notify_one();
+    } else {
+      threads_.emplace_back([this] { serve(); });
+    }
   }
-  // Waits until every request has finished or the time is up; true when all finished.
+
+  // Waits until no request is running or the time is up; true when none is.
   bool wait_all(std::chrono::milliseconds limit) {
     std::unique_lock guard(lock_);
-    return changed_.wait_for(guard, limit, [this] { return running_ == 0; });
-  }
-  void join_all() {
-    std::lock_guard guard(lock_);
-    reap_locked();
+    return all_done_.wait_for(guard, limit, [this] { return running_ == 0; });
   }
 
  private:
-  void reap_locked() {
-    for (auto slot : finished_) {
-      slot->join();
-      threads_.erase(slot);
+  void serve() {
+    std::unique_lock guard(lock_);
+    for (;;) {
+      ++idle_;
+      work_ready_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
+      if (queue_.empty()) return;
+      std::function<void()> work = std::move(queue_.front());
+      queue_.pop_front();
+      guard.unlock();
+      work();
+      guard.lock();
+      if (--running_ == 0) all_done_.notify_all();
     }
-    finished_.clear();
   }
 
   std::mutex lock_;
-  std::condition_variable changed_;
-  std::list<std::thread> threads_;
-  std::vector<std::list<std::thread>::iterator> finished_;
+  std::condition_variable work_ready_;
+  std::condition_variable all_done_;
+  std::deque<std::function<void()>> queue_;
+  std::vector<std::thread> threads_;
+  std::size_t idle_ = 0;
   std::size_t running_ = 0;
+  bool stopping_ = false;
 };
 
 Json answer(const ComponentSettings& settings, const std::atomic<bool>& abort, const std::string& method_name,
@@ -127,7 +144,7 @@ int run_component(int input_fd, int output_fd, const ComponentSettings& settings
   http_global_init();
   ReplyWriter writer(output_fd);
   std::atomic<bool> abort{false};
-  InFlight in_flight;
+  Workers in_flight;
 
   LineReader reader(input_fd);
   std::string line;
@@ -156,7 +173,6 @@ int run_component(int input_fd, int output_fd, const ComponentSettings& settings
       std::_Exit(0);
     }
   }
-  in_flight.join_all();
   return 0;
 }
 

@@ -63,12 +63,12 @@ AiError http_failure_error(const HttpError& error, std::string_view party) {
 
 Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAccess& access, const Json& body) {
   const std::string url = access.base_url + "/v1/messages";
-  if (auto allowed = check_credential_url(url); !allowed)
+  if (auto allowed = check_credential_url(access.base_url); !allowed)
     return unexpected(new_ai_error_owned("server", std::move(allowed.error())));
 
   HttpRequest request;
   request.url = url;
-  request.headers = {"Content-Type: application/json", "x-api-key: " + access.secret,
+  request.headers = {"Content-Type: application/json", "Expect:", "x-api-key: " + access.secret,
                      "anthropic-version: " + std::string(kApiVersion)};
   request.body = to_json_text(body);
 

@@ -52,7 +52,7 @@ Expected<Json, AiError> call_service(RequestContext& context, const Json& params
   request.method = call.method;
   request.url = base + call.path;
   // Sign-in codes, tokens and the student's words all go only where they are safe.
-  if (auto allowed = check_credential_url(request.url); !allowed)
+  if (auto allowed = check_credential_url(base); !allowed)
     return unexpected(new_ai_error_owned("server", std::move(allowed.error())));
   request.headers = {"Accept: application/json"};
   if (call.method == "POST") {

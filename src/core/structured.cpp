@@ -48,6 +48,8 @@ class Conversation {
     messages_.push_back({{"role", "assistant"}, {"content", content}});
     const Json* call = tool_call(content);
     last_call_id_ = call != nullptr ? member(*call, "id") : Json();
+    if (reply->stop_reason == "max_tokens")
+      return unexpected(new_ai_error("invalid_output", "the answer was cut off at the output limit; give a shorter one"));
     if (call == nullptr) return unexpected(new_ai_error("invalid_output", "the answer tool was not called"));
     Json answer = member(*call, "input");
     if (task_.check) {
