@@ -13,5 +13,8 @@ std::vector<Command> catalogue_commands();
 std::vector<Command> course_file_commands();
 std::vector<Command> account_commands();
 std::vector<Command> course_commands();
+std::vector<Command> assignment_commands();
+std::vector<Command> work_commands();
+std::vector<Command> code_folder_commands();
 
 }  // namespace ardel
