@@ -1,4 +1,5 @@
 // Study sessions and flashcards.
+import { itemKeyOf } from "../board/contract/events";
 import { invoke } from "./shell";
 import type { Card, Photo, SessionSummary, SessionView } from "./types";
 
@@ -40,8 +41,4 @@ export const sessionApi = {
   review: (cardId: string, rating: Rating) => invoke<unknown>("review_card", { cardId, rating }),
 };
 
-/** The board item's key of a block id: the id cut before its last "-"; null without one. */
-export function itemKeyOf(blockId: string): string | null {
-  const cut = blockId.lastIndexOf("-");
-  return cut < 0 ? null : blockId.slice(0, cut);
-}
+export { itemKeyOf };

@@ -1,4 +1,5 @@
 import { Component, useMemo, type ReactNode } from "react";
+import { Block as Frame } from "../../app/components";
 import { blockSchema, type Block, type BlockEvent } from "../contract";
 import { DiagramBody, ExerciseBody, ExplanationBody, MathBody, NoteBody, SourceBody } from "./bodies";
 import { FlashcardBody } from "./FlashcardBody";
@@ -56,9 +57,9 @@ function Body({ block, emit }: { block: Block; emit: EmitEvent }) {
 /** What stands in for a block that is outside the contract or failed to draw. */
 export function BlockPlaceholder() {
   return (
-    <section className="block board-block is-unreadable">
+    <Frame className="board-block is-unreadable">
       <p className="status-line bad">I couldn't show this block.</p>
-    </section>
+    </Frame>
   );
 }
 
@@ -88,16 +89,14 @@ export function BoardBlock({ block, emit, index = 0 }: BoardBlockProps) {
   const [title, aside] = kicker(valid);
   return (
     <BlockBoundary>
-      <section
-        className={`block arrive board-block is-${valid.type}`}
+      <Frame
+        kicker={title}
+        aside={aside || undefined}
+        className={`board-block is-${valid.type}`}
         style={{ animationDelay: `${Math.min(index, 8) * 60}ms` }}
       >
-        <header className="block-head">
-          <span className="kicker">{title}</span>
-          {aside && <span className="caption">{aside}</span>}
-        </header>
         <Body block={valid} emit={emit} />
-      </section>
+      </Frame>
     </BlockBoundary>
   );
 }

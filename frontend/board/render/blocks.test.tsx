@@ -40,7 +40,7 @@ describe("every block type", () => {
     board([block]);
     const frame = section(block.type);
     expect(frame.className).toBe(`block arrive board-block is-${block.type}`);
-    const head = frame.querySelector("header")!;
+    const head = frame.querySelector(".block-head") as HTMLElement;
     expect(within(head).getByText(kicker)).toBeTruthy();
     expect(head.querySelector(".caption")?.textContent ?? "").toBe(aside);
   });

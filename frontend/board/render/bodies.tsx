@@ -11,7 +11,8 @@ import {
   type SourceKind,
 } from "../contract";
 import { openUrl } from "../../api";
-import { Button, Icon, type IconName } from "./controls";
+import { Button, Icon } from "../../app/components";
+import type { IconName } from "../../app/art/icons";
 import { DiagramFigure } from "./DiagramFigure";
 import { photoActionContext } from "./photo_action";
 import { InlineText, RichText } from "./RichText";
@@ -122,7 +123,9 @@ export function SourceBody({ block, emit }: { block: SourceBlock; emit: (event: 
   };
   return (
     <div className="source">
-      <Icon name={sourceIcons[block.kind]} size={20} className="source-icon" />
+      <span className="source-icon">
+        <Icon name={sourceIcons[block.kind]} size="md" />
+      </span>
       <div className="source-body">
         <h3 className="board-title">{block.title}</h3>
         <p className="caption">
@@ -144,7 +147,10 @@ export function NoteBody({ block }: { block: NoteBlock }) {
   if (block.tone === "praise") {
     return (
       <p className="note-praise">
-        <Icon name="check" className="ok-icon" /> <strong>{block.file}</strong> {block.text}
+        <span className="ok-icon">
+          <Icon name="check" />
+        </span>{" "}
+        <strong>{block.file}</strong> {block.text}
       </p>
     );
   }

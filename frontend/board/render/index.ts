@@ -3,8 +3,6 @@ import "./board.css";
 export { BoardBlock, BoardColumn, BlockPlaceholder } from "./BoardBlock";
 export type { BoardBlockProps, EmitEvent } from "./BoardBlock";
 export { chalkColours } from "./colours";
-export { Button, Icon } from "./controls";
-export type { IconName } from "./controls";
 export { DiagramFigure } from "./DiagramFigure";
 export { MermaidView } from "./MermaidView";
 export { photoActionContext } from "./photo_action";
