@@ -132,7 +132,8 @@ after(async () => {
 test("the banner offers 0.3.0, and restarting installs it, switches to it and starts it", async () => {
   const bar = await driver.wait(until.elementLocated(By.css(".update-bar")), 60000);
   assert.match(await bar.getText(), /Ardel 0\.3\.0 is ready\./);
-  writeFileSync(join(process.env.ARDEL_ARTIFACTS, "update-banner.png"), Buffer.from(await driver.takeScreenshot(), "base64"));
+  // Without a window manager the window sits at the top left of the display.
+  execFileSync(process.env.SCREEN_GRAB, [join(process.env.ARDEL_ARTIFACTS, "update-banner.png"), "0", "0", "1280", "800"]);
 
   await bar.findElement(By.xpath(".//button[normalize-space(.)='Restart to update']")).click();
   await waitFor(() => existsSync(marker), "the new version to start");
