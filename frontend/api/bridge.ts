@@ -47,3 +47,8 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs = {}
   if (!response.ok) throw text;
   return JSON.parse(text) as T;
 }
+
+/** Whether the program handed this page its bridge (false in a plain browser or outside one). */
+export function bridgeAvailable(): boolean {
+  return seed.token !== "";
+}

@@ -14,7 +14,10 @@ export {
   openUrl,
   showInFolder,
   installShellClient,
+  inShell,
 } from "./shell";
+export { checkUpdate } from "./updater";
+export type { Update } from "./updater";
 export type { DialogFilter, DragPaths, DragPosition, OpenDialogOptions, OpenDialogResult, ShellClient } from "./shell";
 export type * from "./types";
 export { coursesApi, baseName } from "./courses";

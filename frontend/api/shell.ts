@@ -1,7 +1,7 @@
 // The page's one way to the shell: commands, events, the window controls, the open
 // dialog, the opener, the version and asset addresses. Screens call the functions below;
 // tests put a scripted client in place with `installShellClient`.
-import { invoke as bridgeInvoke, type InvokeArgs } from "./bridge";
+import { bridgeAvailable, invoke as bridgeInvoke, type InvokeArgs } from "./bridge";
 import { listen as hubListen, type EventHandler, type Unlisten } from "./events";
 
 export interface DialogFilter {
@@ -57,6 +57,11 @@ export function installShellClient(client: ShellClient): () => void {
   return () => {
     active = previous;
   };
+}
+
+/** True inside the program's window (or with a scripted client in place); false in a plain browser. */
+export function inShell(): boolean {
+  return active !== bridgeShell || bridgeAvailable();
 }
 
 /** Calls a command of the program; resolves with its result, rejects with its error value. */

@@ -3,6 +3,7 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { UpdatesLayer } from "../screens/Updates";
 import { Block, Button, Dialog, EmptyState, Strip } from "./components";
 
 export interface ScreenSet {
@@ -80,5 +81,5 @@ export const standInScreens: ScreenSet = {
   settings: standIn("Settings"),
   addAssignment: AddAssignmentStandIn,
   setup: SetupStandIn,
-  updates: () => null,
+  updates: UpdatesLayer,
 };
