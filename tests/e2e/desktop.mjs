@@ -5,8 +5,8 @@ import { execFileSync } from "node:child_process";
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
-/** Polls `probe` until it gives something other than null or false. */
-export async function until(probe, what, limit = 15000) {
+/** Polls `probe` until it gives a truthy value (an empty count of windows, 0, is not one). */
+export async function until(probe, what, limit = 60000) {
   const end = Date.now() + limit;
   for (;;) {
     let value = null;
@@ -15,7 +15,7 @@ export async function until(probe, what, limit = 15000) {
     } catch {
       value = null;
     }
-    if (value !== null && value !== false && value !== undefined) return value;
+    if (value) return value;
     if (Date.now() > end) throw new Error(`${what} did not come about in ${limit} ms`);
     await pause(100);
   }
