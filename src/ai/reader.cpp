@@ -88,8 +88,8 @@ AiOutcome outcome_of(Json& reply) {
   return result == reply.end() ? Json() : std::move(*result);
 }
 
-// Finds a top-level "id" in a reply too deep to read into a value; nlohmann's event
-// parser keeps no stack of its own values, so the depth costs nothing here.
+// Finds the top-level "id" of a reply too deep to read into a value. The event parser
+// does not recurse and nothing is built, so any depth is safe here.
 class IdFinder : public nlohmann::json_sax<Json> {
  public:
   bool null() override { return scalar(Json()); }
