@@ -13,16 +13,28 @@ struct Component {
   Process process;
   // Set by the component's reader thread, under the pending-table lock, when it stops
   // reading; a component nobody reads from counts as dead.
-  std::shared_ptr<std::atomic<bool>> output_ended = std::make_shared<std::atomic<bool>>(false);
+  OutputEnded output_ended = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The executable to start: the configured one, else the one located beside the program.
 Expected<std::filesystem::path, AiError> component_path(const AiOptions& options);
 
+// One reply line read: the request it answers and its outcome.
+struct ReplyLine {
+  std::uint64_t id;
+  AiOutcome outcome;
+};
+
+// A reply line as the reader takes it: none when the line is to be skipped (not JSON, not
+// an object with a request id). A lone surrogate escape reads as U+FFFD; a reply nesting
+// too deep to read whose id can be found fails that request.
+std::optional<ReplyLine> read_reply_line(std::string_view line);
+
 // Reads reply lines from the component's standard output and completes the matching
-// slots; when the output ends (or cannot be read, or is not UTF-8), fails every request
-// still waiting and returns.
+// slots of requests written to it; when the output ends (or cannot be read, or is not
+// UTF-8), fails those of its requests still waiting and returns. Requests written to
+// another component are left alone.
 void run_ai_reply_reader(std::shared_ptr<PendingAiRequests> pending, FileDescriptor output,
-                         std::shared_ptr<std::atomic<bool>> output_ended);
+                         OutputEnded output_ended);
 
 }  // namespace ardel::ai

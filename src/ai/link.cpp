@@ -26,12 +26,14 @@ bool usable(ai::Component& component) {
   return !component.output_ended->load() && component.process.running();
 }
 
-// Writes one line under the process lock; false when there is no component to take it.
-bool write_request(AiProcess& ai, std::string_view line) {
+// Registers the request as waiting on the running component and writes its line, under
+// the process lock; false, with nothing left waiting, when there is no component to take it.
+bool write_request(AiProcess& ai, std::uint64_t id, std::shared_ptr<ai::ReplySlot> slot, std::string_view line) {
   std::lock_guard guard(ai.process_lock);
-  if (ai.child && !ai.child->output_ended->load() &&
-      ai::write_all(ai.child->process.stdin_pipe().get(), line))
-    return true;
+  if (ai.child && ai.pending_ai_requests->insert(id, std::move(slot), ai.child->output_ended)) {
+    if (ai::write_all(ai.child->process.stdin_pipe().get(), line)) return true;
+    ai.pending_ai_requests->forget(id);
+  }
   if (ai.child) retire(ai, std::move(ai.child));
   return false;
 }
@@ -84,15 +86,11 @@ asio::awaitable<Expected<Json, AiError>> ai_call(AiProcess& ai, std::string meth
 
   auto executor = co_await asio::this_coro::executor;
   auto slot = std::make_shared<ai::ReplySlot>(executor);
-  ai.pending_ai_requests->insert(id, slot);
 
   Json request = {{"id", id}, {"method", std::move(method)}, {"params", std::move(params)}};
   std::string line = to_json_text(request);
   line += '\n';
-  if (!write_request(ai, line)) {
-    ai.pending_ai_requests->forget(id);
-    co_return unexpected(new_ai_error("server", kLostMessage));
-  }
+  if (!write_request(ai, id, slot, line)) co_return unexpected(new_ai_error("server", kLostMessage));
 
   asio::steady_timer limit(executor, ai.options().reply_limit);
   limit.async_wait([slot](const asio::error_code& error) {

@@ -1,11 +1,13 @@
 #pragma once
 // The table of requests waiting for their reply, and the one-shot reply slot.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
@@ -54,13 +56,27 @@ class ReplyCompleter {
   std::shared_ptr<ReplySlot> slot_;
 };
 
-struct PendingAiRequests {
-  std::mutex lock;
-  std::unordered_map<std::uint64_t, ReplyCompleter> slots;  // guarded by `lock`
+// Whether a component's output has ended; set by its reader thread under the table's
+// lock. The flag's identity names the component a request was written to.
+using OutputEnded = std::shared_ptr<std::atomic<bool>>;
 
-  void insert(std::uint64_t id, std::shared_ptr<ReplySlot> slot);
-  // Takes the entry out; none when no request waits under `id`. Caller holds `lock`.
-  std::optional<ReplyCompleter> take_locked(std::uint64_t id);
+struct PendingAiRequests {
+  struct Waiting {
+    ReplyCompleter completer;
+    OutputEnded component;  // the component the request was written to
+  };
+
+  std::mutex lock;
+  std::unordered_map<std::uint64_t, Waiting> slots;  // guarded by `lock`
+
+  // Registers a request about to be written to `component`; false, with nothing
+  // registered, when that component's output has ended already.
+  bool insert(std::uint64_t id, std::shared_ptr<ReplySlot> slot, const OutputEnded& component);
+  // Takes the entry of a request written to `component` out; none when no such request
+  // waits under `id`. Caller holds `lock`.
+  std::optional<ReplyCompleter> take_locked(std::uint64_t id, const OutputEnded& component);
+  // Marks the component's output ended and takes out every request written to it.
+  std::vector<ReplyCompleter> end_output(const OutputEnded& component);
   // Removes a request's own entry without completing it.
   void forget(std::uint64_t id);
 };

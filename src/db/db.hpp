@@ -258,7 +258,8 @@ inline constexpr std::string_view kNewerDatabaseMessage =
 Expected<std::filesystem::path, std::string> app_data_folder();
 
 //! Creates the data folder, opens ardel.sqlite3 in it with the application's settings,
-//! backs an older database up once per old version (ardel.sqlite3.v{N}.bak) and migrates it
+//! backs an older database up once per old version (ardel.sqlite3.v{N}.bak, written as
+//! ardel.sqlite3.v{N}.bak.partial and renamed when complete) and migrates it
 //! to kSchemaVersion, each step in its own transaction. Fails with the text the setup step
 //! reports; a database newer than this program fails untouched with kNewerDatabaseMessage.
 Expected<Database, std::string> open_app_database(const std::filesystem::path& data_folder);

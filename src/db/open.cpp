@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -8,6 +11,7 @@ namespace ardel::db {
 namespace {
 
 constexpr int kOldestBackedUpVersion = 1;
+constexpr std::string_view kPartialBackupSuffix = ".partial";
 
 std::optional<std::filesystem::path> absolute_env_folder(const char* name) {
   const char* value = std::getenv(name);
@@ -52,6 +56,14 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+// Flushes a finished file to disk before it is renamed into place; best effort.
+void sync_file(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 std::uint32_t user_version(Connection& connection) {
   return connection.query_value<std::uint32_t>("PRAGMA user_version");
 }
@@ -63,7 +75,17 @@ void back_up_old_version(Connection& connection, const std::filesystem::path& da
       data_folder / (std::string(kDatabaseFileName) + ".v" + std::to_string(version) + ".bak");
   std::error_code unreadable;  // a path whose information cannot be read counts as absent
   if (std::filesystem::exists(backup, unreadable)) return;
-  connection.execute("VACUUM INTO ?1", backup.string());
+  // Written under a temporary name and renamed once complete, so an interrupted copy is
+  // never taken for a backup; a temporary left by one is discarded and made again.
+  std::filesystem::path partial = backup;
+  partial += kPartialBackupSuffix;
+  std::error_code ignored;
+  std::filesystem::remove(partial, ignored);
+  connection.execute("VACUUM INTO ?1", partial.string());
+  sync_file(partial);
+  std::error_code failure;
+  std::filesystem::rename(partial, backup, failure);
+  if (failure) throw Error(failure.message());
 }
 
 void migrate(Connection& connection) {

@@ -41,9 +41,19 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
+Expected<FileDescriptor, std::string> open_file_for_reading(const std::string& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.valid()) return unexpected(errno_text(errno));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return unexpected(errno_text(errno));
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return unexpected(std::string("Not a regular file"));
+  return file;
+}
+
 Result<TextLines> read_course_text_file(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return unexpected("Can't open " + path + ": " + errno_text(errno));
+  auto opened = open_file_for_reading(path);
+  if (!opened) return unexpected("Can't open " + path + ": " + opened.error());
+  FileDescriptor file = std::move(*opened);
   std::string bytes(kMaxTextFileBytes + 1, '\0');
   std::size_t have = 0;
   while (have < bytes.size()) {

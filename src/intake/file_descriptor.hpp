@@ -1,11 +1,15 @@
 #pragma once
 // An owned POSIX file descriptor.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <string>
 #include <utility>
+
+#include "records/expected.hpp"
 
 namespace ardel::intake {
 
@@ -35,5 +39,10 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+//! Opens a file for reading without ever blocking: a FIFO, device or socket is refused
+//! ("Not a regular file"), not waited on. A folder opens, and fails at its first read
+//! ("Is a directory"). Otherwise the failure is the system's text.
+Expected<FileDescriptor, std::string> open_file_for_reading(const std::string& path);
 
 }  // namespace ardel::intake

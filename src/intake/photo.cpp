@@ -78,8 +78,9 @@ Result<std::string> read_photo_file(const std::string& path) {
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > kMaxPhotoFileBytes)
     return unexpected(name + " is too large (" + std::to_string(size / kBytesPerMegabyte) + " MB).");
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return unexpected("Can't read " + name + ": " + errno_text(errno));
+  auto opened = open_file_for_reading(path);
+  if (!opened) return unexpected("Can't read " + name + ": " + opened.error());
+  FileDescriptor file = std::move(*opened);
   std::string bytes;
   std::array<char, 64 * 1024> buffer{};
   for (;;) {

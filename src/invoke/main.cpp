@@ -2,6 +2,8 @@
 // per line on standard input, dispatches each as soon as it is read, and prints every
 // answer, event and shell effect as one JSON line.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -48,8 +50,15 @@ int run(int argc, char** argv) {
     return kStartupFailureStatus;
   }
 
+  InputLines input(STDIN_FILENO);
   std::string line;
-  for (std::size_t seq = 0; std::getline(std::cin, line); ++seq) {
+  for (std::size_t seq = 0;; ++seq) {
+    const InputLines::Next next = input.next(line);
+    if (next == InputLines::Next::End) break;
+    if (next == InputLines::Next::TooLong) {
+      output.line(error_line(seq, std::string(kLineTooLongText)));
+      continue;
+    }
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     dispatch_line(app, output, seq, line);
   }

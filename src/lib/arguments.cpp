@@ -26,10 +26,13 @@ std::string invalid_args_text(std::string_view key, std::string_view command,
 
 Arguments Arguments::of(const shell::Invocation& call) {
   if (call.raw) return Arguments(Json(), true);
-  // A body that is not JSON holds no key, like any other body that is not an object.
-  Json value = Json::parse(call.body, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) value = Json();
-  return Arguments(std::move(value), false);
+  auto read = read_json_text(call.body);
+  if (read) return Arguments(std::move(*read), false);
+  Arguments refused(Json(), false);
+  // Too deep to read: every argument is refused. Any other body that is not JSON holds no
+  // key, like one that is not an object.
+  refused.too_deep_ = read.error() == JsonTextFault::TooDeep;
+  return refused;
 }
 
 const Json* Arguments::find(std::string_view key) const {

@@ -32,7 +32,8 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 }  // namespace lib_detail
 
 //! The arguments of one call. Keys are matched exactly; keys nobody asks for are ignored.
-//! A body that is not a JSON object holds no key at all.
+//! A body that is not a JSON object holds no key at all; one nesting deeper than
+//! kMaxJsonDepth refuses every argument.
 class Arguments {
  public:
   //! Reads the call's body; nothing is decoded yet.
@@ -46,6 +47,7 @@ class Arguments {
   template <class T>
   Expected<T, std::string> decode(std::string_view command, std::string_view key) const {
     if (raw_) return unexpected(invalid_args_text(key, command, bytes_payload_reason(command, key)));
+    if (too_deep_) return unexpected(invalid_args_text(key, command, too_deep_reason()));
     const Json* found = find(key);
     if constexpr (lib_detail::IsOptional<T>::value) {
       if (found == nullptr || found->is_null()) return T{};
@@ -75,6 +77,7 @@ class Arguments {
 
   Json value_;
   bool raw_;
+  bool too_deep_ = false;
 };
 
 }  // namespace ardel

@@ -1,6 +1,7 @@
 // Compact JSON text of nlohmann values, with this system's number and string rules.
 
 #include <charconv>
+#include <vector>
 
 #include "records/number_text.hpp"
 #include "records/records.hpp"
@@ -56,13 +57,9 @@ void append_string(std::string& out, std::string_view text) {
 }
 
 template <class Value>
-void append_value(std::string& out, const Value& value) {
+void append_scalar(std::string& out, const Value& value) {
   using nlohmann::detail::value_t;
   switch (value.type()) {
-    case value_t::null:
-    case value_t::discarded:
-      out += "null";
-      break;
     case value_t::boolean:
       out += value.template get<bool>() ? "true" : "false";
       break;
@@ -89,30 +86,46 @@ void append_value(std::string& out, const Value& value) {
       out += ']';
       break;
     }
-    case value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& element : value) {
-        if (!first) out += ',';
-        first = false;
-        append_value(out, element);
-      }
-      out += ']';
+    default:
+      out += "null";
       break;
-    }
-    case value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& member : value.items()) {
-        if (!first) out += ',';
-        first = false;
-        append_string(out, member.key());
-        out += ':';
-        append_value(out, member.value());
+  }
+}
+
+// Walks containers with a stack of its own rather than by recursion, so that no depth
+// of value can use up the thread's stack.
+template <class Value>
+void append_value(std::string& out, const Value& root) {
+  struct Open {
+    const Value* container;
+    typename Value::const_iterator next;
+  };
+  std::vector<Open> open;
+  const Value* value = &root;
+  for (;;) {
+    if (value != nullptr) {
+      if (value->is_array() || value->is_object()) {
+        out += value->is_array() ? '[' : '{';
+        open.push_back({value, value->cbegin()});
+      } else {
+        append_scalar(out, *value);
       }
-      out += '}';
-      break;
+      value = nullptr;
     }
+    if (open.empty()) return;
+    Open& top = open.back();
+    if (top.next == top.container->cend()) {
+      out += top.container->is_array() ? ']' : '}';
+      open.pop_back();
+      continue;
+    }
+    if (top.next != top.container->cbegin()) out += ',';
+    if (top.container->is_object()) {
+      append_string(out, top.next.key());
+      out += ':';
+    }
+    value = &*top.next;
+    ++top.next;
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/expected.hpp"
+
 namespace ardel {
 
 //! A JSON value built by the system itself: object keys come out in ascending byte order.
@@ -31,8 +33,27 @@ OrderedJson json_or_null(const std::optional<T>& value) {
   return value ? OrderedJson(*value) : OrderedJson(nullptr);
 }
 
+//! How deep any JSON text read by the system may nest (arrays and objects). Every reader
+//! of JSON text (runner lines, bridge bodies, component replies, stored texts) refuses
+//! deeper text, so every walk over a value that was read stays within a small stack.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+//! Why a JSON text was not read.
+enum class JsonTextFault {
+  Malformed,  // not exactly one well-formed JSON value
+  TooDeep,    // well-formed so far, but nesting deeper than kMaxJsonDepth
+};
+
+//! "nesting deeper than 256 levels": the reason a too-deep text is refused with.
+std::string too_deep_reason();
+
+//! A JSON text as a JSON value (white space around it allowed; a repeated key keeps its
+//! later value), or why it was not read.
+Expected<Json, JsonTextFault> read_json_text(std::string_view text);
+
 //! A stored JSON text read as a JSON value; none when the text is not exactly one
-//! well-formed JSON value (white space around it allowed). Never reports anything.
+//! well-formed JSON value (white space around it allowed) or nests too deep. Never
+//! reports anything.
 std::optional<Json> parse_json_text(std::string_view text);
 
 }  // namespace ardel

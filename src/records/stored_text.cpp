@@ -37,7 +37,8 @@ class ValueBuilder {
   }
 
   J take() { return std::move(root_); }
-  std::string error() const { return error_.empty() ? "nesting too deep" : error_; }
+  bool too_deep() const { return too_deep_; }
+  std::string error() const { return too_deep_ ? too_deep_reason() : error_; }
 
  private:
   J* insert(J value) {
@@ -68,7 +69,10 @@ class ValueBuilder {
   }
 
   bool open(J container) {
-    if (open_.size() >= kMaxNestingDepth) return false;
+    if (open_.size() >= kMaxJsonDepth) {
+      too_deep_ = true;
+      return false;
+    }
     open_.push_back(insert(std::move(container)));
     return true;
   }
@@ -82,12 +86,20 @@ class ValueBuilder {
   std::vector<J*> open_;
   string_t key_;
   std::string error_;
+  bool too_deep_ = false;
 };
 
 template <class J, Repeats repeats>
 Decoded<J> parse_with(std::string_view text) {
   ValueBuilder<J, repeats> builder;
   if (!J::sax_parse(text.begin(), text.end(), &builder)) return unexpected(builder.error());
+  return builder.take();
+}
+
+Expected<Json, JsonTextFault> read_later_wins(std::string_view text) {
+  ValueBuilder<Json, Repeats::LaterWins> builder;
+  if (!Json::sax_parse(text.begin(), text.end(), &builder))
+    return unexpected(builder.too_deep() ? JsonTextFault::TooDeep : JsonTextFault::Malformed);
   return builder.take();
 }
 
@@ -115,8 +127,12 @@ Json without_repeats(const OrderedJson& value) {
 
 namespace ardel {
 
+std::string too_deep_reason() { return "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
+
+Expected<Json, JsonTextFault> read_json_text(std::string_view text) { return records::read_later_wins(text); }
+
 std::optional<Json> parse_json_text(std::string_view text) {
-  auto parsed = records::parse_with<Json, records::Repeats::LaterWins>(text);
+  auto parsed = records::read_later_wins(text);
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }

@@ -8,12 +8,9 @@
 
 namespace ardel::records {
 
-// Stored texts nest no deeper than this; deeper text reads as not parsing, which keeps
-// every later walk over the value (copying, writing) within a small stack.
-inline constexpr std::size_t kMaxNestingDepth = 128;
-
 // The text as one JSON value whose objects keep their members in text order, a repeated
-// key included, so that record decoding can see and refuse repeats.
+// key included, so that record decoding can see and refuse repeats. Text nesting deeper
+// than kMaxJsonDepth does not parse.
 Decoded<OrderedJson> parse_keeping_repeats(std::string_view text);
 
 // A value read with its repeats as a plain JSON value: a repeated key keeps its later value.

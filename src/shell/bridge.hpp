@@ -56,6 +56,10 @@ struct Invocation {
   Responder responder;
 };
 
+// A call whose body is longer than this is refused with kBodyTooLongText, unread.
+inline constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
+inline constexpr std::string_view kBodyTooLongText = "The call's arguments are larger than 64 MiB.";
+
 // The dispatcher. Returns false, leaving the invocation untouched, when the name is not
 // a command; the bridge then answers "Command {} not found".
 using DispatchHook = std::function<bool(Invocation&)>;

@@ -98,6 +98,7 @@ namespace {
 // The page's arguments are the options themselves. The answer waits for the student.
 void open_dialog(OperationContext& context, Invocation& call) {
   OperationArgs args(call);
+  if (args.refused_too_deep("options")) return;
   auto parsed = parse_open_dialog_options(args.body());
   if (!parsed) {
     args.refuse(parsed.error().key, parsed.error().reason);

@@ -1,5 +1,7 @@
 #include "shell/operation_args.hpp"
 
+#include "records/json_text.hpp"
+
 namespace ardel::shell {
 namespace {
 
@@ -17,8 +19,9 @@ std::string wrong_type(std::string_view expected, const nlohmann::json& got) {
 
 OperationArgs::OperationArgs(Invocation& call) : call_(call) {
   if (call.raw) return;
-  body_ = nlohmann::json::parse(call.body, nullptr, /*allow_exceptions=*/false);
-  if (!body_.is_object()) body_ = nlohmann::json();
+  auto read = read_json_text(call.body);
+  too_deep_ = !read && read.error() == JsonTextFault::TooDeep;
+  if (read && read->is_object()) body_ = std::move(*read);
 }
 
 const nlohmann::json* OperationArgs::find(std::string_view key) const {
@@ -32,12 +35,18 @@ const nlohmann::json& OperationArgs::value(std::string_view key) const {
   return found ? *found : kNull;
 }
 
+bool OperationArgs::refused_too_deep(std::string_view key) {
+  if (too_deep_) refuse(key, too_deep_reason());
+  return too_deep_;
+}
+
 void OperationArgs::refuse(std::string_view key, std::string_view reason) {
   answer_error_text(call_, "invalid args `" + std::string(key) + "` for command `" + call_.command + "`: " +
                                std::string(reason));
 }
 
 std::optional<std::string> OperationArgs::text(std::string_view key) {
+  if (refused_too_deep(key)) return std::nullopt;
   const auto* found = find(key);
   if (found == nullptr) {
     refuse(key, missing(call_.command, key));
@@ -51,6 +60,7 @@ std::optional<std::string> OperationArgs::text(std::string_view key) {
 }
 
 std::optional<bool> OperationArgs::flag(std::string_view key, bool fallback) {
+  if (refused_too_deep(key)) return std::nullopt;
   const auto* found = find(key);
   if (found == nullptr || found->is_null()) return fallback;
   if (!found->is_boolean()) {
@@ -61,6 +71,7 @@ std::optional<bool> OperationArgs::flag(std::string_view key, bool fallback) {
 }
 
 std::optional<std::optional<std::string>> OperationArgs::optional_text(std::string_view key) {
+  if (refused_too_deep(key)) return std::nullopt;
   const auto* found = find(key);
   if (found == nullptr || found->is_null()) return std::optional<std::string>();
   if (!found->is_string()) {
@@ -71,6 +82,7 @@ std::optional<std::optional<std::string>> OperationArgs::optional_text(std::stri
 }
 
 std::optional<std::vector<std::string>> OperationArgs::texts(std::string_view key) {
+  if (refused_too_deep(key)) return std::nullopt;
   const auto* found = find(key);
   if (found == nullptr) {
     refuse(key, missing(call_.command, key));

@@ -14,7 +14,7 @@
 namespace ardel::shell {
 
 // The arguments of one call of a shell operation. A body that is not a JSON object holds
-// no key. Each reader answers the call with the bridge's text and gives none when the
+// no key; one nesting deeper than the JSON readers allow has every argument refused. Each reader answers the call with the bridge's text and gives none when the
 // argument is missing or of the wrong type; the caller then stops.
 class OperationArgs {
  public:
@@ -33,11 +33,14 @@ class OperationArgs {
 
   // Answers "invalid args `key` for command `name`: reason".
   void refuse(std::string_view key, std::string_view reason);
+  // When the body nests too deep to read, refuses `key` and gives true.
+  bool refused_too_deep(std::string_view key);
 
  private:
   const nlohmann::json* find(std::string_view key) const;
   Invocation& call_;
   nlohmann::json body_;
+  bool too_deep_ = false;
 };
 
 // JSON text of a value; invalid UTF-8 is replaced rather than thrown on.

@@ -74,7 +74,8 @@ class PendingCall {
   std::vector<Header> headers_;
 };
 
-std::string read_body(WebKitURISchemeRequest* request) {
+// The request's body; none when it is longer than kMaxBodyBytes (then no more is read).
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   std::string body;
   GRef<GInputStream> stream = adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!stream) return body;
@@ -82,6 +83,7 @@ std::string read_body(WebKitURISchemeRequest* request) {
   for (;;) {
     const gssize got = g_input_stream_read(stream.get(), chunk.data(), chunk.size(), nullptr, nullptr);
     if (got <= 0) break;
+    if (body.size() + static_cast<std::size_t>(got) > kMaxBodyBytes) return std::nullopt;
     body.append(chunk.data(), static_cast<std::size_t>(got));
   }
   return body;
@@ -120,7 +122,12 @@ void handle_call(App::Impl& app, WebKitURISchemeRequest* request) {
     answer_headers.emplace_back("Access-Control-Allow-Origin", origin);  // the development server
 
   auto pending = std::make_shared<PendingCall>(request, std::move(answer_headers));
-  Invocation call{command, read_body(request), raw,
+  auto body = read_body(request);
+  if (!body) {
+    pending->answer(Answer::error(nlohmann::json(std::string(kBodyTooLongText)).dump()));
+    return;
+  }
+  Invocation call{command, std::move(*body), raw,
                   Responder([pending](Answer answer) { pending->answer(std::move(answer)); })};
   // admit_call let only the main frame of window main on the page's own origin through.
   app.router->route(std::move(call), Caller{kMainWindowLabel, CallContext::Local});

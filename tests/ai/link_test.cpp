@@ -14,6 +14,7 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kStopped = "The AI component stopped unexpectedly. Try again.";
 constexpr std::string_view kLost = "Lost the AI component. Try again.";
+constexpr std::string_view kTooDeep = "The AI component's reply nests too deeply to read.";
 
 class LinkTest : public ::testing::Test {
  protected:
@@ -86,7 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
                   unexpected(new_ai_error("server", R"({"calls":null,"kind":"k","message":"m"})"))},
         ReplyCase{"CrLfLineEnd", {{"crlf", true}, {"result", "fine"}}, Json("fine")},
         ReplyCase{"RepeatedKeyKeepsLaterValue", {{"lines", {R"({"id":0,"result":1,"result":2})"}}}, Json(2)},
-        ReplyCase{"SkippedLinesBeforeTheReply", {{"lines", kSkippedLines}, {"result", "right"}}, Json("right")}),
+        ReplyCase{"SkippedLinesBeforeTheReply", {{"lines", kSkippedLines}, {"result", "right"}}, Json("right")},
+        ReplyCase{"LoneSurrogatesReadAsReplacementCharacters",
+                  {{"lines", {R"({"id":0,"result":["a\ud800b","\udc00","\uD83D\u0041","\ud83d\ude00","\\ud800"]})"}}},
+                  Json::array({"a\uFFFDb", "\uFFFD", "\uFFFDA", "\U0001F600", "\\ud800"})},
+        ReplyCase{"ReplyTooDeepToReadFailsItsRequest",
+                  {{"lines", {R"({"id":0,"error":)" + std::string(30'000, '[') + std::string(30'000, ']') + "}"}}},
+                  unexpected(new_ai_error("server", kTooDeep))},
+        ReplyCase{"IdAfterTheTooDeepPartIsFound",
+                  {{"lines", {R"({"result":{"a":)" + std::string(300, '[') + std::string(300, ']') + R"(},"id":0})"}}},
+                  unexpected(new_ai_error("server", kTooDeep))}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(LinkTest, IdsCountFromZeroAndGoOnAcrossRestarts) {
@@ -160,6 +170,36 @@ TEST_F(LinkTest, ExitWhileTwoRequestsWaitFailsBothAndTheNextStartsAnew) {
   EXPECT_EQ(error_of(second.get()), new_ai_error("server", kStopped));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_EQ(call(ai, "next").value(), "new");
+}
+
+TEST_F(LinkTest, TooDeepRepliesWithoutAnIdAreSkippedAndTheReaderGoesOn) {
+  const std::string deep = std::string(50'000, '[') + std::string(50'000, ']');
+  StandIn standin(home, {{"rules", {{{"method", "deep"}, {"lines", {R"({"error":)" + deep + "}", deep}}, {"result", "after"}},
+                                    {{"echo", "pid"}}}}});
+  AiProcess ai(standin_options());
+  const auto pid = call(ai, "first").value();
+  EXPECT_EQ(call(ai, "deep").value(), "after");
+  EXPECT_EQ(call(ai, "again").value(), pid);  // the same component, still read
+}
+
+// A component given up while one of its requests waits: when its output ends, that
+// request fails, and the request written to its replacement is answered.
+TEST_F(LinkTest, RetiredComponentFailsOnlyItsOwnRequests) {
+  StandIn standin(home, {{"rules", {{{"method", "later"}, {"delayMs", 2000}, {"exit", "before"}},
+                                    {{"method", "close"}, {"closeStdin", true}, {"result", "closed"}},
+                                    {{"method", "slow"}, {"delayMs", 4000}, {"result", "fine"}}}}});
+  AiProcess ai(standin_options());
+  auto later = workers.start(ai_call(ai, "later", Json::object()));
+  for (auto until = std::chrono::steady_clock::now() + 20s;
+       standin.request_lines().empty() && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(standin.request_lines().size(), 1u);
+  EXPECT_EQ(call(ai, "close").value(), "closed");  // its input is closed once this is answered
+  EXPECT_EQ(error_of(call(ai, "lost")), new_ai_error("server", kLost));
+  auto slow = workers.start(ai_call(ai, "slow", Json::object()));  // written to a new component
+  EXPECT_EQ(error_of(later.get()), new_ai_error("server", kStopped));
+  EXPECT_EQ(slow.get().value(), "fine");
+  EXPECT_EQ(pending_request_count(ai), 0u);
 }
 
 TEST_F(LinkTest, OutputThatIsNotUtf8EndsTheReaderAndTheNextRequestStartsAnew) {

@@ -91,6 +91,19 @@ TEST(OpenAppDatabase, ExistingBackupIsNeverOverwritten) {
   EXPECT_EQ(bytes_of(backup_file(home, 5)), "an older copy");
 }
 
+TEST(OpenAppDatabase, LeftoverPartialBackupIsDiscardedAndMadeAgain) {
+  testing::TempHome home;
+  build_database_at(home, 4);
+  fs::path partial = backup_file(home, 4);
+  partial += ".partial";
+  std::ofstream(partial) << "SQLite format 3";  // what a copy killed early leaves
+  testing::open_fresh(home);
+  EXPECT_FALSE(fs::exists(partial));
+  ASSERT_TRUE(fs::exists(backup_file(home, 4)));
+  EXPECT_EQ(version_of(backup_file(home, 4)), 4);
+  EXPECT_EQ(Connection::open(backup_file(home, 4).string()).query_value<std::string>("PRAGMA integrity_check"), "ok");
+}
+
 TEST(OpenAppDatabase, CurrentVersionIsLeftAsItIs) {
   testing::TempHome home;
   testing::open_fresh(home);

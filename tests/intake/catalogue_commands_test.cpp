@@ -178,5 +178,25 @@ TEST_F(CatalogueCommandsTest, PeeksAtPickedFilesOnTheBlockingPool) {
   EXPECT_EQ(result.lines, Lines{R"({"seq":0,"ok":[)" + peeks + "]}"});
 }
 
+// A FIFO where a file was is refused at once: opening it must not wait for a writer.
+TEST_F(CatalogueCommandsTest, FifosWhereFilesWereAreRefusedWithoutBlocking) {
+  const fs::path text = put(course() / "a.txt", "hello");
+  const auto imported = run({R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})"});
+  ASSERT_EQ(imported.lines.size(), 2u);
+  const fs::path picture = outside() / "shot.png";
+  fs::remove(text);
+  ASSERT_EQ(::mkfifo(text.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+  const auto result = run({
+      R"({"cmd":"read_text_file","args":{"fileId":1}})",
+      R"({"cmd":"read_photo","args":{"path":")" + picture.string() + R"("}})",
+  });
+  EXPECT_EQ(result.lines, (Lines{
+                              R"({"shell":"allow_asset_folder","path":")" + fs::canonical(course()).string() + R"("})",
+                              R"({"seq":0,"err":"Can't open )" + fs::canonical(text).string() + R"(: Not a regular file"})",
+                              R"({"seq":1,"err":"Can't read shot.png: Not a regular file"})",
+                          }));
+}
+
 }  // namespace
 }  // namespace ardel::testing

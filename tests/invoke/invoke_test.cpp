@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "db/db.hpp"
+#include "invoke/input_line.hpp"
+#include "records/records.hpp"
 #include "run_invoke.hpp"
 #include "support/db_fixture.hpp"
 
@@ -39,6 +41,31 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"seq":3,"err":"input line's \"bytes\" is not base64 text"})",
                  R"({"seq":4,"err":"input line is not a JSON object"})"}}),
     [](const auto& test_case) { return test_case.param.label; });
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Lines too deep or too long are refused with a text, and the runner reads on.
+TEST(Invoke, RefusesLinesNestingTooDeepOrTooLong) {
+  TempHome home;
+  const std::string refused_deep = "input line is refused: nesting deeper than 256 levels";
+  std::string input;
+  input += R"({"cmd":"list_courses","args":{"x":)" + nested(50'000) + "}}\n";
+  input += R"({"cmd":"send_feedback","args":{"kind":"bug","text":"t","meta":)" + nested(100'000) + "}}\n";
+  input += R"({"cmd":"list_courses","args":{"x":)" + nested(kMaxJsonDepth - 2) + "}}\n";
+  input += R"({"cmd":"list_courses","args":{"x":")" + std::string(invoke::kMaxLineBytes, 'a') + "\"}}\n";
+  input += std::string(50'000, '[') + "\n";
+  input += R"({"cmd":"list_courses"})" "\n";
+  const InvokeRun run = run_invoke(home, input);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.lines, (Lines{
+                           R"({"seq":0,"err":")" + refused_deep + R"("})",
+                           R"({"seq":1,"err":")" + refused_deep + R"("})",
+                           R"({"seq":2,"ok":[]})",
+                           R"({"seq":3,"err":"input line is longer than 64 MiB"})",
+                           R"({"seq":4,"err":")" + refused_deep + R"("})",
+                           R"({"seq":5,"ok":[]})",
+                       }));
+}
 
 TEST(Invoke, SetupAllowsEveryCourseFolderAsAShellEffect) {
   TempHome home;

@@ -58,6 +58,35 @@ TEST(JsonText, OrderedObjectKeepsDeclaredOrder) {
   EXPECT_EQ(to_json_text(record), R"({"zeta":1,"alpha":{"a":2,"b":1}})");
 }
 
+TEST(JsonText, EmptyContainersAndMixedNesting) {
+  EXPECT_EQ(to_json_text(Json::parse(R"({"a":[],"b":{},"c":[{"d":[1,{}]},[]]})")),
+            R"({"a":[],"b":{},"c":[{"d":[1,{}]},[]]})");
+  EXPECT_EQ(to_json_text(Json::array()), "[]");
+  EXPECT_EQ(to_json_text(Json::object()), "{}");
+}
+
+// Values the system builds itself are written at any depth without recursion.
+TEST(JsonText, WritesAValueFarDeeperThanAnyReaderAccepts) {
+  constexpr std::size_t kDepth = 200'000;
+  Json value = Json::object();
+  for (std::size_t i = 1; i < kDepth; ++i) {
+    Json outer = Json::array();
+    outer.push_back(std::move(value));
+    value = std::move(outer);
+  }
+  EXPECT_EQ(to_json_text(value), std::string(kDepth - 1, '[') + "{}" + std::string(kDepth - 1, ']'));
+}
+
+TEST(JsonText, ReadingRefusesNestingPastTheLimit) {
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(read_json_text(nested(kMaxJsonDepth)).has_value());
+  EXPECT_EQ(read_json_text(nested(kMaxJsonDepth + 1)).error(), JsonTextFault::TooDeep);
+  EXPECT_EQ(read_json_text(std::string(50'000, '[')).error(), JsonTextFault::TooDeep);
+  EXPECT_EQ(read_json_text("[1,").error(), JsonTextFault::Malformed);
+  EXPECT_EQ(read_json_text(R"({"a":1,"a":2})").value(), Json::parse(R"({"a":2})"));
+  EXPECT_EQ(too_deep_reason(), "nesting deeper than 256 levels");
+}
+
 TEST(JsonText, ValidUtf8ReplacesEachBadSubpart) {
   EXPECT_EQ(to_valid_utf8("ok\xC3\xA9"), "ok\xC3\xA9");
   EXPECT_EQ(to_valid_utf8("\xF0\x9F\x98 x\x80"), "\xEF\xBF\xBD x\xEF\xBF\xBD");

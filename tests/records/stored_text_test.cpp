@@ -32,8 +32,9 @@ TEST(ParseJsonText, Cases) {
       {"comment", "[1] // c", {}},
       {"out_of_range_number", "1e400", {}},
       {"invalid_utf8_in_string", "\"\xFF\"", {}},
-      {"nested_to_the_limit", nested(128), nested(128)},
-      {"nested_too_deep", nested(129), {}},
+      {"nested_to_the_limit", nested(kMaxJsonDepth), nested(kMaxJsonDepth)},
+      {"nested_too_deep", nested(kMaxJsonDepth + 1), {}},
+      {"nested_far_too_deep", nested(100'000), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
