@@ -11,7 +11,7 @@ packages=(
   libsecret-1-dev libsodium-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring openbox xdotool x11-utils
-  poppler-utils sqlite3 brotli
+  poppler-utils sqlite3 brotli zlib1g-dev
 )
 missing=()
 for p in "${packages[@]}"; do
