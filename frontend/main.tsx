@@ -1,13 +1,5 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
-import { installDragRegions } from "./api";
-import { App } from "./app/App";
 import "./app/app.css";
 
-installDragRegions();
-
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+// The page's HTML already holds the first screen (prerendered at build time); the app is
+// loaded once that has been painted.
+requestAnimationFrame(() => setTimeout(() => void import("./boot"), 0));

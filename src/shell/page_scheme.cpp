@@ -138,6 +138,7 @@ void handle_page_request(App::Impl& app, WebKitURISchemeRequest* request) {
     handle_call(app, request);
   } else if (app.exit_status == 0) {
     app.waiting_calls.push_back(retain(request));
+    schedule_setup(app, G_PRIORITY_DEFAULT);
   }
 }
 
