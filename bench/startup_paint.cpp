@@ -1,9 +1,11 @@
-// Start-up figure: the time from exec of the program to the first paint of its page's
-// text on the screen, with a fresh data folder each run. Run under a bare X server (no
-// window manager), where the window opens at the screen's top-left corner.
+// Start-up figure: the time from exec to the first paint of the page's first screen on
+// the screen, for the program on a first start (a fresh data folder) and on a warm start
+// (the same folder again), and for a bare engine painting the same page, side by side in
+// one run. The first paint is the first frame with text (light pixels on the dark
+// background) anywhere in the window, whatever the first screen shows. Run under a bare X
+// server (no window manager), where the window opens at the screen's top-left corner.
 //
-//   startup_paint PROGRAM [RUNS]
-
+//   startup_paint RUNS WIDTH HEIGHT PROGRAM -- BARE_COMMAND...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,32 +29,37 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 constexpr auto kGiveUp = std::chrono::seconds(20);
-// Where the page's heading is drawn in the 1280 x 800 window, and what tells chalk from
-// the board-green background.
-constexpr int kBandX = 400, kBandY = 300, kBandWidth = 480, kBandHeight = 140;
-constexpr int kChalkRedAbove = 0x80;
+// What tells chalk (text) from the board-green background.
+constexpr int kChalkAbove = 0x80;
+
+int window_width = 1280, window_height = 800;
 
 bool text_painted() {
   GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* band = gdk_pixbuf_get_from_window(root, kBandX, kBandY, kBandWidth, kBandHeight);
-  if (band == nullptr) return false;
-  const int channels = gdk_pixbuf_get_n_channels(band), stride = gdk_pixbuf_get_rowstride(band);
-  const guchar* pixels = gdk_pixbuf_get_pixels(band);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, window_width, window_height);
+  if (shot == nullptr) return false;
+  const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
   bool found = false;
-  for (int y = 0; y < kBandHeight && !found; ++y)
-    for (int x = 0; x < kBandWidth && !found; ++x) {
+  for (int y = 0; y < window_height && !found; ++y)
+    for (int x = 0; x < window_width && !found; ++x) {
       const guchar* p = pixels + y * stride + x * channels;
-      found = p[0] > kChalkRedAbove && p[1] > kChalkRedAbove && p[2] > kChalkRedAbove;
+      found = p[0] > kChalkAbove && p[1] > kChalkAbove && p[2] > kChalkAbove;
     }
-  g_object_unref(band);
+  g_object_unref(shot);
   return found;
 }
 
-// One start: returns milliseconds to the first paint, or a negative number on failure.
-double measure_once(const std::string& program) {
+std::filesystem::path make_home() {
   char pattern[] = "/tmp/ardel-startup-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return -1;
-  const std::filesystem::path home = pattern;
+  if (mkdtemp(pattern) == nullptr) return {};
+  return pattern;
+}
+
+// One start of `command` with `home` as its home folder: milliseconds to the first paint,
+// or a negative number on failure.
+double measure_once(const std::vector<std::string>& command, const std::filesystem::path& home) {
+  if (home.empty()) return -1;
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -65,12 +72,22 @@ double measure_once(const std::string& program) {
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program_copy = program;
-  char* argv[] = {program_copy.data(), nullptr};
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
+  // In a process group of its own, so that the engine's helper processes can be waited for.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   const auto start = Clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  const int spawned = posix_spawn(&pid, words[0].c_str(), nullptr, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return -1;
+  const pid_t group = pid;
   double elapsed = -1;
   while (Clock::now() - start < kGiveUp) {
     if (text_painted()) {
@@ -85,38 +102,63 @@ double measure_once(const std::string& program) {
     std::this_thread::sleep_for(kPollInterval);
   }
   if (pid != 0) {
-    kill(pid, SIGTERM);
+    kill(-group, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
-  // Wait until the window is gone from the screen before the next run.
+  // The next run starts once every process of this one has ended and the window is gone
+  // from the screen, so that none of them still takes the processor.
+  for (const auto stop = Clock::now(); kill(-group, 0) == 0; std::this_thread::sleep_for(kPollInterval))
+    if (Clock::now() - stop > kGiveUp) kill(-group, SIGKILL);
   while (text_painted()) std::this_thread::sleep_for(kPollInterval);
-  std::filesystem::remove_all(home);
   return elapsed;
+}
+
+double median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: startup_paint PROGRAM [RUNS]\n");
+  int separator = 0;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--") separator = i;
+  if (argc < 7 || separator != 5 || separator + 1 >= argc) {
+    std::fprintf(stderr, "usage: startup_paint RUNS WIDTH HEIGHT PROGRAM -- BARE_COMMAND...\n");
     return 2;
   }
-  if (!gdk_init_check(&argc, &argv)) {
+  // Read before GDK sees the arguments: it takes "--" out.
+  const int runs = std::max(1, std::atoi(argv[1]));
+  window_width = std::atoi(argv[2]);
+  window_height = std::atoi(argv[3]);
+  const std::vector<std::string> program{argv[4]};
+  const std::vector<std::string> bare(argv + separator + 1, argv + argc);
+  if (!gdk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "startup_paint: no display\n");
     return 1;
   }
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-  std::vector<double> times;
+
+  // Interleaved, so that the three see the same load on the machine.
+  std::vector<double> first, warm, engine;
   for (int i = 0; i < runs; ++i) {
-    const double ms = measure_once(argv[1]);
-    if (ms < 0) {
-      std::fprintf(stderr, "startup_paint: run %d: the page never painted\n", i + 1);
-      return 1;
-    }
-    times.push_back(ms);
+    const std::filesystem::path home = make_home(), bare_home = make_home();
+    const double times[] = {measure_once(program, home), measure_once(program, home), measure_once(bare, bare_home)};
+    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(bare_home);
+    for (const double ms : times)
+      if (ms < 0) {
+        std::fprintf(stderr, "startup_paint: run %d: a page never painted\n", i + 1);
+        return 1;
+      }
+    first.push_back(times[0]);
+    warm.push_back(times[1]);
+    engine.push_back(times[2]);
   }
-  std::sort(times.begin(), times.end());
-  std::printf("exec to first paint over %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", runs,
-              times[times.size() / 2], times.front(), times.back());
+  const double bare_ms = median(engine);
+  std::printf("exec to first paint, median of %d runs:\n", runs);
+  std::printf("  bare engine          %7.1f ms\n", bare_ms);
+  std::printf("  program, warm start  %7.1f ms  %.2fx\n", median(warm), median(warm) / bare_ms);
+  std::printf("  program, first start %7.1f ms  %.2fx\n", median(first), median(first) / bare_ms);
   return 0;
 }

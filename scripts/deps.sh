@@ -11,7 +11,7 @@ packages=(
   libsecret-1-dev libsodium-dev libcurl4-openssl-dev libarchive-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring openbox xdotool x11-utils
-  poppler-utils sqlite3 brotli openssl
+  poppler-utils sqlite3 brotli openssl zlib1g-dev
   clang-14 libclang-rt-14-dev
 )
 missing=()

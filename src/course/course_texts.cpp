@@ -6,13 +6,30 @@
 namespace ardel::course {
 namespace {
 
-void add_assignment_texts(db::Connection& connection, const Course& course,
-                          const std::vector<File>& files, const Assignment& assignment,
+struct Catalogue {
+  Course course;
+  std::vector<File> files;
+  std::vector<Assignment> assignments;
+};
+
+std::optional<Catalogue> catalogue_of(db::Database& database, std::int64_t course_id) {
+  auto guard = database.lock();
+  std::optional<Course> course = db::get_course(*guard, course_id);
+  if (!course) return std::nullopt;
+  return Catalogue{std::move(*course), db::list_course_files(*guard, course_id, std::nullopt),
+                   db::list_course_assignments(*guard, course_id)};
+}
+
+DocumentText text_of(db::Database& database, const Course& course, const File& file) {
+  return cached_file_text(database, course.id, course.folder, file, &intake::resolve_course_file);
+}
+
+void add_assignment_texts(db::Database& database, const Catalogue& catalogue, const Assignment& assignment,
                           CourseTexts& texts) {
   AssignmentTexts entry{assignment, {}};
-  for (const File& file : files) {
+  for (const File& file : catalogue.files) {
     if (file.assignment_id != assignment.id) continue;
-    DocumentText text = cached_file_text(connection, course.id, course.folder, file, &intake::resolve_course_file);
+    DocumentText text = text_of(database, catalogue.course, file);
     if (text.status == TextStatus::scanned) {
       texts.problems.push_back(assignment.folder + "/" + file.name + ": " + text.note.value_or(""));
     } else if (text.status == TextStatus::ok && !trim_white_space(text.text).empty()) {
@@ -28,21 +45,18 @@ std::string note_or_unreadable(const std::optional<std::string>& note) {
   return note.value_or("couldn't read it");
 }
 
-std::optional<CourseTexts> gather_course_texts(db::Connection& connection, std::int64_t course_id) {
-  std::optional<Course> course = db::get_course(connection, course_id);
-  if (!course) return std::nullopt;
-  CourseTexts texts{std::move(*course), std::nullopt, {}, {}};
-  const std::vector<File> files = db::list_course_files(connection, course_id, std::nullopt);
+std::optional<CourseTexts> gather_course_texts(db::Database& database, std::int64_t course_id) {
+  std::optional<Catalogue> catalogue = catalogue_of(database, course_id);
+  if (!catalogue) return std::nullopt;
+  CourseTexts texts{catalogue->course, std::nullopt, {}, {}};
   if (texts.course.syllabus_file_id) {
-    for (const File& file : files) {
+    for (const File& file : catalogue->files) {
       if (file.id != *texts.course.syllabus_file_id) continue;
-      texts.syllabus = SyllabusSource{
-          file.name, cached_file_text(connection, course_id, texts.course.folder, file, &intake::resolve_course_file)};
+      texts.syllabus = SyllabusSource{file.name, text_of(database, texts.course, file)};
       break;
     }
   }
-  for (const Assignment& assignment : db::list_course_assignments(connection, course_id))
-    add_assignment_texts(connection, texts.course, files, assignment, texts);
+  for (const Assignment& assignment : catalogue->assignments) add_assignment_texts(database, *catalogue, assignment, texts);
   return texts;
 }
 

@@ -162,11 +162,15 @@ asio::awaitable<Expected<CourseReadReport, AiError>> read_course(db::Database& d
   auto reader = route_access(ai, kReaderRoute);
   if (!reader) co_return unexpected(std::move(reader).error());
 
-  auto texts = locked(database, [&](db::Connection& connection) -> Expected<CourseTexts, AiError> {
-    auto gathered = gather_course_texts(connection, course_id);
-    if (!gathered) return unexpected(new_ai_error("not_found", kNoSuchCourse));
-    return std::move(*gathered);
-  });
+  auto texts = [&]() -> Expected<CourseTexts, AiError> {
+    try {
+      auto gathered = gather_course_texts(database, course_id);
+      if (!gathered) return unexpected(new_ai_error("not_found", kNoSuchCourse));
+      return std::move(*gathered);
+    } catch (const db::Error& error) {
+      return unexpected(db::ai_error_from_sql(error));
+    }
+  }();
   if (!texts) co_return unexpected(std::move(texts).error());
 
   Run run{database, ai, progress, course_id, force, std::move(reader).value(), std::move(texts).value(), {}};

@@ -27,7 +27,7 @@ struct SyllabusSource {
   DocumentText text;
 };
 
-//! Everything a reading needs from the database, gathered in one lock section.
+//! Everything a reading needs from the database and the course's files.
 struct CourseTexts {
   Course course;
   std::optional<SyllabusSource> syllabus;
@@ -36,8 +36,10 @@ struct CourseTexts {
 };
 
 //! Gathers the course's syllabus and assignment texts through the text cache; none when
-//! the course does not exist. The caller holds the database lock.
-std::optional<CourseTexts> gather_course_texts(db::Connection& connection, std::int64_t course_id);
+//! the course does not exist. It takes the database lock for the catalogue and each cache
+//! lookup and store, never while a file is read: the caller must not hold it. A database
+//! failure of the catalogue escapes as db::Error.
+std::optional<CourseTexts> gather_course_texts(db::Database& database, std::int64_t course_id);
 
 //! The note, or "couldn't read it".
 std::string note_or_unreadable(const std::optional<std::string>& note);

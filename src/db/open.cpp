@@ -90,7 +90,13 @@ void back_up_old_version(Connection& connection, const std::filesystem::path& da
 
 void migrate(Connection& connection) {
   const std::uint32_t version = user_version(connection);
+  if (version >= static_cast<std::uint32_t>(kSchemaVersion)) return;
+  // Each step still commits on its own, so a failing step leaves the ones before it; the
+  // commits just do not each wait for the disk (the WAL stays consistent: a power cut
+  // can only take the last steps back, to be run again).
+  connection.execute_batch("PRAGMA synchronous = NORMAL;");
   for (int step = static_cast<int>(version) + 1; step <= kSchemaVersion; ++step) run_migration_step(connection, step);
+  connection.execute_batch("PRAGMA synchronous = FULL;");
 }
 
 }  // namespace

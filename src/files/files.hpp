@@ -5,6 +5,7 @@
 //! The readers keep no state and take no lock; they may run on any thread. They never fail
 //! as operations: every problem comes back as a `DocumentText` with a status and a note.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@ namespace ardel {
 struct File;
 namespace db {
 class Connection;
+class Database;
 }
 
 //! Largest file read at all; a larger one is `unsupported`.
@@ -57,15 +59,31 @@ DocumentText document_text_failure(TextStatus status, std::string note);
 //! `unsupported` with a note. Never fails.
 DocumentText read_document_text(const std::filesystem::path& path, std::string_view ext);
 
+//! The address space and the time the PDF reader's helper gets for one document.
+inline constexpr std::uint64_t kPdfReaderMemoryBytes = 1ull << 30;
+inline constexpr std::chrono::milliseconds kPdfReaderTimeLimit{15'000};
+
+//! PDF text is read by a helper program of ours (poppler runs nowhere else): this one,
+//! under these limits. A helper that crashes, runs out of either or cannot start gives an
+//! `error` result with a note, never a stuck or ended program.
+struct PdfReader {
+  std::filesystem::path program;  //!< ardel-pdf-text
+  std::uint64_t memory_bytes = kPdfReaderMemoryBytes;
+  std::chrono::milliseconds time_limit = kPdfReaderTimeLimit;
+};
+
+//! The helper beside the running program, with the limits above.
+PdfReader default_pdf_reader();
+
 //! The text of a PDF file; `scanned` when it has too few letters and digits to be text.
-DocumentText read_pdf_text(const std::filesystem::path& path);
+DocumentText read_pdf_text(const std::filesystem::path& path, const PdfReader& reader = default_pdf_reader());
 
 //! The text of a DOCX file, or the failure text for the student.
 Expected<DocumentText, std::string> read_docx_text(const std::filesystem::path& path);
 
 //! The PDF and DOCX readers over bytes already in memory (the file readers' second half;
 //! also the entry points for fuzzing).
-DocumentText pdf_text_from_bytes(std::string_view bytes);
+DocumentText pdf_text_from_bytes(std::string_view bytes, const PdfReader& reader = default_pdf_reader());
 Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes);
 
 //! Removes carriage returns, trailing white space of every line and runs of blank lines,
@@ -87,10 +105,18 @@ using CourseFileResolver = Expected<std::string, std::string> (*)(const std::str
 //! served from the `text_cache` table while the file's catalogue `modified` time is the one
 //! the text was read at (no disk access at all), otherwise resolved with `resolve`, read and
 //! stored. A failed read (status error) is not kept, so it is tried again next time; a
-//! served text of the full kMaxDocumentTextChars characters counts as truncated. The caller
-//! holds the database lock. Never fails.
-DocumentText cached_file_text(db::Connection& connection, std::int64_t course_id,
-                              const std::string& course_folder, const File& file,
-                              CourseFileResolver resolve);
+//! served text of the full kMaxDocumentTextChars characters counts as truncated. It takes
+//! the database lock only for the lookup and the store, and reads the file without it: the
+//! caller must not hold it. Never fails.
+DocumentText cached_file_text(db::Database& database, std::int64_t course_id, const std::string& course_folder,
+                              const File& file, CourseFileResolver resolve);
+
+//! The steps of cached_file_text, for a caller that does its own locking: the cached text
+//! (caller holds the lock; none on a miss), the file's own text (no lock held), and the
+//! store (caller holds the lock; an error result is not kept).
+std::optional<DocumentText> cached_text(db::Connection& connection, std::int64_t course_id, const File& file);
+DocumentText read_course_file_text(const std::string& course_folder, const File& file, CourseFileResolver resolve);
+void store_cached_text(db::Connection& connection, std::int64_t course_id, const File& file,
+                       const DocumentText& result);
 
 }  // namespace ardel

@@ -1,6 +1,6 @@
 // The course text cache: one row per course file in `text_cache`, keyed on the catalogue's
 // modification time of the file. Database trouble never reaches the caller: a failed
-// lookup is a miss, a failed store is forgotten.
+// lookup is a miss, a failed store is forgotten. Files are read with no lock held.
 
 #include "db/db.hpp"
 #include "files/files.hpp"
@@ -24,8 +24,9 @@ std::size_t count_chars(std::string_view text) {
   return count;
 }
 
-std::optional<DocumentText> look_up(db::Connection& connection, std::int64_t course_id,
-                                    const File& file) {
+}  // namespace
+
+std::optional<DocumentText> cached_text(db::Connection& connection, std::int64_t course_id, const File& file) {
   try {
     db::Statement statement = connection.prepare(kLookup);
     statement.bind_all(course_id, file.rel_path, file.modified);
@@ -42,8 +43,9 @@ std::optional<DocumentText> look_up(db::Connection& connection, std::int64_t cou
   }
 }
 
-void store(db::Connection& connection, std::int64_t course_id, const File& file,
-           const DocumentText& result) {
+void store_cached_text(db::Connection& connection, std::int64_t course_id, const File& file,
+                       const DocumentText& result) {
+  if (result.status == TextStatus::error) return;  // tried again next time
   try {
     connection.execute(kStore, course_id, file.rel_path, file.modified,
                        text_status_word(result.status), result.text, result.note);
@@ -52,16 +54,21 @@ void store(db::Connection& connection, std::int64_t course_id, const File& file,
   }
 }
 
-}  // namespace
-
-DocumentText cached_file_text(db::Connection& connection, std::int64_t course_id,
-                              const std::string& course_folder, const File& file,
-                              CourseFileResolver resolve) {
-  if (auto cached = look_up(connection, course_id, file)) return std::move(*cached);
+DocumentText read_course_file_text(const std::string& course_folder, const File& file, CourseFileResolver resolve) {
   auto path = resolve(course_folder, file.rel_path);
   if (!path) return document_text_failure(TextStatus::error, std::move(path.error()));
-  DocumentText result = read_document_text(*path, file.ext);
-  if (result.status != TextStatus::error) store(connection, course_id, file, result);
+  return read_document_text(*path, file.ext);
+}
+
+DocumentText cached_file_text(db::Database& database, std::int64_t course_id, const std::string& course_folder,
+                              const File& file, CourseFileResolver resolve) {
+  {
+    auto guard = database.lock();
+    if (auto cached = cached_text(guard.connection(), course_id, file)) return std::move(*cached);
+  }
+  DocumentText result = read_course_file_text(course_folder, file, resolve);
+  auto guard = database.lock();
+  store_cached_text(guard.connection(), course_id, file, result);
   return result;
 }
 

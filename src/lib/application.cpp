@@ -11,7 +11,12 @@ std::string state_missing_text(std::string_view command) {
 Application::Application(AppOptions options, std::span<const Command> table)
     : options_(std::move(options)), dispatcher_(table) {}
 
-Application::~Application() = default;
+Application::~Application() {
+  runtime_.stop();
+  // Stopping the AI component completes the replies still awaited: they are queued on
+  // the stopped runtime, which is destroyed after the state, and dropped with it.
+  state_.reset();
+}
 
 Expected<Unit, std::string> Application::setup_hook(shell::Host& host) {
   auto data_folder = db::app_data_folder();

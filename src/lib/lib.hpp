@@ -85,7 +85,7 @@ struct AppOptions {
 
 //! The system as the shell sees it: the setup step and the dispatch hook. It owns the
 //! state, the runtime and the dispatcher; the runtime is stopped before the state is
-//! released.
+//! released, and its queued work is dropped after.
 class Application {
  public:
   explicit Application(AppOptions options = {}, std::span<const Command> table = command_table());
@@ -103,6 +103,11 @@ class Application {
   //! leaves the call untouched.
   bool invoke_dispatch(shell::Invocation& call);
 
+  //! Stops the runtime and waits for its threads, so that no body reaches the host or the
+  //! state any more: call it once the main loop has returned, before the shell goes. A
+  //! body still waiting then never answers. Main thread.
+  void stop() { runtime_.stop(); }
+
   //! The state after a successful setup step, else null.
   AppState* state() { return state_.get(); }
   //! The runtime the asynchronous bodies run on.
@@ -113,7 +118,7 @@ class Application {
   Dispatcher dispatcher_;
   shell::Host* host_ = nullptr;
   std::unique_ptr<AppState> state_;
-  Runtime runtime_;  // declared after state_: stopped before the state goes
+  Runtime runtime_;  // the destructor stops it, then releases the state
 };
 
 //! The answer to a command met before the setup step has built the state.

@@ -71,7 +71,10 @@ int run(int argc, char** argv) {
     std::cerr << "error while running Ardel: " << app.error() << std::endl;
     return shell::kStartupFailureStatus;
   }
-  return app->run();
+  const int status = app->run();
+  // Nothing may run on a worker once the shell and its host are gone.
+  application.stop();
+  return status;
 }
 
 }  // namespace ardel

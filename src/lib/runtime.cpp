@@ -20,7 +20,9 @@ struct Runtime::Pools {
 
 Runtime::Runtime() = default;
 
-Runtime::~Runtime() {
+Runtime::~Runtime() { stop(); }
+
+void Runtime::stop() {
   if (!pools_) return;
   // Both pools stop before either is destroyed: a body suspended on one pool may be
   // waiting for work queued on the other.

@@ -27,14 +27,19 @@ inline constexpr std::size_t kMinWorkerThreads = 2;
 //! Note for every body: GCC 12 destroys a lambda or an aggregate temporary twice when it
 //! is made inside a co_await expression (`co_await f([x] {...})`, `co_await f(Rec{...})`):
 //! make the awaitable in a statement of its own, then `co_await std::move(it)`.
-//! Both pools start on first use. Destroying the runtime stops both and joins their
-//! threads; a task still suspended then is destroyed without finishing.
+//! Both pools start on first use. `stop` (and the destructor) stops both and joins their
+//! threads; work queued after that is kept, never run, and a task still suspended is
+//! destroyed without finishing when the runtime goes.
 class Runtime {
  public:
   Runtime();
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
+
+  //! Stops both pools and waits for their threads: once it returns no body runs any more.
+  //! Main thread; more than once is harmless.
+  void stop();
 
   //! The worker pool's executor. Any thread.
   asio::any_io_executor workers();

@@ -42,11 +42,12 @@ void choose_renderer() {
   g_setenv(kNoDmabufVariable, "1", FALSE);
 }
 
-// When the loop is ready: the window first, then the setup step, before any call of the
-// page is handled.
-gboolean on_loop_ready(gpointer data) {
+// The setup step, before any call of the page is handled. It runs after the window has
+// been created and the page has started to show, so it never delays the first frame.
+gboolean run_setup(gpointer data) {
   auto& app = *static_cast<App::Impl*>(data);
-  create_main_window(app);
+  app.setup_source = 0;
+  app.setup_started = true;
   if (app.setup) {
     auto result = app.setup(*app.host);
     if (!result) {
@@ -62,7 +63,23 @@ gboolean on_loop_ready(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// When the loop is ready: the window first; the setup step follows (see schedule_setup).
+gboolean on_loop_ready(gpointer data) {
+  create_main_window(*static_cast<App::Impl*>(data));
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
+
+void schedule_setup(App::Impl& app, gint priority) {
+  if (app.setup_started) return;
+  if (app.setup_source != 0) {
+    if (priority >= app.setup_priority) return;  // queued at this priority or sooner already
+    g_source_remove(app.setup_source);
+  }
+  app.setup_priority = priority;
+  app.setup_source = g_idle_add_full(priority, run_setup, &app, nullptr);
+}
 
 App::Impl::Impl(AppContext context_in, LaunchOptions options_in, std::vector<Plugin> plugins_in,
                 SetupHook setup_in, DispatchHook dispatch_in)
@@ -82,6 +99,7 @@ App::Impl::Impl(AppContext context_in, LaunchOptions options_in, std::vector<Plu
 }
 
 App::Impl::~Impl() {
+  if (view) g_signal_handlers_disconnect_by_data(view.get(), this);
   if (window == nullptr) return;
   g_signal_handlers_disconnect_by_data(window, this);
   gtk_widget_destroy(window);

@@ -50,7 +50,10 @@ struct App::Impl {
   std::unique_ptr<Router> router;
   std::unique_ptr<WindowPort> window_port;  // declared after them: goes before the host and view it uses
 
-  bool ready = false;  // the setup step has run; calls are handled from now on
+  guint setup_source = 0;      // the queued setup step, until it runs
+  gint setup_priority = 0;     // the priority it is queued at
+  bool setup_started = false;  // the setup step has begun (it runs once)
+  bool ready = false;          // the setup step has run; calls are handled from now on
   int exit_status = 0;
 
   // Calls that arrived before the setup step had run, answered once it has.
@@ -72,6 +75,10 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string_vie
                     const HeaderList& headers);
 // Handles the calls that arrived while the setup step had not yet run.
 void answer_waiting_calls(App::Impl& app);
+// Queues the setup step (once) at `priority`, behind what the loop has to do first, such as
+// showing the page: when the page has loaded (idle priority) or has made its first call
+// (default priority, so that the call waits no longer), whichever comes first.
+void schedule_setup(App::Impl& app, gint priority);
 // Lets a WebDriver session drive the main window's web view.
 void allow_automation(App::Impl& app, WebKitWebContext* context);
 

@@ -45,7 +45,8 @@ std::string GtkHost::event_script(std::string_view event, std::string_view paylo
 void GtkHost::emit(std::string_view event, std::string payload_json) {
   if (!subscriptions_.listened(event)) return;
   auto* pending = new PendingEvent{retain(view_), event_script(event, payload_json)};
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_event, pending, free_event);
+  // Queued for the main loop from any thread, never run inline (see PendingCall::post).
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_event, pending, free_event);
 }
 
 // A folder that does not resolve is skipped without an error.

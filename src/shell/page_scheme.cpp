@@ -65,9 +65,11 @@ class PendingCall {
   }
   static void drop(gpointer data) { delete static_cast<Posted*>(data); }
 
+  // Always queued, never run inline: from a worker, and once the main loop has ended (when
+  // GLib would run an invoked function on the calling thread), WebKit must not be called.
   void post(Answer answer) {
     auto* posted = new Posted{std::move(request_), headers_, std::move(answer)};
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, finish, posted, drop);
+    g_idle_add_full(G_PRIORITY_DEFAULT, finish, posted, drop);
   }
 
   GRef<WebKitURISchemeRequest> request_;  // emptied by the answer
@@ -143,6 +145,7 @@ void handle_page_request(App::Impl& app, WebKitURISchemeRequest* request) {
     handle_call(app, request);
   } else if (app.exit_status == 0) {
     app.waiting_calls.push_back(retain(request));
+    schedule_setup(app, G_PRIORITY_DEFAULT);
   }
 }
 

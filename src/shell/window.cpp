@@ -94,6 +94,11 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
   gtk_main_quit();
 }
 
+// The page has loaded (or failed to): the setup step may run now.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_FINISHED) schedule_setup(*static_cast<App::Impl*>(data), G_PRIORITY_DEFAULT_IDLE);
+}
+
 // The page (window.close) or an automation session asked to close the view.
 void on_view_close(WebKitWebView*, gpointer data) {
   auto& app = *static_cast<App::Impl*>(data);
@@ -145,6 +150,7 @@ void create_main_window(App::Impl& app) {
   set_icon(window, app.context.icon);
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(view));
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &app);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &app);
   attach_navigation_policy(view, app.page_origins);
   g_signal_connect(app.window, "destroy", G_CALLBACK(on_window_destroyed), &app);
 

@@ -21,8 +21,14 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$HOME/Documents"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY
-# WebKit's own allocations at exit are not ours to report.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# WebKit's own allocations at exit are not ours to report. Sanitizer reports of any
+# process go to files in the work folder, so that a program that aborted after its test
+# had finished with it still fails the run.
+export SANITIZER_LOG_DIR=$work
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}:log_path=$work/sanitizer
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:log_path=$work/sanitizer
+# For a test that puts the scripted AI stand-in beside a copy of the program.
+export ARDEL_STANDIN_SCRIPT=$work/standin.json ARDEL_STANDIN_LOG=$work/standin.log
 
 "$XVFB" -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
@@ -49,5 +55,9 @@ export WEBDRIVER_URL=http://127.0.0.1:$port
 mkdir -p "$ARDEL_ARTIFACTS"
 status=0
 "$NODE" --test "$test_file" || status=$?
+for report in "$work"/sanitizer.*; do
+  [ -e "$report" ] || continue
+  echo "--- sanitizer report $report"; cat "$report"; status=1
+done
 if [ "$status" -ne 0 ]; then echo "--- WebKitWebDriver log"; tail -n 50 "$work/webdriver.log"; fi
 exit "$status"

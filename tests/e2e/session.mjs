@@ -7,11 +7,12 @@ const { Builder, By, until } = require("selenium-webdriver");
 
 export { By, until };
 
-/** A WebDriver session whose browser is ardel itself, started with its automation flag. */
-export async function startArdel() {
+/** A WebDriver session whose browser is ardel itself (or the copy at `binary`), started
+ * with its automation flag. */
+export async function startArdel(binary = process.env.ARDEL_BIN) {
   const capabilities = {
     browserName: "Ardel",
-    "webkitgtk:browserOptions": { binary: process.env.ARDEL_BIN, args: ["--automation"] },
+    "webkitgtk:browserOptions": { binary, args: ["--automation"] },
   };
   return new Builder().usingServer(process.env.WEBDRIVER_URL).withCapabilities(capabilities).build();
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace ardel::testing {
 namespace {
@@ -24,6 +25,52 @@ std::string page_content(const std::vector<std::string>& lines) {
   std::string content = "BT /F1 11 Tf 14 TL 50 780 Td\n";
   for (const auto& line : lines) content += pdf_string(line) + " Tj T*\n";
   return content + "ET\n";
+}
+
+// Words in a grid over the page, drawn over and over until `bytes`, deflated as it goes.
+std::string deflated_heavy_content(std::size_t bytes) {
+  std::string block;
+  for (int i = 0; i < 1000; ++i)
+    block += "1 0 0 1 " + std::to_string(40 + (i % 50) * 10) + " " + std::to_string(800 - (i / 50) * 30) +
+             " Tm (ab) Tj\n";
+  z_stream stream{};
+  if (deflateInit(&stream, 6) != Z_OK) throw std::runtime_error("deflateInit failed");
+  std::string out;
+  char buffer[1 << 16];
+  auto feed = [&](std::string_view input, int flush) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      deflate(&stream, flush);
+      out.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+  };
+  feed("BT /F1 8 Tf\n", Z_NO_FLUSH);
+  for (std::size_t fed = 0; fed < bytes; fed += block.size()) feed(block, Z_NO_FLUSH);
+  feed("ET\n", Z_FINISH);
+  deflateEnd(&stream);
+  return out;
+}
+
+std::string assemble_pdf(const std::vector<std::string>& objects, std::string_view trailer_extra) {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " +
+         std::string(trailer_extra) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
 }
 
 }  // namespace
@@ -46,22 +93,32 @@ std::string make_pdf(const std::vector<std::vector<std::string>>& pages,
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                       content + "endstream");
   }
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  return assemble_pdf(objects, trailer_extra);
+}
+
+std::string make_heavy_pdf(const std::vector<std::vector<std::string>>& text_pages, int heavy_pages,
+                           std::size_t heavy_bytes) {
+  // Objects: 1 catalogue, 2 page tree, 3 font, 4 the shared content, then the text pages
+  // (page and content each) and the heavy pages.
+  const std::size_t pages = text_pages.size() + static_cast<std::size_t>(heavy_pages);
+  std::vector<std::string> objects;
+  std::string kids;
+  for (std::size_t i = 0; i < text_pages.size(); ++i) kids += std::to_string(5 + 2 * i) + " 0 R ";
+  for (int i = 0; i < heavy_pages; ++i) kids += std::to_string(5 + 2 * text_pages.size() + i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const std::string heavy = deflated_heavy_content(heavy_bytes);
+  objects.push_back("<< /Length " + std::to_string(heavy.size()) + " /Filter /FlateDecode >>\nstream\n" + heavy +
+                    "\nendstream");
+  const std::string page_start = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 842] /Resources << /Font << /F1 3 0 R >> >> /Contents ";
+  for (std::size_t i = 0; i < text_pages.size(); ++i) {
+    objects.push_back(page_start + std::to_string(6 + 2 * i) + " 0 R >>");
+    const std::string content = page_content(text_pages[i]);
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
   }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t offset : offsets) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    pdf += entry;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " +
-         std::string(trailer_extra) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  for (int i = 0; i < heavy_pages; ++i) objects.push_back(page_start + "4 0 R >>");
+  return assemble_pdf(objects, {});
 }
 
 std::string docx_part(std::string_view body, std::string_view prefix) {

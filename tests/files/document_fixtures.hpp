@@ -17,6 +17,12 @@ namespace ardel::testing {
 std::string make_pdf(const std::vector<std::vector<std::string>>& pages,
                      std::string_view trailer_extra = {});
 
+// A PDF whose `text_pages` show their lines (as make_pdf), followed by `heavy_pages` pages
+// that all draw one content stream of `heavy_bytes` bytes, deflated (the file stays small),
+// full of short words all over the page: poppler takes long and much memory for each.
+std::string make_heavy_pdf(const std::vector<std::vector<std::string>>& text_pages, int heavy_pages,
+                           std::size_t heavy_bytes);
+
 // A main document part in WordprocessingML around `body`, with the namespace bound to
 // `prefix` (the body must use the same prefix).
 std::string docx_part(std::string_view body, std::string_view prefix = "w");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <random>
 
 #include "files/case_name.hpp"
@@ -125,6 +128,93 @@ TEST(PdfText, DamagedBytesNeverEndTheProgram) {
     }
   }
 }
+
+// The helper program under its limits: documents that make poppler slow or huge, and
+// helpers that fail, all give the "couldn't be read" result.
+const std::string kUnreadNote = "Couldn't read this PDF (it may be damaged or encrypted).";
+constexpr std::size_t kHeavyStreamBytes = 20'000'000;
+
+PdfReader limited(std::uint64_t memory_bytes, std::chrono::milliseconds time_limit) {
+  PdfReader reader = default_pdf_reader();
+  reader.memory_bytes = memory_bytes;
+  reader.time_limit = time_limit;
+  return reader;
+}
+
+struct LimitCase {
+  const char* name;
+  std::uint64_t memory_bytes;
+  std::chrono::milliseconds time_limit;
+};
+
+class PdfHelperLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(PdfHelperLimitTest, PagesSharingOneHugeContentStreamAreUnreadable) {
+  ardel::testing::TempHome home;
+  const auto path = home.root() / "heavy.pdf";
+  ardel::testing::write_file(path, ardel::testing::make_heavy_pdf({}, 3, kHeavyStreamBytes));
+  const DocumentText result = read_pdf_text(path, limited(GetParam().memory_bytes, GetParam().time_limit));
+  EXPECT_EQ(result.status, TextStatus::error);
+  EXPECT_EQ(result.note, kUnreadNote);
+  EXPECT_EQ(result.text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PdfHelperLimitTest,
+    ::testing::Values(LimitCase{"OutOfTime", kPdfReaderMemoryBytes, std::chrono::milliseconds(1000)},
+                      LimitCase{"OutOfMemory", 128u << 20, kPdfReaderTimeLimit}),
+    ardel::testing::CaseName());
+
+TEST(PdfHelper, StopsOnceTheTextPassesTheCut) {
+  // Over 160,000 visible characters on the first pages; the heavy pages after them would
+  // exhaust the memory limit, were they read.
+  std::vector<std::vector<std::string>> pages(50);
+  for (int page = 0; page < 50; ++page)
+    for (int line = 0; line < 50; ++line)
+      pages[page].push_back("p" + std::to_string(page) + "l" + std::to_string(line) + std::string(60, 'x'));
+  ardel::testing::TempHome home;
+  const auto path = home.root() / "long.pdf";
+  ardel::testing::write_file(path, ardel::testing::make_heavy_pdf(pages, 2, kHeavyStreamBytes));
+  const DocumentText result = read_pdf_text(path, limited(256u << 20, kPdfReaderTimeLimit));
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_TRUE(result.truncated);
+  EXPECT_TRUE(result.text.starts_with("p0l0xxx")) << result.text.substr(0, 40);
+  EXPECT_EQ(result.text.size(), kMaxDocumentTextChars);
+}
+
+struct FailingHelperCase {
+  const char* name;
+  std::string script;  // the helper program; empty: there is none
+  std::string note;
+};
+
+class PdfFailingHelperTest : public ::testing::TestWithParam<FailingHelperCase> {};
+
+TEST_P(PdfFailingHelperTest, GivesAnErrorWithANote) {
+  ardel::testing::TempHome home;
+  PdfReader reader = limited(kPdfReaderMemoryBytes, std::chrono::milliseconds(2000));
+  reader.program = home.root() / "pdf-helper";
+  if (!GetParam().script.empty()) {
+    ardel::testing::write_file(reader.program, GetParam().script);
+    ::chmod(reader.program.c_str(), 0700);
+  }
+  const DocumentText result =
+      pdf_text_from_bytes(make_pdf({{"Enough words on this page to count as a text, surely."}}), reader);
+  EXPECT_EQ(result.status, TextStatus::error);
+  EXPECT_EQ(result.note, GetParam().note);
+  EXPECT_EQ(result.text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PdfFailingHelperTest,
+    ::testing::Values(
+        FailingHelperCase{"Crashes", "#!/bin/sh\nkill -SEGV $$\n", kUnreadNote},
+        FailingHelperCase{"NeverEnds", "#!/bin/sh\nexec sleep 600\n", kUnreadNote},
+        FailingHelperCase{"ClosesItsOutputAndStays", "#!/bin/sh\nexec >&-\nexec sleep 600\n", kUnreadNote},
+        FailingHelperCase{"WritesWithoutEnd", "#!/bin/sh\nexec yes\n", kUnreadNote},
+        FailingHelperCase{"FailsWithoutWords", "#!/bin/sh\nexit 1\n", kUnreadNote},
+        FailingHelperCase{"Missing", "", "Couldn't read this PDF: the PDF reader could not start (No such file or directory)"}),
+    ardel::testing::CaseName());
 
 }  // namespace
 }  // namespace ardel

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
+
 #include "db/db.hpp"
 #include "files/document_fixtures.hpp"
 #include "files/files.hpp"
@@ -17,13 +21,14 @@ namespace fs = std::filesystem;
 
 class TextCacheTest : public ::testing::Test {
  protected:
-  TextCacheTest() : database_(ardel::testing::open_fresh(home_)), guard_(database_.lock()) {
+  TextCacheTest() : database_(ardel::testing::open_fresh(home_)) {
+    guard_.emplace(database_.lock());
     fs::create_directories(course_);
     connection().execute("INSERT INTO courses (id, name, folder) VALUES (?1, 'Biology', ?2)",
                          kCourse, course_.string());
   }
 
-  db::Connection& connection() { return guard_.connection(); }
+  db::Connection& connection() { return guard_->connection(); }
 
   // The file's record as the catalogue keeps it.
   File file(const std::string& rel_path, std::int64_t modified) {
@@ -38,9 +43,12 @@ class TextCacheTest : public ::testing::Test {
   void put(const std::string& rel_path, std::string_view bytes) {
     ardel::testing::write_file(course_ / rel_path, bytes);
   }
-  DocumentText cached(const File& entry) {
-    return cached_file_text(connection(), kCourse, course_.string(), entry,
-                            intake::resolve_course_file);
+  // Through the cache as a course body reads, without the lock the fixture holds otherwise.
+  DocumentText cached(const File& entry, CourseFileResolver resolve = intake::resolve_course_file) {
+    guard_.reset();
+    DocumentText text = cached_file_text(database_, kCourse, course_.string(), entry, resolve);
+    guard_.emplace(database_.lock());
+    return text;
   }
   std::int64_t rows() { return connection().query_value<std::int64_t>("SELECT COUNT(*) FROM text_cache"); }
 
@@ -48,8 +56,35 @@ class TextCacheTest : public ::testing::Test {
   ardel::testing::TempHome home_;
   fs::path course_ = home_.root() / "Biology";
   db::Database database_;
-  db::Database::Guard guard_;
+  std::optional<db::Database::Guard> guard_;
 };
+
+// The database of the test that is reading, for the resolver below.
+db::Database* reading_database = nullptr;
+
+// Resolves as the catalogue does, after another thread has used the database: were the
+// lock held while a file is read, that thread could not get it.
+Expected<std::string, std::string> resolve_with_lock_free(const std::string& course_folder,
+                                                          const std::string& rel_path) {
+  auto other = std::async(std::launch::async, [] {
+    auto guard = reading_database->lock();
+    return guard->query_value<std::int64_t>("SELECT COUNT(*) FROM text_cache");
+  });
+  if (other.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+    return unexpected(std::string("the database lock is held while the file is read"));
+  other.get();
+  return intake::resolve_course_file(course_folder, rel_path);
+}
+
+TEST_F(TextCacheTest, FilesAreReadWithoutTheDatabaseLock) {
+  put("notes.txt", "Read with the lock free.");
+  reading_database = &database_;
+  const DocumentText text = cached(file("notes.txt", 4), resolve_with_lock_free);
+  reading_database = nullptr;
+  EXPECT_EQ(text.status, TextStatus::ok) << text.note.value_or("");
+  EXPECT_EQ(text.text, "Read with the lock free.");
+  EXPECT_EQ(rows(), 1);
+}
 
 TEST_F(TextCacheTest, SecondCallIsServedWithoutTheFile) {
   put("notes.md", "# Cells\n\nMembranes.  \n");
