@@ -13,5 +13,6 @@ std::vector<Command> catalogue_commands();
 std::vector<Command> course_file_commands();
 std::vector<Command> account_commands();
 std::vector<Command> course_commands();
+std::vector<Command> session_commands();
 
 }  // namespace ardel

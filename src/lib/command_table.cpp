@@ -22,6 +22,7 @@ std::span<const Command> command_table() {
     append(rows, course_file_commands());
     append(rows, account_commands());
     append(rows, course_commands());
+    append(rows, session_commands());
     return rows;
   }();
   return table;
