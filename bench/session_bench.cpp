@@ -1,7 +1,14 @@
 // Reading a session's board and the due cards, each against the bare SQL reads of the same
-// rows through the database wrapper (the baseline of the same run).
+// rows through the database wrapper (the baseline of the same run); and the session turn's
+// own cost with a director that answers at once, on a board of 10 and of 500 items.
+
+#include <unistd.h>
+
+#include <fstream>
 
 #include <benchmark/benchmark.h>
+
+#include "ai/run_async.hpp"
 
 #include "db/db.hpp"
 #include "session/session.hpp"
@@ -101,6 +108,61 @@ void BM_BareDueCardsReadOf5000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareDueCardsReadOf5000)->Unit(benchmark::kMicrosecond);
+
+// A director that answers every request at once, from a script in a folder of its own.
+class InstantDirector {
+ public:
+  InstantDirector() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ardel-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder_ = pattern;
+    std::ofstream(folder_ / "script.json")
+        << R"({"rules":[{"method":"directorStep","result":{"move":{"action":"explain","concept":"mitosis"},)"
+           R"("blocks":[{"type":"text","id":"t","text":"Cells divide."}],"calls":[]}}]})";
+    ::setenv("ARDEL_STANDIN_SCRIPT", (folder_ / "script.json").c_str(), 1);
+    ::unsetenv("ARDEL_STANDIN_LOG");
+  }
+  ~InstantDirector() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+AiProcess signed_in_link() {
+  auto store = std::make_unique<MemoryCredentialStore>();
+  if (!save_session_key(*store, kSessionUser, "bench-token")) std::abort();
+  AiOptions options;
+  options.credentials = std::move(store);
+  options.component = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ardel-core-standin";
+  return AiProcess(std::move(options));
+}
+
+// One turn with the student's text; the items it adds are removed outside the timing, so
+// every turn sees a board of `state.range(0)` items.
+void BM_SessionTurn(benchmark::State& state) {
+  InstantDirector director;
+  testing::TempHome home;
+  db::Database database = open_or_abort(home.data_dir());
+  {
+    auto db = database.lock();
+    fill_board(*db);
+    db->execute("DELETE FROM board_items WHERE position >= ?1", state.range(0));
+  }
+  AiProcess ai = signed_in_link();
+  testing::Workers workers;
+  for (auto _ : state) {
+    auto view = workers.run(session_step(database, ai, 1, TurnRequest{"What is mitosis?", false, false, true, {}}));
+    if (!view) state.SkipWithError(view.error().message.c_str());
+    state.PauseTiming();
+    database.lock()->execute("DELETE FROM board_items WHERE position >= ?1", state.range(0));
+    database.lock()->execute("DELETE FROM events");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SessionTurn)->Arg(10)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ardel::session

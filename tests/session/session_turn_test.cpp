@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "session_fixture.hpp"
 
@@ -146,6 +147,57 @@ TEST_F(SessionTurnTest, OtherCommandsAnswerWhileTheDirectorThinks) {
   ASSERT_EQ(view_answer["items"].size(), 1u);
   EXPECT_EQ(view_answer["items"][0]["student"], "go on");
   EXPECT_EQ(live.finish(), 0);
+}
+
+TEST_F(SessionTurnTest, TheContextCarriesTheCourseModelAndTheAssignment) {
+  sql().execute("INSERT INTO course_meta (course_id, title, code) VALUES (?1, 'Biology', 'BIO 1')", course);
+  const auto unit = [&](int position, const char* title, std::optional<std::string> starts,
+                        std::optional<std::string> ends, std::vector<std::string> concepts) {
+    sql().execute("INSERT INTO units (course_id, position, title, starts, ends) VALUES (?1, ?2, ?3, ?4, ?5)", course,
+                  position, title, starts, ends);
+    const std::int64_t id = sql().last_insert_rowid();
+    for (std::size_t i = 0; i < concepts.size(); ++i)
+      sql().execute("INSERT INTO concepts (unit_id, position, name) VALUES (?1, ?2, ?3)", id,
+                    static_cast<std::int64_t>(i), concepts[i]);
+  };
+  unit(0, "Past", "2000-01-01", "2000-12-31", {"atoms"});
+  unit(1, "Now", "2001-01-01", std::nullopt, {"cells", "genes"});
+  unit(2, "Exam units", "9000-01-01", std::nullopt, {"cells", "tissue"});
+  for (const auto& [position, title, due] : std::vector<std::tuple<int, std::string, std::string>>{
+           {0, "Old quiz", "2000-01-01"}, {1, "Exam", "9999-01-01T10:00"}, {2, "Lab", "9999-02-01"},
+           {3, "Essay", "9999-03-01"}, {4, "Late", "9999-04-01"}})
+    sql().execute("INSERT INTO assessments (course_id, position, title, due, unit_titles) VALUES (?1, ?2, ?3, ?4, ?5)",
+                  course, position, title, due, position == 1 ? R"(["Exam units","Now"])" : "[]");
+  const std::int64_t essay = add_assignment(course, "essay");
+  sql().execute(
+      "UPDATE assignments SET questions = ?1, assessment_id = 2 WHERE id = ?2",
+      R"([{"label":"1","text":"Why?","concepts":["genes","proteins"]},{"label":"2","text":"How?","concepts":[]}])",
+      essay);
+  const std::int64_t plain = add_session(course, "course");
+  const std::int64_t with_assignment = add_session(course, "course", essay);
+
+  run_in_order({director_rule({{"action", "explain"}}, Json::array())}, {step(plain), step(with_assignment)});
+  const auto sent = requests("directorStep");
+  ASSERT_EQ(sent.size(), 2u);
+  const Json& general = sent[0]["context"];
+  EXPECT_EQ(general["course"], "BIO 1 Biology");
+  EXPECT_EQ(general["unit"], "Now");
+  EXPECT_EQ(general["concepts"], Json::array({"cells", "genes"}));
+  EXPECT_EQ(general["deadlines"],
+            Json::array({"Exam due 9999-01-01T10:00", "Lab due 9999-02-01", "Essay due 9999-03-01"}));
+  EXPECT_EQ(general["assignment"], nullptr);
+  EXPECT_EQ(general["minutes"], 0);
+  EXPECT_EQ(general["cardsDue"], 0);
+  EXPECT_EQ(sent[0]["judge"], nullptr);
+
+  // The assignment's assessment chooses the units; its questions bring the judge.
+  const Json& assigned = sent[1]["context"];
+  EXPECT_EQ(assigned["unit"], "Now");
+  EXPECT_EQ(assigned["concepts"], Json::array({"cells", "genes", "cells", "tissue", "proteins"}));
+  EXPECT_EQ(assigned["assignment"], Json::parse(R"({"due":"9999-01-01T10:00","name":"essay",
+    "questions":[{"label":"1","text":"Why?"},{"label":"2","text":"How?"}]})"));
+  EXPECT_EQ(assigned["track"], nullptr);
+  EXPECT_TRUE(sent[1]["judge"].contains("model"));
 }
 
 TEST_F(SessionTurnTest, StartTurnAndEndOneSession) {
