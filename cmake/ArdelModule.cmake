@@ -9,7 +9,10 @@ function(ardel_warnings target)
 endfunction()
 
 if(ARDEL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # No vptr check: JavaScriptCore, built without RTTI, calls the copies of libstdc++
+  # functions our program exports, and the check then reports objects it cannot type as
+  # mismatched and aborts the window.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(ARDEL_DEVELOPMENT)

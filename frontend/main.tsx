@@ -1,13 +1,18 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { installDragRegions } from "./api";
-import { App } from "./app/App";
-import "./app/app.css";
+import { installDragRegions, installErrorReports } from "./api";
+import { AppRoot } from "./app";
+import { AppProvider } from "./state";
+import "./app/styles.css";
 
+// Reports first, so that a fault during the first render is already reported.
+installErrorReports();
 installDragRegions();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <AppProvider>
+      <AppRoot />
+    </AppProvider>
   </StrictMode>,
 );

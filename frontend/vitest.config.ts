@@ -9,6 +9,11 @@ export default mergeConfig(
       environment: "jsdom",
       include: ["**/*.test.{ts,tsx}"],
       exclude: ["node_modules/**"],
+      setupFiles: ["./test/setup.ts"],
+      // The suite runs beside the C++ tests on a busy machine: a test waits on what it
+      // looks for, and these are only the outer limits.
+      testTimeout: 60_000,
+      hookTimeout: 60_000,
     },
   }),
 );

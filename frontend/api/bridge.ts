@@ -21,6 +21,8 @@ const BYTES_TYPE = "application/octet-stream";
 const seed: BridgeSeed = takeSeed();
 
 function takeSeed(): BridgeSeed {
+  // Rendered ahead of time outside a browser, the page has no window and no bridge.
+  if (typeof window === "undefined") return { base: "", token: "" };
   const found = window.__ARDEL_BRIDGE__;
   delete window.__ARDEL_BRIDGE__;
   return found ?? { base: "", token: "" };

@@ -18,7 +18,7 @@ declare global {
 
 const listeners = new Map<string, Set<EventHandler>>();
 
-window.__ardelEvents = Object.freeze({
+const hub: EventHub = Object.freeze({
   emit(event: string, payload: unknown) {
     for (const handler of [...(listeners.get(event) ?? [])]) {
       try {
@@ -29,6 +29,9 @@ window.__ardelEvents = Object.freeze({
     }
   },
 });
+
+// Rendered ahead of time outside a browser, there is no window to receive events.
+if (typeof window !== "undefined") window.__ardelEvents = hub;
 
 /**
  * Subscribes to a program event; resolves with the function that ends the subscription

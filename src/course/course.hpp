@@ -17,6 +17,7 @@
 #include <asio/awaitable.hpp>
 
 #include "ai/ai.hpp"
+#include "course/text.hpp"  // the Unicode text helpers, shared with the assignment modules
 #include "db/db.hpp"
 #include "records/expected.hpp"
 #include "records/records.hpp"

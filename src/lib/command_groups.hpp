@@ -13,6 +13,9 @@ std::vector<Command> catalogue_commands();
 std::vector<Command> course_file_commands();
 std::vector<Command> account_commands();
 std::vector<Command> course_commands();
+std::vector<Command> assignment_commands();
+std::vector<Command> work_commands();
+std::vector<Command> code_folder_commands();
 std::vector<Command> session_commands();
 
 }  // namespace ardel

@@ -22,6 +22,9 @@ std::span<const Command> command_table() {
     append(rows, course_file_commands());
     append(rows, account_commands());
     append(rows, course_commands());
+    append(rows, assignment_commands());
+    append(rows, work_commands());
+    append(rows, code_folder_commands());
     append(rows, session_commands());
     return rows;
   }();

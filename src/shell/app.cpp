@@ -4,6 +4,7 @@
 
 #include "shell/app_impl.hpp"
 #include "shell/gtk_host.hpp"
+#include "update/update.hpp"
 
 namespace ardel::shell {
 namespace {
@@ -102,6 +103,8 @@ Builder& Builder::invoke_handler(DispatchHook hook) {
 }
 
 Expected<App, std::string> Builder::build(AppContext context, LaunchOptions options) {
+  // A new version started by the updater opens nothing before the old one has ended.
+  if (options.wait_for_pid) update::wait_for_process_end(*options.wait_for_pid);
   choose_renderer();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");

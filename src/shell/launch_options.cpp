@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr std::string_view kAutomationFlag = "--automation";
 constexpr std::string_view kDevServerFlag = "--dev-server";
+constexpr std::string_view kWaitForPidFlag = "--wait-for-pid";
 
 }  // namespace
 
@@ -27,6 +29,14 @@ Expected<LaunchOptions, std::string> parse_launch_options(std::span<char* const>
 #else
       return unexpected(std::string("this build does not load the development server"));
 #endif
+    } else if (arg == kWaitForPidFlag && i + 1 < args.size()) {
+      // Started by the updater: the old version's process, still ending.
+      const std::string_view pid = args[++i];
+      long value = 0;
+      auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), value);
+      if (error != std::errc{} || end != pid.data() + pid.size() || value <= 0)
+        return unexpected("not a process id: " + std::string(pid));
+      options.wait_for_pid = value;
     } else {
       return unexpected("unknown option " + std::string(arg));
     }

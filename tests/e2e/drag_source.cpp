@@ -18,6 +18,10 @@ void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint
   gtk_selection_data_set_uris(data, static_cast<gchar**>(uris));
 }
 
+// A drag dropped nowhere would slide its icon back over this window for half a second,
+// swallowing the next press; handling the failure here skips that animation.
+gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) { return TRUE; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
   GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
   gtk_drag_source_set(area, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
   g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), uris.data());
+  g_signal_connect(area, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();

@@ -55,6 +55,18 @@ const sameGeometry = (want) => () => {
   return Object.entries(want).every(([key, value]) => got[key] === value) ? got : null;
 };
 const visible = () => search(true) !== "";
+// Waits until the window has the size and the page has laid itself out at it too: a click
+// sent while the page still has the old layout can land on nothing.
+async function untilSized(want, what) {
+  await until(sameGeometry(want), what);
+  const pageSize = async () => {
+    const [width, height] = await driver.executeScript(
+      "return new Promise((done) => requestAnimationFrame(() => done([innerWidth, innerHeight])))",
+    );
+    return width === want.width && height === want.height;
+  };
+  await until(pageSize, `${what}, as the page sees it`);
+}
 
 // Presses the main button at a screen point, moves by (dx, dy) in steps, releases there
 // (or, with `back`, back where it started).
@@ -88,9 +100,9 @@ const button = (label) => driver.findElement(By.css(selector(label)));
 const clickSoon = (label) =>
   driver.executeScript(`setTimeout(() => document.querySelector(arguments[0]).click(), 50);`, selector(label));
 
-test("the page shows the version the shell reports, 0.2.1", async () => {
-  const shown = () => driver.findElement(By.id("version")).then((version) => version.getText());
-  assert.equal(await until(async () => (await shown()) || null, "the version"), "0.2.1");
+test("the page shows its title bar", async () => {
+  const shown = () => driver.findElement(By.css(".titlebar-title")).then((title) => title.getText());
+  assert.equal(await until(async () => (await shown()) || null, "the title bar"), "Ardel");
 });
 
 test("the opener refuses a file: URL, naming it", async () => {
@@ -103,17 +115,17 @@ test("the title bar's Maximize button maximizes the window and restores it", asy
   const start = geometry();
   assert.deepEqual([start.width, start.height], [1280, 800]);
   await button("Maximize").click();
-  await until(sameGeometry({ x: 0, y: 0, width: 1600, height: 1000 }), "maximized");
+  await untilSized({ x: 0, y: 0, width: 1600, height: 1000 }, "maximized");
   await button("Maximize").click();
-  await until(sameGeometry({ width: 1280, height: 800 }), "restored");
+  await untilSized({ width: 1280, height: 800 }, "restored");
 });
 
 test("a double click on the title bar toggles maximize", async () => {
   const title = await driver.findElement(By.css(".titlebar-title"));
   await driver.actions().doubleClick(title).perform();
-  await until(sameGeometry({ width: 1600, height: 1000 }), "maximized by a double click");
+  await untilSized({ width: 1600, height: 1000 }, "maximized by a double click");
   await driver.actions().doubleClick(title).perform();
-  await until(sameGeometry({ width: 1280, height: 800 }), "restored by a double click");
+  await untilSized({ width: 1280, height: 800 }, "restored by a double click");
 });
 
 test("dragging the title bar with the mouse moves the window", async () => {
@@ -137,7 +149,7 @@ test("the Minimize button minimizes the window; the window manager brings it bac
   await until(() => !visible(), "minimized");
   xdotool("windowactivate", windowId);
   await until(visible, "shown again");
-  assert.equal(await driver.findElement(By.css("h1")).getText(), "Ardel");
+  assert.equal(await driver.findElement(By.css(".titlebar-title")).getText(), "Ardel");
 });
 
 // Opens the dialog from the page, waits for it on the screen, types `keys` into it.
@@ -207,8 +219,29 @@ test("files dragged onto the window reach the page as drag-and-drop events", asy
     assert.deepEqual(Object.keys(enter[1].position), ["x", "y"]);
     assert.ok(!(await drags()).includes("shell:drag-drop"));
 
+    // The drop lands where the page last heard the pointer: release only once a drag-over
+    // at the target has arrived (a nudge gives the source a fresh motion to report).
     await recordDrags();
-    await pointerDrag(from.x, from.y, into.x - from.x, into.y - from.y);
+    xdotool("mousemove", String(from.x), String(from.y));
+    await pause(150);
+    xdotool("mousedown", "1");
+    await pause(300);
+    for (let step = 1; step <= 10; step++) {
+      xdotool("mousemove", String(from.x + Math.round(((into.x - from.x) * step) / 10)), String(from.y + Math.round(((into.y - from.y) * step) / 10)));
+      await pause(30);
+    }
+    let nudge = 0;
+    await until(async () => {
+      const overs = (await driver.executeScript("return window.__drags")).filter(([event]) => event === "shell:drag-over");
+      const last = overs.at(-1)?.[1].position;
+      if (last && Math.abs(last.x - 300) <= 2 && Math.abs(last.y - 200) <= 2) return true;
+      nudge = 1 - nudge;
+      xdotool("mousemove", String(into.x + nudge), String(into.y));
+      await pause(50);
+      xdotool("mousemove", String(into.x), String(into.y));
+      return false;
+    }, "a drag-over at the target");
+    xdotool("mouseup", "1");
     await until(async () => (await drags()).includes("shell:drag-drop"), "the drop");
     const events = await driver.executeScript("return window.__drags");
     const names = events.map(([event]) => event);

@@ -42,10 +42,11 @@ test("the window shows the page with its title at 1280 x 800", async () => {
   assert.deepEqual([rect.width, rect.height], [1280, 800]);
 });
 
-test("the page shows the version the program reports", async () => {
-  const version = await driver.findElement(By.id("version"));
-  await driver.wait(until.elementTextIs(version, "0.2.1"), 10000);
-  assert.equal(await driver.findElement(By.css("h1")).getText(), "Ardel");
+test("the page shows its own title bar with the window controls", async () => {
+  const title = await driver.wait(until.elementLocated(By.css(".titlebar-title")), 10000);
+  assert.equal(await title.getText(), "Ardel");
+  const controls = await driver.findElements(By.css(".titlebar .wc button"));
+  assert.deepEqual(await Promise.all(controls.map((c) => c.getAttribute("aria-label"))), ["Minimize", "Maximize", "Close"]);
 });
 
 test("the document arrives with the policy header and the policy holds", async () => {
@@ -98,17 +99,21 @@ function decodePng(png) {
   return { at: (x, y) => [...out.subarray(y * stride + x * channels, y * stride + x * channels + 3)] };
 }
 
+// The board's faint glows and chalk lie over the ground colour: near it, not exactly it.
+const nearly = ([r, g, b], [R, G, B]) => Math.abs(r - R) <= 10 && Math.abs(g - G) <= 10 && Math.abs(b - B) <= 10;
+
 test("the screen shows the board-green window with the page's text, kept as a screenshot", async () => {
+  const heading = await driver.wait(until.elementLocated(By.css(".titlebar-title")), 10000).then((e) => e.getRect());
   const file = join(process.env.ARDEL_ARTIFACTS, "window.png");
   execFileSync(process.env.SCREEN_GRAB, [file, "0", "0", "1280", "800"]);
   const image = decodePng(readFileSync(file));
-  assert.deepEqual(image.at(5, 40), [0x22, 0x38, 0x2f]);
-  assert.deepEqual(image.at(1275, 795), [0x22, 0x38, 0x2f]);
-  const heading = await driver.findElement(By.css("h1")).getRect();
+  assert.deepEqual(image.at(1000, 17), [0x1b, 0x2e, 0x26], "the title bar's ledge colour");
+  assert.ok(nearly(image.at(5, 60), [0x22, 0x38, 0x2f]), String(image.at(5, 60)));
+  assert.ok(nearly(image.at(1275, 795), [0x22, 0x38, 0x2f]), String(image.at(1275, 795)));
   let chalk = false;
   for (let x = Math.floor(heading.x); x < heading.x + heading.width && !chalk; x++) {
     const [r, g, b] = image.at(x, Math.floor(heading.y + heading.height / 2));
     chalk = r > 0x80 && g > 0x80 && b > 0x80;
   }
-  assert.ok(chalk, "the heading's text is not on the screen");
+  assert.ok(chalk, "the title's text is not on the screen");
 });

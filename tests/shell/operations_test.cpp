@@ -1,5 +1,5 @@
 // The shell's own operations as the page calls them: window controls, events, the open
-// dialog, the opener and the updater, through the router with a scripted window.
+// dialog and the opener, through the router with a scripted window.
 #include <filesystem>
 #include <fstream>
 
@@ -219,11 +219,6 @@ TEST_F(OperationsTest, ShowInFolderNeedsExistingAbsolutePaths) {
        "of strings"},
   };
   for (const auto& [args, text] : cases) expect_error(answered("shell.opener.reveal_item_in_dir", args), text);
-}
-
-TEST_F(OperationsTest, TheUpdaterIsNotAvailableYet) {
-  for (const char* operation : {"shell.updater.check", "shell.updater.download_and_install"})
-    expect_error(answered(operation), "The updater is not available yet.");
 }
 
 TEST(DragDrop, FileUrisBecomePathsInThePayload) {

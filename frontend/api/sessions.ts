@@ -1,0 +1,44 @@
+// Study sessions and flashcards.
+import { itemKeyOf } from "../board/contract/events";
+import { invoke } from "./shell";
+import type { Card, Photo, SessionSummary, SessionView } from "./types";
+
+export type Rating = "again" | "hard" | "good" | "easy";
+
+/** What a board block reports; its blockId names the board item and the block. */
+export interface BoardEvent {
+  blockId: string;
+  [field: string]: unknown;
+}
+
+export const sessionApi = {
+  start: (courseId: number, assignmentId: number | null, track = "course") =>
+    invoke<SessionView>("start_session", { courseId, assignmentId, track }),
+  view: (sessionId: number) => invoke<SessionView | null>("session_view", { sessionId }),
+  latest: (courseId: number) => invoke<SessionView | null>("latest_session", { courseId }),
+  /** A turn of the session; prepared photos go out with their media type and data only. */
+  step: (
+    sessionId: number,
+    request: string | null = null,
+    claim = false,
+    review = false,
+    typed = false,
+    photos: readonly Photo[] = [],
+  ) =>
+    invoke<SessionView>("session_step", {
+      sessionId,
+      request,
+      claim,
+      review,
+      typed,
+      photos: photos.map(({ mediaType, data }) => ({ mediaType, data })),
+    }),
+  event: (sessionId: number, event: BoardEvent) =>
+    invoke<unknown>("session_event", { sessionId, itemKey: itemKeyOf(event.blockId), event }),
+  end: (sessionId: number) => invoke<SessionSummary>("end_session", { sessionId }),
+  dueCards: (courseId?: number | null) => invoke<Card[]>("due_cards", { courseId: courseId ?? null }),
+  dueCount: (courseId?: number | null) => invoke<number>("due_count", { courseId: courseId ?? null }),
+  review: (cardId: string, rating: Rating) => invoke<unknown>("review_card", { cardId, rating }),
+};
+
+export { itemKeyOf };

@@ -1,0 +1,90 @@
+import { useApp } from "../state";
+import { Button, ErrorBoundary, Icon, Toast } from "./components";
+import { WindowFrame } from "./frame";
+import { ScreenRouter } from "./ScreenRouter";
+import { standInScreens, type ScreenSet } from "./screens";
+
+function LoadFault({ text, retry }: { text: string; retry: () => void }) {
+  return (
+    <div className="fault" role="alert">
+      <p className="board-title">I couldn’t open your courses.</p>
+      <p className="body">{text}</p>
+      <Button variant="primary" icon="refresh" onClick={retry}>
+        Try again
+      </Button>
+    </div>
+  );
+}
+
+/** What the window shows: sign-in, first start or the framed screens, and what lies over them. */
+export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
+  const app = useApp();
+  const { account, offline, loaded, loadError, courses, intake, dragOver, dragHint, setupFor, toastText } = app;
+  const S = screens;
+
+  if (loadError !== null && !loaded) {
+    return (
+      <WindowFrame bare>
+        <LoadFault text={loadError} retry={() => void app.firstLoad()} />
+      </WindowFrame>
+    );
+  }
+  if (!loaded || (account === undefined && !offline)) return <div className="win" />;
+
+  const way = { label: "Try again", onClick: () => {} };
+  let frame;
+  if (account === null) {
+    frame = (
+      <WindowFrame bare>
+        <ErrorBoundary way={way}>
+          <S.signIn />
+        </ErrorBoundary>
+      </WindowFrame>
+    );
+  } else if (courses.length > 0) {
+    frame = (
+      <WindowFrame>
+        <ScreenRouter screens={screens} />
+      </WindowFrame>
+    );
+  } else {
+    frame = (
+      <WindowFrame bare>
+        <ErrorBoundary way={way}>
+          <S.firstStart />
+        </ErrorBoundary>
+      </WindowFrame>
+    );
+  }
+
+  return (
+    <>
+      {frame}
+      {intake && (
+        <ErrorBoundary way={{ label: "Close", onClick: app.closeIntake }}>
+          <S.addAssignment files={intake.files} courseId={intake.courseId} preselect={intake.preselect} onClose={app.closeIntake} />
+        </ErrorBoundary>
+      )}
+      {dragOver && dragHint && (
+        <div className="drop-overlay">
+          <div className="drop-card">
+            <Icon name="upload" size="md" />
+            {dragHint}
+          </div>
+        </div>
+      )}
+      {setupFor && (
+        <ErrorBoundary way={{ label: "Close", onClick: app.closeSetup }}>
+          <S.setup
+            key={`${setupFor.assignmentId}:${setupFor.change}`}
+            courseId={setupFor.courseId}
+            assignmentId={setupFor.assignmentId}
+            change={setupFor.change}
+          />
+        </ErrorBoundary>
+      )}
+      <S.updates />
+      {toastText && <Toast text={toastText} />}
+    </>
+  );
+}

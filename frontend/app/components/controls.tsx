@@ -1,0 +1,114 @@
+// Buttons, chips, pills and the segmented control.
+import type { ButtonHTMLAttributes, HTMLAttributes, ReactNode } from "react";
+import type { IconName } from "../art/icons";
+import { Icon } from "./Icon";
+
+const classes = (...names: Array<string | false | null | undefined>) => names.filter(Boolean).join(" ");
+
+export type ButtonVariant = "primary" | "secondary" | "quiet" | "icon-only";
+
+export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
+  variant?: ButtonVariant;
+  icon?: IconName;
+  loading?: boolean;
+}
+
+export function Button({ variant = "secondary", icon, loading = false, className, disabled, children, type = "button", ...rest }: ButtonProps) {
+  return (
+    <button
+      type={type}
+      className={classes("btn", variant, className)}
+      disabled={disabled || loading}
+      aria-busy={loading || undefined}
+      {...rest}
+    >
+      {loading ? (
+        <span className="chalk-dots" aria-hidden="true">
+          <i />
+          <i />
+          <i />
+        </span>
+      ) : (
+        icon && <Icon name={icon} size={variant === "primary" ? "md" : "sm"} />
+      )}
+      {children}
+    </button>
+  );
+}
+
+export interface ChipProps extends ButtonHTMLAttributes<HTMLButtonElement> {
+  icon?: IconName;
+  selected?: boolean;
+}
+
+export function Chip({ icon, selected = false, className, disabled, children, type = "button", ...rest }: ChipProps) {
+  return (
+    <button
+      type={type}
+      className={classes("chip", selected && "is-selected", disabled && "is-disabled", className)}
+      aria-pressed={selected}
+      disabled={disabled}
+      {...rest}
+    >
+      {icon && <Icon name={icon} />}
+      {children}
+    </button>
+  );
+}
+
+export interface PillProps extends Omit<HTMLAttributes<HTMLElement>, "onClick"> {
+  tone?: "due" | "ok";
+  icon?: IconName;
+  onClick?: () => void;
+}
+
+/** A small label; a button when it has an action. */
+export function Pill({ tone, icon, onClick, className, children, ...rest }: PillProps) {
+  const name = classes("pill", tone, className);
+  const content = (
+    <>
+      {icon && <Icon name={icon} />}
+      {children}
+    </>
+  );
+  if (onClick) {
+    return (
+      <button type="button" className={name} onClick={onClick} {...rest}>
+        {content}
+      </button>
+    );
+  }
+  return (
+    <span className={name} {...rest}>
+      {content}
+    </span>
+  );
+}
+
+export interface SegmentedControlProps<T extends string> {
+  value: T;
+  options: ReadonlyArray<readonly [T, ReactNode]>;
+  onChange: (value: T) => void;
+  /** The name of the group, for assistive technology. */
+  label?: string;
+}
+
+export function SegmentedControl<T extends string>({ value, options, onChange, label }: SegmentedControlProps<T>) {
+  return (
+    <div className="seg" role="group" aria-label={label}>
+      {options.map(([option, text]) => (
+        <button
+          key={option}
+          type="button"
+          className={option === value ? "on" : undefined}
+          aria-pressed={option === value}
+          onClick={() => onChange(option)}
+        >
+          {text}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+export { classes };

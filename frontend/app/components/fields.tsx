@@ -1,0 +1,59 @@
+// Text and select fields.
+import { useId, type InputHTMLAttributes, type ReactNode } from "react";
+import type { IconName } from "../art/icons";
+import { classes } from "./controls";
+import { Icon } from "./Icon";
+
+export interface TextFieldProps extends InputHTMLAttributes<HTMLInputElement> {
+  icon?: IconName;
+  error?: string | null;
+  onCard?: boolean;
+}
+
+export function TextField({ icon, error, onCard = false, className, disabled, ...input }: TextFieldProps) {
+  const messageId = useId();
+  return (
+    <div className={classes("field-wrap", className)}>
+      <label className={classes("field", onCard && "on-card", error && "is-error", disabled && "is-disabled")}>
+        {icon && <Icon name={icon} />}
+        <input
+          disabled={disabled}
+          aria-invalid={error ? true : undefined}
+          aria-describedby={error ? messageId : undefined}
+          {...input}
+        />
+      </label>
+      {error && (
+        <p className="field-msg" id={messageId}>
+          <Icon name="x" />
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}
+
+export interface SelectFieldProps<T extends string> {
+  value: T;
+  onChange: (value: T) => void;
+  options: ReadonlyArray<readonly [T, ReactNode]>;
+  onCard?: boolean;
+  disabled?: boolean;
+  "aria-label"?: string;
+  id?: string;
+}
+
+export function SelectField<T extends string>({ value, onChange, options, onCard = false, disabled, ...rest }: SelectFieldProps<T>) {
+  return (
+    <label className={classes("field", "select", onCard && "on-card", disabled && "is-disabled")}>
+      <select value={value} disabled={disabled} onChange={(event) => onChange(event.target.value as T)} {...rest}>
+        {options.map(([option, label]) => (
+          <option key={option} value={option}>
+            {label}
+          </option>
+        ))}
+      </select>
+      <Icon name="down" />
+    </label>
+  );
+}

@@ -1,0 +1,12 @@
+export { Icon } from "./Icon";
+export type { IconSize } from "./Icon";
+export { Button, Chip, Pill, SegmentedControl } from "./controls";
+export type { ButtonProps, ButtonVariant, ChipProps, PillProps, SegmentedControlProps } from "./controls";
+export { Block, EmptyState, FieldLabel, Strip } from "./layout";
+export type { BlockProps } from "./layout";
+export { SelectField, TextField } from "./fields";
+export type { SelectFieldProps, TextFieldProps } from "./fields";
+export { BackButton } from "./BackButton";
+export { Dialog, Toast } from "./overlays";
+export { ErrorBoundary } from "./ErrorBoundary";
+export { dialogOpen, isTyping, useShortcut } from "./keyboard";

@@ -1,0 +1,81 @@
+// Which doodles the background draws: the seed a screen chose, and each course's doodles,
+// asked of the program at most once per course in a run.
+import { useEffect, useSyncExternalStore } from "react";
+import { courseModelApi, defaultDoodles, doodleApi, doodleCatalogue, doodlesForText, errorText, type CourseModel } from "../../api";
+import { useApp } from "../../state";
+
+export interface DoodleSeed {
+  seed: string;
+  course: number | null;
+}
+
+let chosenSeed: DoodleSeed = { seed: "home", course: null };
+const seedSubscribers = new Set<() => void>();
+const subscribeSeed = (notify: () => void) => {
+  seedSubscribers.add(notify);
+  return () => seedSubscribers.delete(notify);
+};
+const readSeed = () => chosenSeed;
+
+/** Lets a screen choose the background's seed (and course) while it shows. */
+export function useDoodleSeed(seed: string, courseId: number | null): void {
+  useEffect(() => {
+    if (chosenSeed.seed === seed && chosenSeed.course === courseId) return;
+    chosenSeed = { seed, course: courseId };
+    for (const notify of [...seedSubscribers]) notify();
+  }, [seed, courseId]);
+}
+
+export function useChosenSeed(): DoodleSeed {
+  return useSyncExternalStore(subscribeSeed, readSeed, readSeed);
+}
+
+const cache = new Map<number, string[]>();
+const requested = new Set<number>();
+let cacheVersion = 0;
+const cacheSubscribers = new Set<() => void>();
+const subscribeCache = (notify: () => void) => {
+  cacheSubscribers.add(notify);
+  return () => cacheSubscribers.delete(notify);
+};
+const readCacheVersion = () => cacheVersion;
+
+const known = new Set(doodleCatalogue.map((entry) => entry.id));
+
+function modelWords(name: string, model: CourseModel | null): string {
+  const words = [name];
+  if (model) {
+    if (model.title) words.push(model.title);
+    for (const unit of model.units) words.push(unit.title, ...unit.concepts.map((concept) => concept.name));
+  }
+  return words.join(" ");
+}
+
+async function chooseDoodles(courseId: number, courseName: string): Promise<string[]> {
+  try {
+    const saved = await doodleApi.saved(courseId);
+    return saved ?? (await doodleApi.pick(courseId));
+  } catch (failure) {
+    console.warn(`doodle pick: ${errorText(failure)}`);
+    const model = await courseModelApi.model(courseId).catch(() => null);
+    return doodlesForText(modelWords(courseName, model));
+  }
+}
+
+/** The doodles of a course (the defaults until they are known). */
+export function useCourseDoodles(courseId: number | null, enabled: boolean): readonly string[] {
+  const { courses } = useApp();
+  useSyncExternalStore(subscribeCache, readCacheVersion, readCacheVersion);
+  const name = courses.find((course) => course.id === courseId)?.name ?? "";
+  useEffect(() => {
+    if (!enabled || courseId === null || cache.has(courseId) || requested.has(courseId)) return;
+    requested.add(courseId);
+    void chooseDoodles(courseId, name).then((ids) => {
+      cache.set(courseId, ids.filter((id) => known.has(id)));
+      cacheVersion++;
+      for (const notify of [...cacheSubscribers]) notify();
+    });
+  }, [courseId, enabled, name]);
+  const ids = courseId === null ? undefined : cache.get(courseId);
+  return ids && ids.length > 0 ? ids : defaultDoodles;
+}

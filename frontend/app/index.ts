@@ -1,0 +1,11 @@
+export { AppRoot } from "./AppRoot";
+export { ScreenRouter } from "./ScreenRouter";
+export { standInScreens } from "./screens";
+export type { ScreenSet } from "./screens";
+export * from "./components";
+export * from "./frame";
+export * from "./format";
+export { icons } from "./art/icons";
+export type { IconName } from "./art/icons";
+export { doodleLibrary, doodleDrawing } from "./art/doodles";
+export type { Doodle } from "./art/doodles";

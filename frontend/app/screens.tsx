@@ -1,0 +1,84 @@
+// The screens and full-window flows the frame shows, by role. Each screen's own folder
+// puts its component here; until then a plain stand-in says the place is not built yet.
+import type { ComponentType } from "react";
+import type { PathInfo } from "../api";
+import { useApp, type SettingsTab } from "../state";
+import { Block, Button, Dialog, EmptyState, Strip } from "./components";
+
+export interface ScreenSet {
+  signIn: ComponentType;
+  firstStart: ComponentType;
+  home: ComponentType<{ courseId: number | null }>;
+  board: ComponentType<{ courseId: number }>;
+  course: ComponentType<{ courseId: number }>;
+  assignment: ComponentType<{ courseId: number; assignmentId: number | null; fileId?: number; tab?: string; noteId?: number }>;
+  lesson: ComponentType<{ courseId: number; lessonId?: string }>;
+  session: ComponentType<{ courseId: number; sessionId: number }>;
+  library: ComponentType;
+  cards: ComponentType;
+  settings: ComponentType<{ tab?: SettingsTab }>;
+  addAssignment: ComponentType<{ files: PathInfo[]; courseId: number | null; preselect: number | null; onClose: () => void }>;
+  setup: ComponentType<{ courseId: number; assignmentId: number; change: boolean }>;
+  updates: ComponentType;
+}
+
+function StandIn({ title }: { title: string }) {
+  return (
+    <div className="screen no-tray">
+      <Strip>
+        <h1 className="who">{title}</h1>
+      </Strip>
+      <div>
+        <Block>
+          <EmptyState title="Not built yet">This part of Ardel arrives in a later version.</EmptyState>
+        </Block>
+      </div>
+    </div>
+  );
+}
+
+const standIn = (title: string) => () => <StandIn title={title} />;
+
+function HomeStandIn({ courseId }: { courseId: number | null }) {
+  const { courses } = useApp();
+  const course = courses.find((c) => c.id === courseId);
+  return <StandIn title={course ? course.name : "All assignments"} />;
+}
+
+function AddAssignmentStandIn({ files, onClose }: { files: PathInfo[]; onClose: () => void }) {
+  return (
+    <Dialog title="Add an assignment" actions={<Button onClick={onClose}>Close</Button>}>
+      <ul className="caption">
+        {files.map((file) => (
+          <li key={file.path}>{file.name}</li>
+        ))}
+      </ul>
+    </Dialog>
+  );
+}
+
+function SetupStandIn() {
+  const { closeSetup } = useApp();
+  return (
+    <Dialog title="Setting up an assignment" actions={<Button onClick={closeSetup}>Close</Button>}>
+      This part of Ardel arrives in a later version.
+    </Dialog>
+  );
+}
+
+export const standInScreens: ScreenSet = {
+  signIn: standIn("Sign in"),
+  firstStart: standIn("Welcome"),
+  home: HomeStandIn,
+  board: standIn("Study"),
+  course: standIn("Course"),
+  assignment: standIn("Assignment"),
+  lesson: standIn("Lesson"),
+  session: standIn("Session"),
+  library: standIn("Library"),
+  cards: standIn("Flashcards"),
+  settings: standIn("Settings"),
+  addAssignment: AddAssignmentStandIn,
+  setup: SetupStandIn,
+  updates: () => null,
+};

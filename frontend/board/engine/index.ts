@@ -1,0 +1,13 @@
+export { ExpressionError } from "./errors";
+export { tokenize } from "./tokens";
+export type { Token, TokenOptions } from "./tokens";
+export { parseExpression } from "./parse";
+export type { ParseOptions } from "./parse";
+export { evaluateExpression } from "./evaluate";
+export type { EvaluateOptions } from "./evaluate";
+export { freeVariables, functionNames, usesX } from "./tree";
+export type { BinaryOp, Expr, FunctionName } from "./tree";
+export { calcEvaluate, compileExpression, padValue } from "./calc";
+export type { CalcResult } from "./calc";
+export { formatNumber } from "./format";
+export { plainToTex } from "./tex";

@@ -1,0 +1,130 @@
+import { Component, useMemo, type ReactNode } from "react";
+import { Block as Frame } from "../../app/components";
+import { blockSchema, type Block, type BlockEvent } from "../contract";
+import { DiagramBody, ExerciseBody, ExplanationBody, MathBody, NoteBody, SourceBody } from "./bodies";
+import { FlashcardBody } from "./FlashcardBody";
+import { HintBody } from "./HintBody";
+import { QuizBody } from "./QuizBody";
+
+export type EmitEvent = (event: BlockEvent) => void;
+
+function kicker(block: Block): [string, string] {
+  switch (block.type) {
+    case "explanation":
+      return ["On the board", ""];
+    case "math":
+      return ["Worked through", ""];
+    case "diagram":
+      return ["Sketch", ""];
+    case "quiz":
+      return block.mode === "check" ? ["Your turn", "no score, just checking"] : ["Practice question", ""];
+    case "flashcard":
+      return ["Flashcard", ""];
+    case "exercise":
+      return ["Exercise", block.language === "math" ? "on paper" : block.language];
+    case "hint":
+      return ["Hint", ""];
+    case "source":
+      return ["Source", ""];
+    case "note":
+      return ["Note on your work", ""];
+  }
+}
+
+function Body({ block, emit }: { block: Block; emit: EmitEvent }) {
+  switch (block.type) {
+    case "explanation":
+      return <ExplanationBody block={block} />;
+    case "math":
+      return <MathBody block={block} />;
+    case "diagram":
+      return <DiagramBody block={block} />;
+    case "quiz":
+      return <QuizBody block={block} emit={emit} />;
+    case "flashcard":
+      return <FlashcardBody block={block} emit={emit} />;
+    case "exercise":
+      return <ExerciseBody block={block} />;
+    case "hint":
+      return <HintBody block={block} emit={emit} />;
+    case "source":
+      return <SourceBody block={block} emit={emit} />;
+    case "note":
+      return <NoteBody block={block} />;
+  }
+}
+
+/** What stands in for a block that is outside the contract or failed to draw. */
+export function BlockPlaceholder() {
+  return (
+    <Frame className="board-block is-unreadable">
+      <p className="status-line bad">I couldn't show this block.</p>
+    </Frame>
+  );
+}
+
+/** Keeps one block's failure inside its frame, so the rest of the board stays. */
+class BlockBoundary extends Component<{ children: ReactNode }, { failed: boolean }> {
+  state = { failed: false };
+  static getDerivedStateFromError() {
+    return { failed: true };
+  }
+  render() {
+    return this.state.failed ? <BlockPlaceholder /> : this.props.children;
+  }
+}
+
+export interface BoardBlockProps {
+  block: unknown;
+  emit: EmitEvent;
+  /** Position on the board: the arrival is delayed by 60 ms a place, up to the ninth. */
+  index?: number;
+}
+
+/** One framed block, checked against the block contract before it is drawn. */
+export function BoardBlock({ block, emit, index = 0 }: BoardBlockProps) {
+  const checked = useMemo(() => blockSchema.safeParse(block), [block]);
+  if (!checked.success) return <BlockPlaceholder />;
+  const valid = checked.data;
+  const [title, aside] = kicker(valid);
+  return (
+    <BlockBoundary>
+      <Frame
+        kicker={title}
+        aside={aside || undefined}
+        className={`board-block is-${valid.type}`}
+        style={{ animationDelay: `${Math.min(index, 8) * 60}ms` }}
+      >
+        <Body block={valid} emit={emit} />
+      </Frame>
+    </BlockBoundary>
+  );
+}
+
+const nowhere: EmitEvent = () => undefined;
+
+/** Keys by block id; a repeated or missing id falls back to the position, so keys stay unique. */
+function keysOf(blocks: unknown[]): string[] {
+  const seen = new Set<string>();
+  return blocks.map((block, index) => {
+    const id = (block as { id?: unknown } | null)?.id;
+    const key = typeof id === "string" && !seen.has(`id:${id}`) ? `id:${id}` : `at:${index}`;
+    seen.add(key);
+    return key;
+  });
+}
+
+/** The board's blocks in order, keyed by id so a redraw keeps each block's state. */
+export function BoardColumn({ blocks, onEvent }: { blocks: unknown; onEvent?: EmitEvent }) {
+  return (
+    <div className="board-column">
+      {Array.isArray(blocks) ? (
+        keysOf(blocks).map((key, index) => (
+          <BoardBlock key={key} block={blocks[index]} emit={onEvent ?? nowhere} index={index} />
+        ))
+      ) : (
+        <BlockPlaceholder />
+      )}
+    </div>
+  );
+}

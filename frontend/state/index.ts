@@ -1,0 +1,20 @@
+export { AppProvider, useApp, useAppValue } from "./app";
+export type { AppState, BackLink } from "./app";
+export { AppStore, TOAST_MS, dropHints } from "./app_store";
+export type { AppSnapshot, Intake, PhotoDrop, ReadingState, SetupRequest } from "./app_store";
+export { codingWork, defaultPrefs, getPrefs, loadPrefs, PREFS_KEY, setPrefs, usePrefs } from "./prefs";
+export type { Prefs, WorkKind } from "./prefs";
+export { goBack, MAX_HISTORY, navigate, routeCourseId, routeTitle, sameRoute } from "./routes";
+export type { Navigation, Route, RouteName, SettingsTab } from "./routes";
+export {
+  isPicturePath,
+  MAX_PHOTOS,
+  pathsOf,
+  photoFromPath,
+  PHOTO_LONG_SIDE,
+  pickPhotos,
+  pictureExtensions,
+  picturesFromTransfer,
+  preparePhoto,
+} from "./photos";
+export type { PreparedPhoto } from "./photos";

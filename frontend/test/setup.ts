@@ -1,0 +1,9 @@
+// DOM matchers for the component tests, and a clean document after each test.
+import "@testing-library/jest-dom/vitest";
+import { cleanup, configure } from "@testing-library/react";
+import { afterEach } from "vitest";
+
+// findBy* and waitFor wait for what they look for; on a loaded machine that can take a while.
+configure({ asyncUtilTimeout: 20_000 });
+
+afterEach(cleanup);

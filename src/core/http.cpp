@@ -1,0 +1,140 @@
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "core/http.hpp"
+
+namespace ardel::core {
+namespace {
+
+constexpr std::size_t kMaxAnswerBytes = 32u << 20;
+constexpr std::chrono::milliseconds kConnectLimit{10'000};
+
+struct CurlCleanup {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListCleanup {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
+using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
+
+struct Exchange {
+  HttpResponse response;
+  const std::atomic<bool>* abort = nullptr;
+  bool too_large = false;
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::size_t bytes = size * count;
+  if (exchange->response.body.size() + bytes > kMaxAnswerBytes) {
+    exchange->too_large = true;
+    return 0;
+  }
+  exchange->response.body.append(data, bytes);
+  return bytes;
+}
+
+// Retry-After in whole seconds (the HTTP-date form is not used by the services we call).
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::size_t bytes = size * count;
+  std::string line(data, bytes);
+  std::string lower = line;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  constexpr std::string_view kName = "retry-after:";
+  if (lower.rfind(kName, 0) == 0) {
+    char* end = nullptr;
+    const double seconds = std::strtod(line.c_str() + kName.size(), &end);
+    if (end != line.c_str() + kName.size() && seconds >= 0 && seconds < 86'400)
+      exchange->response.retry_after = std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  }
+  return bytes;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Exchange*>(user)->abort->load() ? 1 : 0;
+}
+
+HttpFailure failure_of(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::Timeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+      return HttpFailure::Unreachable;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return HttpFailure::Insecure;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return HttpFailure::Aborted;
+    default:
+      return HttpFailure::Other;
+  }
+}
+
+}  // namespace
+
+void http_global_init() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, const std::atomic<bool>& abort) {
+  // One handle per worker thread, reset for each exchange: its connections and its
+  // internal state are made once, not for every request.
+  thread_local CurlHandle curl(curl_easy_init());
+  if (!curl) return unexpected(HttpError{HttpFailure::Other, "curl_easy_init failed"});
+  curl_easy_reset(curl.get());
+  HeaderList headers;
+  for (const std::string& header : request.headers) {
+    curl_slist* grown = curl_slist_append(headers.get(), header.c_str());
+    if (grown == nullptr) return unexpected(HttpError{HttpFailure::Other, "out of memory"});
+    (void)headers.release();
+    headers.reset(grown);
+  }
+  Exchange exchange;
+  exchange.abort = &abort;
+  const long timeout_ms = std::max<long>(1, static_cast<long>(request.timeout.count()));
+  CURL* handle = curl.get();
+  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, std::min<long>(timeout_ms, kConnectLimit.count()));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+  if (request.method == "POST") {
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.c_str());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  } else {
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  }
+  const CURLcode code = curl_easy_perform(handle);
+  if (code != CURLE_OK) {
+    if (exchange.too_large) return unexpected(HttpError{HttpFailure::Other, "the answer is too large"});
+    return unexpected(HttpError{failure_of(code), curl_easy_strerror(code)});
+  }
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.response.status);
+  return std::move(exchange.response);
+}
+
+}  // namespace ardel::core

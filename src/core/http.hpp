@@ -1,0 +1,42 @@
+#pragma once
+// One HTTP exchange over libcurl: certificate checks on, no redirects, bounded in time,
+// abandoned when the component stops.
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/expected.hpp"
+
+namespace ardel::core {
+
+struct HttpRequest {
+  std::string method = "POST";  // "POST" or "GET"
+  std::string url;
+  std::vector<std::string> headers;  // "Name: value"
+  std::string body;
+  std::chrono::milliseconds timeout{30'000};
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;
+  std::optional<std::chrono::milliseconds> retry_after;
+};
+
+enum class HttpFailure { Timeout, Unreachable, Insecure, Aborted, Other };
+
+struct HttpError {
+  HttpFailure failure = HttpFailure::Other;
+  std::string detail;  // libcurl's text, for the log
+};
+
+//! Sends the request; fails when no HTTP answer came. `abort` ends the exchange early.
+Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, const std::atomic<bool>& abort);
+
+//! Starts libcurl once for the process.
+void http_global_init();
+
+}  // namespace ardel::core

@@ -1,0 +1,31 @@
+#pragma once
+// Asking a model for one structured answer: the task's prompt (cached) and its answer tool
+// with a JSON schema, every answer checked, an answer that does not fit asked again once
+// with the fault, and an optional judge whose findings get one revision.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/request.hpp"
+
+namespace ardel::core {
+
+//! Checks an answer (and may tidy it in place); the fault when it does not fit.
+using AnswerCheck = std::function<std::optional<std::string>(Json& answer)>;
+
+struct Task {
+  std::string name;  // prompts/<name>.md and schemas/<name>.json
+  Json material;     // sent as JSON text
+  std::vector<Json> attachments;  // content blocks sent before the material (images)
+  AnswerCheck check;
+};
+
+//! Asks for the task's answer; `invalid_output` after a second answer that does not fit.
+//! With a judge, the judge reads the answer and one revision is asked for when it finds
+//! a fault; a revision that does not fit, or a judge that fails, leaves the first answer.
+Expected<Json, AiError> ask_model(RequestContext& context, const RouteAccess& access, const Task& task,
+                                  const std::optional<RouteAccess>& judge = std::nullopt);
+
+}  // namespace ardel::core

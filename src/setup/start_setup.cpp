@@ -1,0 +1,53 @@
+#include <variant>
+
+#include "setup/locked.hpp"
+#include "setup/setup.hpp"
+
+namespace ardel::setup {
+namespace {
+
+constexpr std::string_view kDirectorRoute = "director";
+constexpr std::string_view kSetupPurpose = "setup";
+
+}  // namespace
+
+asio::awaitable<Expected<SetupState, AiError>> start_assignment_setup(db::Database& database, AiProcess& ai,
+                                                                      std::int64_t assignment_id, bool fresh) {
+  // A stored setup is only read back unless a fresh one is asked for.
+  using Prepared = std::variant<SetupState, Json>;
+  auto prepared = locked(database, [&](db::Connection& connection) -> Expected<Prepared, AiError> {
+    if (!fresh) {
+      if (std::optional<SetupState> stored = setup_state(connection, assignment_id)) return Prepared(std::move(*stored));
+    }
+    auto context = assignment_context(connection, assignment_id);
+    if (!context) return unexpected(std::move(context).error());
+    return Prepared(std::move(context).value());
+  });
+  if (!prepared) co_return unexpected(std::move(prepared).error());
+  if (auto* stored = std::get_if<SetupState>(&*prepared)) co_return std::move(*stored);
+
+  auto planner = route_access(ai, kDirectorRoute);
+  if (!planner) co_return unexpected(std::move(planner).error());
+  Json params{{"planner", std::move(planner).value()}, {"input", std::move(std::get<Json>(*prepared))}};
+  auto call = ai_call(ai, "setupQuestions", std::move(params));
+  auto reply = co_await std::move(call);
+  if (!reply) {
+    const AiError error = std::move(reply).error();
+    record_error_calls(database, kDirectorRoute, kSetupPurpose, error);
+    co_return unexpected(error);
+  }
+
+  const Json& result = *reply;
+  co_return locked(database, [&](db::Connection& connection) -> Expected<SetupState, AiError> {
+    db::record_model_calls(connection, kDirectorRoute, kSetupPurpose, reply_calls(result));
+    const Json& data = reply_member(result, "data");
+    const Json& questions = reply_member(data, "questions");
+    // Questions that would read back as none are refused, so the student's answers stay.
+    auto decoded = decode_json<std::vector<Question>>(questions);
+    if (!decoded) return unexpected(new_ai_error("invalid_output", decoded.error()));
+    save_setup_questions(connection, assignment_id, questions, reply_member(data, "known"));
+    return require_setup(connection, assignment_id);
+  });
+}
+
+}  // namespace ardel::setup
