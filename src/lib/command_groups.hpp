@@ -16,5 +16,6 @@ std::vector<Command> course_commands();
 std::vector<Command> assignment_commands();
 std::vector<Command> work_commands();
 std::vector<Command> code_folder_commands();
+std::vector<Command> session_commands();
 
 }  // namespace ardel

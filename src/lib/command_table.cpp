@@ -25,6 +25,7 @@ std::span<const Command> command_table() {
     append(rows, assignment_commands());
     append(rows, work_commands());
     append(rows, code_folder_commands());
+    append(rows, session_commands());
     return rows;
   }();
   return table;

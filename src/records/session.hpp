@@ -38,9 +38,9 @@ struct BoardItemRow {
   std::string_view move;
   std::int64_t created_at = 0;
 };
-//! A board item from its row: `blocks` that do not parse read as the empty list, a move
-//! that does not parse (or is not an object) gives every move-derived field its absent
-//! value.
+//! A board item from its row: `blocks` that do not parse, or are not a list, read as the
+//! empty list; a move that does not parse (or is not an object) gives every move-derived
+//! field its absent value.
 BoardItem board_item_from_row(const BoardItemRow& row);
 
 //! One study session with its board.

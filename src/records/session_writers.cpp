@@ -37,7 +37,7 @@ BoardItem board_item_from_row(const BoardItemRow& row) {
   item.key = row.key;
   item.say = row.say;
   auto blocks = parse_json_text(row.blocks);
-  item.blocks = blocks ? std::move(*blocks) : Json::array();
+  item.blocks = blocks && blocks->is_array() ? std::move(*blocks) : Json::array();
   const Json move = stored_value_or_null(row.move);
 
   item.wrap_up = move_text_is(move, "action", "wrap_up");

@@ -239,7 +239,13 @@ TEST(BoardItemFromRow, Cases) {
        R"("blocks":[],"wrapUp":false,"handoff":null,"workInEditor":null,"milestone":null,)"
        R"("reply":null,"tryQuestion":null,"student":null,"photos":null,"check":null)"},
       {"move_not_an_object", "null", R"(["action","student"])",
-       R"("blocks":null,"wrapUp":false,"handoff":null,"workInEditor":null,"milestone":null,)"
+       R"("blocks":[],"wrapUp":false,"handoff":null,"workInEditor":null,"milestone":null,)"
+       R"("reply":null,"tryQuestion":null,"student":null,"photos":null,"check":null)"},
+      {"blocks_a_string_read_as_empty", R"("[{\"type\":\"text\"}]")", R"({"reply":"R"})",
+       R"("blocks":[],"wrapUp":false,"handoff":null,"workInEditor":null,"milestone":null,)"
+       R"("reply":"R","tryQuestion":null,"student":null,"photos":null,"check":null)"},
+      {"blocks_an_object_read_as_empty", R"({"type":"text"})", "{}",
+       R"("blocks":[],"wrapUp":false,"handoff":null,"workInEditor":null,"milestone":null,)"
        R"("reply":null,"tryQuestion":null,"student":null,"photos":null,"check":null)"},
       {"keys_case_sensitive", "[]", R"({"Reply":"R","Action":"wrap_up"})",
        R"("blocks":[],"wrapUp":false,"handoff":null,"workInEditor":null,"milestone":null,)"

@@ -1,0 +1,218 @@
+// Session turns through the runner, with the scripted AI component as the director.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <tuple>
+
+#include "session_fixture.hpp"
+
+namespace ardel::testing {
+namespace {
+
+class SessionTurnTest : public SessionDbTest {
+ protected:
+  std::int64_t course = add_course("Bio");
+  std::int64_t session = add_session(course);
+
+  Json director_rule(Json move, Json blocks, int delay_ms = 0) {
+    return {{"method", "directorStep"},
+            {"delayMs", delay_ms},
+            {"result", {{"move", std::move(move)}, {"blocks", std::move(blocks)}, {"calls", {call_record()}}}}};
+  }
+  static Json step(std::int64_t id, Json extra = Json::object()) {
+    extra["sessionId"] = id;
+    return call("session_step", std::move(extra));
+  }
+  static Json photo(const std::string& type = "image/png", const std::string& data = "iVBORw0KGgo=") {
+    return {{"mediaType", type}, {"data", data}};
+  }
+};
+
+TEST_F(SessionTurnTest, ATurnRecordsTheStudentAndStoresTheDirectorsItem) {
+  const Json blocks = Json::parse(R"([{"type":"flashcard","id":"f1","front":"Cell","back":"Unit of life"},
+                                      {"type":"quiz","id":"q1"}])");
+  const auto answers = run_in_order(
+      {director_rule({{"action", "explain"}, {"concept", "cells"}, {"say", "Cells!"}, {"notebook", "  likes cells \n"},
+                      {"milestoneId", 99}, {"doneTitle", "Made up"}, {"nextTitle", "Next"}},
+                     blocks)},
+      {step(session, {{"request", "  why cells?  "}, {"typed", true}, {"photos", {photo()}}}),
+       step(session, {{"request", " \t "}, {"review", true}})});
+  const Json& view = answers.at(1);
+  ASSERT_TRUE(view.contains("items")) << view;
+  ASSERT_EQ(view["items"].size(), 4u);
+  EXPECT_EQ(view["items"][0]["student"], "why cells?");
+  EXPECT_EQ(view["items"][0]["photos"], Json::array({"data:image/png;base64,iVBORw0KGgo="}));
+  EXPECT_EQ(view["items"][1]["say"], "Cells!");
+  EXPECT_EQ(view["items"][1]["blocks"], blocks);
+  EXPECT_EQ(view["items"][1]["milestone"], nullptr);  // a director cannot claim a completion
+  EXPECT_EQ(view["items"][2]["student"], "Check my work");
+  EXPECT_EQ(view["items"][3]["key"], "s1-3");
+
+  const auto sent = requests("directorStep");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["itemId"], "s1-1");
+  EXPECT_EQ(sent[0]["judge"], nullptr);
+  EXPECT_TRUE(sent[0]["director"].contains("model"));
+  EXPECT_TRUE(sent[0]["generator"].contains("model"));
+  EXPECT_EQ(sent[0]["photos"], Json::array({{{"data", "iVBORw0KGgo="}, {"mediaType", "image/png"}}}));
+  const Json& context = sent[0]["context"];
+  EXPECT_EQ(context["request"], "why cells?");
+  EXPECT_EQ(context["typed"], true);
+  EXPECT_EQ(context["course"], "Bio");
+  EXPECT_EQ(context["track"], nullptr);
+  EXPECT_EQ(context["events"], Json::array({"sent a photo of their work: \"why cells?\""}));
+  EXPECT_EQ(sent[1]["context"]["request"], nullptr);
+  EXPECT_EQ(sent[1]["context"]["typed"], false);
+  EXPECT_EQ(sent[1]["context"]["notebook"], "- likes cells");
+  EXPECT_EQ(sent[1]["context"]["moves"].size(), 1u);
+  EXPECT_EQ(sent[1]["photos"], Json::array());
+
+  EXPECT_EQ(value<std::string>("SELECT move FROM board_items WHERE key = 's1-1'"),
+            R"({"action":"explain","concept":"cells","milestoneId":null,"notebook":"  likes cells \n","say":"Cells!"})");
+  EXPECT_EQ(value<std::string>("SELECT group_concat(id || ':' || concept, ' ') FROM cards"), "f1:cells");
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM events WHERE kind = 'request'"), 1);
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM model_calls WHERE route = 'director' AND purpose = 'session'"), 2);
+  EXPECT_TRUE(requests("tidyNotebook").empty());
+}
+
+TEST_F(SessionTurnTest, RefusedPhotosAndUnknownSessionsWriteNothing) {
+  const auto answers = run_in_order(
+      {director_rule({{"action", "explain"}}, Json::array())},
+      {step(session, {{"photos", {photo(), photo(), photo(), photo()}}}),
+       step(session, {{"photos", {photo("image/PNG")}}}), step(session, {{"photos", {photo("image/png", "")}}}),
+       step(session, {{"photos", {photo("image/png", "ab$c")}}}), step(99, {{"photos", {photo("image/gif")}}}),
+       step(99, {{"photos", {photo("image/bmp")}}})});
+  EXPECT_EQ(answers.at(0), error("bad_request", "Send up to 3 photos at a time."));
+  EXPECT_EQ(answers.at(1), error("bad_request", "That picture type isn't supported. Try a JPEG or PNG."));
+  EXPECT_EQ(answers.at(2), error("bad_request", "That photo is too large. Try a smaller picture."));
+  EXPECT_EQ(answers.at(3), error("bad_request", "That photo couldn't be read. Try again."));
+  EXPECT_EQ(answers.at(4), error("not_found", "No such session"));
+  EXPECT_EQ(answers.at(5), error("bad_request", "That picture type isn't supported. Try a JPEG or PNG."));
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM board_items") + value<std::int64_t>("SELECT COUNT(*) FROM events"), 0);
+  EXPECT_TRUE(requests("directorStep").empty());
+}
+
+TEST_F(SessionTurnTest, AFailedDirectorStepKeepsWhatTheTurnWroteBeforeIt) {
+  const auto answers = run_in_order(
+      {{{"method", "directorStep"},
+        {"error", {{"kind", "rate_limit"}, {"message", "Busy."}, {"calls", {call_record(), call_record()}}}}}},
+      {step(session, {{"request", "hi"}}), step(session, {{"request", "hi"}})});
+  EXPECT_EQ(answers.at(0), error("rate_limit", "Busy."));
+  EXPECT_EQ(answers.at(1), error("rate_limit", "Busy."));
+  // Sent again: a second request event, but the student item is not repeated.
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM events WHERE kind = 'request'"), 2);
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM board_items"), 1);
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM model_calls WHERE purpose = 'session'"), 4);
+
+  const auto signed_out = run_in_order({}, {step(session, {{"request", "hi"}})}, false);
+  EXPECT_EQ(signed_out.at(0), error("auth", "You're signed out. Sign in again to keep going."));
+}
+
+TEST_F(SessionTurnTest, OtherCommandsAnswerWhileTheDirectorThinks) {
+  standin.emplace(home, Json{{"rules",
+                              {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},
+                               {{"method", "account"}, {"result", {{"email", "sam@example.org"}}}},
+                               director_rule({{"action", "explain"}}, Json::array(), 1500)}}});
+  database.reset();
+  InvokeSession live({"--ai-component", StandIn::executable().string(), "--credential-store", "memory"});
+  ASSERT_TRUE(live.started());
+  const int verified = live.send(call("account_verify", {{"email", "sam@example.org"}, {"code", "1"}}));
+  ASSERT_TRUE(live.answer(verified).value_or(Json()).contains("ok"));
+  const int turn = live.send(step(session, {{"request", "go on"}}));
+  // Once the director has been asked, the turn waits for it: other commands go on.
+  const auto asked = [&] {
+    for (const Json& request : standin->requests())
+      if (request.value("method", "") == "directorStep") return true;
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!asked() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(asked());
+  const int viewed = live.send(call("session_view", {{"sessionId", session}}));
+  const int listed = live.send(call("list_courses", Json::object()));
+  std::vector<int> order;
+  Json view_answer;
+  while (order.size() < 3) {
+    auto line = live.next();
+    ASSERT_TRUE(line) << "no answer";
+    if (!line->contains("seq")) continue;
+    order.push_back((*line)["seq"].get<int>());
+    if (order.back() == viewed) view_answer = (*line)["ok"];
+  }
+  EXPECT_EQ(order, (std::vector<int>{viewed, listed, turn}));
+  // The view answered during the wait shows the student's item, not yet the director's.
+  ASSERT_EQ(view_answer["items"].size(), 1u);
+  EXPECT_EQ(view_answer["items"][0]["student"], "go on");
+  EXPECT_EQ(live.finish(), 0);
+}
+
+TEST_F(SessionTurnTest, TheContextCarriesTheCourseModelAndTheAssignment) {
+  sql().execute("INSERT INTO course_meta (course_id, title, code) VALUES (?1, 'Biology', 'BIO 1')", course);
+  const auto unit = [&](int position, const char* title, std::optional<std::string> starts,
+                        std::optional<std::string> ends, std::vector<std::string> concepts) {
+    sql().execute("INSERT INTO units (course_id, position, title, starts, ends) VALUES (?1, ?2, ?3, ?4, ?5)", course,
+                  position, title, starts, ends);
+    const std::int64_t id = sql().last_insert_rowid();
+    for (std::size_t i = 0; i < concepts.size(); ++i)
+      sql().execute("INSERT INTO concepts (unit_id, position, name) VALUES (?1, ?2, ?3)", id,
+                    static_cast<std::int64_t>(i), concepts[i]);
+  };
+  unit(0, "Past", "2000-01-01", "2000-12-31", {"atoms"});
+  unit(1, "Now", "2001-01-01", std::nullopt, {"cells", "genes"});
+  unit(2, "Exam units", "9000-01-01", std::nullopt, {"cells", "tissue"});
+  for (const auto& [position, title, due] : std::vector<std::tuple<int, std::string, std::string>>{
+           {0, "Old quiz", "2000-01-01"}, {1, "Exam", "9999-01-01T10:00"}, {2, "Lab", "9999-02-01"},
+           {3, "Essay", "9999-03-01"}, {4, "Late", "9999-04-01"}})
+    sql().execute("INSERT INTO assessments (course_id, position, title, due, unit_titles) VALUES (?1, ?2, ?3, ?4, ?5)",
+                  course, position, title, due, position == 1 ? R"(["Exam units","Now"])" : "[]");
+  const std::int64_t essay = add_assignment(course, "essay");
+  sql().execute(
+      "UPDATE assignments SET questions = ?1, assessment_id = 2 WHERE id = ?2",
+      R"([{"label":"1","text":"Why?","concepts":["genes","proteins"]},{"label":"2","text":"How?","concepts":[]}])",
+      essay);
+  const std::int64_t plain = add_session(course, "course");
+  const std::int64_t with_assignment = add_session(course, "course", essay);
+
+  run_in_order({director_rule({{"action", "explain"}}, Json::array())}, {step(plain), step(with_assignment)});
+  const auto sent = requests("directorStep");
+  ASSERT_EQ(sent.size(), 2u);
+  const Json& general = sent[0]["context"];
+  EXPECT_EQ(general["course"], "BIO 1 Biology");
+  EXPECT_EQ(general["unit"], "Now");
+  EXPECT_EQ(general["concepts"], Json::array({"cells", "genes"}));
+  EXPECT_EQ(general["deadlines"],
+            Json::array({"Exam due 9999-01-01T10:00", "Lab due 9999-02-01", "Essay due 9999-03-01"}));
+  EXPECT_EQ(general["assignment"], nullptr);
+  EXPECT_EQ(general["minutes"], 0);
+  EXPECT_EQ(general["cardsDue"], 0);
+  EXPECT_EQ(sent[0]["judge"], nullptr);
+
+  // The assignment's assessment chooses the units; its questions bring the judge.
+  const Json& assigned = sent[1]["context"];
+  EXPECT_EQ(assigned["unit"], "Now");
+  EXPECT_EQ(assigned["concepts"], Json::array({"cells", "genes", "cells", "tissue", "proteins"}));
+  EXPECT_EQ(assigned["assignment"], Json::parse(R"({"due":"9999-01-01T10:00","name":"essay",
+    "questions":[{"label":"1","text":"Why?"},{"label":"2","text":"How?"}]})"));
+  EXPECT_EQ(assigned["track"], nullptr);
+  EXPECT_TRUE(sent[1]["judge"].contains("model"));
+}
+
+TEST_F(SessionTurnTest, StartTurnAndEndOneSession) {
+  const auto answers = run_in_order(
+      {director_rule({{"action", "wrap_up"}, {"say", "Bye"}}, Json::array()),
+       {{"method", "reflect"}, {"result", {{"data", {{"did", {"wrapped up"}}, {"nextTime", "more"}}}}}}},
+      {call("start_session", {{"courseId", course}}), step(session), call("end_session", {{"sessionId", session}}),
+       call("latest_session", {{"courseId", course}})});
+  EXPECT_EQ(answers.at(0)["id"], session);
+  EXPECT_EQ(answers.at(1)["items"][0]["wrapUp"], true);
+  EXPECT_EQ(answers.at(2)["did"], Json::array({"wrapped up"}));
+  EXPECT_EQ(answers.at(2)["moves"], 1);
+  EXPECT_EQ(answers.at(3)["summary"], answers.at(2));
+  EXPECT_NE(answers.at(3)["endedAt"], nullptr);
+}
+
+}  // namespace
+}  // namespace ardel::testing

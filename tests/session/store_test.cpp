@@ -1,0 +1,220 @@
+// The session store, statistics, recent activity and the notebook, against a real database.
+
+#include <gtest/gtest.h>
+
+#include "session/session.hpp"
+#include "session_fixture.hpp"
+
+namespace ardel::testing {
+namespace {
+
+using session::ItemSlot;
+
+class SessionStoreTest : public SessionDbTest {
+ protected:
+  std::int64_t course = add_course("Bio");
+
+  std::vector<std::string> moves_of(std::int64_t session_id) {
+    db::Statement rows = sql().prepare("SELECT key || ' ' || move FROM board_items WHERE session_id = ?1 ORDER BY position");
+    rows.bind_all(session_id);
+    std::vector<std::string> moves;
+    while (rows.step()) moves.push_back(rows.get<std::string>(0));
+    return moves;
+  }
+};
+
+TEST_F(SessionStoreTest, StudentItemsAreKeyedByPositionAndARepeatIsOneItem) {
+  for (int i = 0; i < 6; ++i) add_session(course);
+  const std::int64_t seven = add_session(course);
+  session::append_student_item(sql(), seven, "why?", {});
+  session::append_student_item(sql(), seven, "why?", {});  // the same again
+  session::append_student_item(sql(), seven, "why?", {"data:image/png;base64,AA=="});
+  session::append_student_item(sql(), seven, "why?", {"data:image/png;base64,AA=="});
+  session::append_student_item(sql(), seven, "why?", {"data:image/png;base64,BB=="});  // another picture
+  session::insert_board_item(sql(), seven, course, session::board_item_count(sql(), seven), std::nullopt,
+                             Json::array(), {{"action", "explain"}});
+  session::append_student_item(sql(), seven, "why?", {"data:image/png;base64,BB=="});
+  EXPECT_EQ(moves_of(seven), (std::vector<std::string>{
+                                 R"(s7-0 {"action":"student","text":"why?"})",
+                                 R"(s7-1 {"action":"student","photos":["data:image/png;base64,AA=="],"text":"why?"})",
+                                 R"(s7-2 {"action":"student","photos":["data:image/png;base64,BB=="],"text":"why?"})",
+                                 R"(s7-3 {"action":"explain"})",
+                                 R"(s7-4 {"action":"student","photos":["data:image/png;base64,BB=="],"text":"why?"})"}));
+  const ItemSlot next = session::board_item_count(sql(), seven);
+  EXPECT_EQ(next.key, "s7-5");
+  EXPECT_EQ(next.position, 5);
+  EXPECT_THROW(session::insert_board_item(sql(), seven, course, ItemSlot{"s7-0", 9}, std::nullopt, Json::array(),
+                                          Json::object()),
+               db::Error);
+}
+
+TEST_F(SessionStoreTest, FlashcardBlocksBecomeCardsOnce) {
+  const std::int64_t other = add_course("Chem");
+  add_card("taken", other);
+  const std::int64_t id = add_session(course);
+  const Json blocks = Json::parse(R"([
+    {"type":"flashcard","id":"c1","front":"F","back":"B"},
+    {"type":"flashcard","front":7},
+    {"type":"flashcard"},
+    {"type":"flashcard","id":"taken","front":"X"},
+    {"type":"quiz","id":"q1"}, "flashcard", 3])");
+  session::insert_board_item(sql(), id, course, session::board_item_count(sql(), id), "Say", blocks,
+                             {{"concept", "cells"}});
+  session::insert_board_item(sql(), id, course, session::board_item_count(sql(), id), std::nullopt,
+                             Json("not a list"), {{"concept", 5}});
+  EXPECT_EQ(value<std::string>("SELECT group_concat(id || ':' || course_id || ':' || concept || ':' || front || ':' || back, ' ')"
+                               " FROM (SELECT * FROM cards ORDER BY id)"),
+            "c1:1:cells:F:B s1-0:1:cells:: taken:2:c:f:b");
+  EXPECT_EQ(value<std::string>("SELECT blocks FROM board_items WHERE key = 's1-1'"), R"("not a list")");
+}
+
+TEST_F(SessionStoreTest, StatisticsNeverFailOnStoredBlocksAndCountChecksByBlock) {
+  const std::int64_t id = add_session(course, "course", std::nullopt, 10'000);
+  sql().execute("UPDATE sessions SET ended_at = 10659 WHERE id = ?1", id);
+  add_item(id, 0, R"([{"type":"flashcard","id":"c1"},{"type":"flashcard","id":"c2"},"c3",[{"id":"c4"}]])", "{}");
+  add_item(id, 1, R"("c1")", "{}");
+  add_item(id, 2, R"({"id":"c4","x":{"id":"c4"}})", "{}");
+  add_item(id, 3, R"([{"type":"text")", "{}");
+  add_item(id, 4, "7", "{}");
+  for (const char* card : {"c1", "c2", "c3", "c4"}) add_card(card, course);
+  add_event(id, "answer", R"({"blockId":"q1","correct":false})");
+  add_event(id, "answer", R"({"blockId":"q1","correct":true})");
+  add_event(id, "answer", R"({"blockId":"q1","correct":true})");
+  add_event(id, "answer", R"({"blockId":"q2","correct":false})");
+  add_event(id, "answer", R"({"correct":true})");
+  EXPECT_EQ(session::session_stats(sql(), id),
+            Json({{"minutes", 10}, {"moves", 5}, {"checksRight", 1}, {"checks", 2}, {"cardsAdded", 2}}));
+  EXPECT_THROW(session::session_stats(sql(), 99), db::Error);
+
+  struct MinutesCase {
+    std::int64_t lasted;
+    std::int64_t minutes;
+  };
+  for (const MinutesCase c : {MinutesCase{0, 1}, {59, 1}, {119, 1}, {120, 2}, {150, 2}, {-30, 1}}) {
+    const std::int64_t ended = add_session(course, "course", std::nullopt, 10'000);
+    sql().execute("UPDATE sessions SET ended_at = ?1 WHERE id = ?2", 10'000 + c.lasted, ended);
+    EXPECT_EQ(session::session_stats(sql(), ended)["minutes"], c.minutes) << c.lasted;
+  }
+}
+
+TEST_F(SessionStoreTest, ClaimStateAndItemsSinceTheClaim) {
+  const std::int64_t id = add_session(course);
+  EXPECT_FALSE(session::done_claim_state(sql(), id));
+  add_item(id, 0, "[]", R"({"action":"explain"})", std::nullopt, 100);
+  add_item(id, 1, "[]", R"({"action":"student"})", std::nullopt, 100);
+  add_item(id, 2, "[]", R"({"action":"work_check"})", std::nullopt, 100);
+  add_item(id, 3, "[]", "{}", std::nullopt, 100);
+  EXPECT_EQ(session::items_since_done_claim(sql(), id), 1);
+  add_event(id, "done_claim", "{}", 200);
+  EXPECT_TRUE(session::done_claim_state(sql(), id));
+  EXPECT_EQ(session::items_since_done_claim(sql(), id), 0);
+  add_item(id, 4, "[]", R"({"action":"quiz"})", std::nullopt, 200);
+  EXPECT_EQ(session::items_since_done_claim(sql(), id), 1);
+  add_event(id, "milestone_done");
+  EXPECT_FALSE(session::done_claim_state(sql(), id));
+  add_event(id, "done_claim");
+  EXPECT_TRUE(session::done_claim_state(sql(), id));
+
+  add_item(id, 5, "[]", R"({"action":"quiz","milestoneId":4})");
+  EXPECT_TRUE(session::milestone_on_board(sql(), 4));
+  EXPECT_FALSE(session::milestone_on_board(sql(), 5));
+}
+
+TEST_F(SessionStoreTest, SessionsResumeWhileActiveAndEndAtTheirLastActivity) {
+  const std::int64_t essay = add_assignment(course, "essay");
+  const std::int64_t now = seconds_now();
+  const std::int64_t idle = add_session(course, "course", std::nullopt, now - 5000);
+  add_item(idle, 0, "[]", "{}", std::nullopt, now - 2700);  // exactly 45 minutes ago: idle
+  const std::int64_t active = add_session(course, "course", std::nullopt, now - 5000);
+  add_event(active, "flip", "{}", now - 100);
+  EXPECT_EQ(session::find_idle_open_sessions(sql(), course), std::vector<std::int64_t>{idle});
+
+  // A course-track session resumed for an assignment takes it; other open sessions stay.
+  EXPECT_EQ(session::open_or_resume_session(sql(), course, essay, "course"), active);
+  EXPECT_EQ(value<std::optional<std::int64_t>>("SELECT assignment_id FROM sessions WHERE id = ?1", active), essay);
+  EXPECT_EQ(session::open_or_resume_session(sql(), course, std::nullopt, "anything"), active);
+  EXPECT_EQ(value<std::optional<std::int64_t>>("SELECT assignment_id FROM sessions WHERE id = ?1", active), essay);
+  EXPECT_EQ(session::open_or_resume_session(sql(), course, std::nullopt, "assignment"), active);
+  EXPECT_EQ(value<std::optional<std::int64_t>>("SELECT ended_at FROM sessions WHERE id = ?1", idle), std::nullopt);
+
+  // Nothing on the assignment track: every open session ends at its own last activity.
+  const std::int64_t fresh = session::open_or_resume_session(sql(), course, essay, "assignment");
+  EXPECT_GT(fresh, active);
+  EXPECT_EQ(value<std::int64_t>("SELECT ended_at FROM sessions WHERE id = ?1", idle), now - 2700);
+  EXPECT_EQ(value<std::int64_t>("SELECT ended_at FROM sessions WHERE id = ?1", active), now - 100);
+  EXPECT_EQ(value<std::string>("SELECT track FROM sessions WHERE id = ?1", fresh), "assignment");
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM sessions WHERE ended_at IS NULL"), 1);
+  EXPECT_EQ(session::open_or_resume_session(sql(), course, essay, "assignment"), fresh);
+
+  session::store_session_end(sql(), fresh, {{"n", 1}}, "plan A");
+  const auto ended_at = value<std::int64_t>("SELECT ended_at FROM sessions WHERE id = ?1", fresh);
+  sql().execute("UPDATE sessions SET ended_at = 7 WHERE id = ?1", fresh);
+  session::store_session_end(sql(), fresh, {{"n", 2}}, std::nullopt);
+  EXPECT_GE(ended_at, now);
+  EXPECT_EQ(value<std::int64_t>("SELECT ended_at FROM sessions WHERE id = ?1", fresh), 7);
+  EXPECT_EQ(value<std::string>("SELECT summary || ' ' || plan FROM sessions WHERE id = ?1", fresh), R"({"n":2} plan A)");
+}
+
+TEST_F(SessionStoreTest, RecentActivityStartsAtTheMilestoneBoundary) {
+  const std::int64_t id = add_session(course);
+  add_event(id, "answer");
+  add_event(id, "flip");
+  add_item(id, 0, "[]", R"({"action":"explain","concept":"a","milestoneId":1})");
+  add_item(id, 1, "[]", R"({"action":"milestone_done","milestoneId":1})");
+  add_event(id, "milestone_done");
+  add_item(id, 2, "[]", R"({"action":"student","text":"hi"})");
+  add_item(id, 3, "[]", R"({"action":"quiz","concept":"b","focus":"f","say":"s","reply":"r","milestoneId":2})");
+  add_item(id, 4, "[]", "not json");
+  add_item(id, 5, "[]", R"({"action":"work_check"})");
+  add_item(id, 6, "[]", R"({"action":"explain","milestoneId":2})");
+  add_item(id, 7, "[]", R"({"action":"sketch"})");
+  add_item(id, 8, "[]", R"({"action":"quiz","concept":"c"})");
+  add_event(id, "hint");
+
+  const auto window = session::recent_session_context(sql(), id, 14, true, 2);
+  EXPECT_EQ(window.events, (std::vector<std::string>{"milestone_done", "hint"}));
+  EXPECT_EQ(window.moves, (std::vector<Json>{
+                              {{"action", "milestone_done"}, {"concept", nullptr}},
+                              {{"action", "quiz"}, {"concept", "b"}},
+                              {{"action", "explain"}, {"concept", nullptr}, {"focus", nullptr}, {"say", nullptr}, {"reply", nullptr}},
+                              {{"action", "sketch"}, {"concept", nullptr}, {"focus", nullptr}, {"say", nullptr}, {"reply", nullptr}},
+                              {{"action", "quiz"}, {"concept", "c"}, {"focus", nullptr}, {"say", nullptr}, {"reply", nullptr}}}));
+
+  const auto whole = session::recent_session_context(sql(), id, 2, false, std::nullopt);
+  EXPECT_EQ(whole.events, (std::vector<std::string>{"milestone_done", "hint"}));
+  ASSERT_EQ(whole.moves.size(), 6u);
+  EXPECT_EQ(whole.moves[0], Json({{"action", "explain"}, {"concept", "a"}}));
+
+  // Another milestone's items before this one's move the window past them.
+  const auto later = session::recent_session_context(sql(), id, 14, true, 1);
+  ASSERT_EQ(later.moves.size(), 2u);
+  EXPECT_EQ(later.moves[0]["action"], "sketch");
+}
+
+TEST_F(SessionStoreTest, OpenSessionsOfAnAssignmentRecordAMilestoneDone) {
+  const std::int64_t essay = add_assignment(course, "essay");
+  const std::int64_t open = add_session(course, "assignment", essay);
+  const std::int64_t course_track = add_session(course, "course", essay);
+  const std::int64_t ended = add_session(course, "assignment", essay);
+  sql().execute("UPDATE sessions SET ended_at = 1 WHERE id = ?1", ended);
+  session::record_event_in_open_sessions(sql(), essay, "Outline");
+  EXPECT_EQ(value<std::string>("SELECT group_concat(session_id || ' ' || kind || ' ' || text, '|') FROM"
+                               " (SELECT * FROM events ORDER BY session_id)"),
+            std::to_string(open) + " milestone_done the milestone \"Outline\" was confirmed done|" +
+                std::to_string(course_track) + " milestone_done the milestone \"Outline\" was confirmed done");
+}
+
+TEST_F(SessionStoreTest, NotebookLinesAndRewrites) {
+  EXPECT_EQ(session::notebook_text(sql(), course), "");
+  session::append_to_notebook(sql(), course, "  likes diagrams\n");
+  session::append_to_notebook(sql(), course, "\u3000mixes up mitosis\u00a0");
+  EXPECT_EQ(session::notebook_text(sql(), course), "- likes diagrams\n- mixes up mitosis");
+  session::replace_notebook(sql(), course, "");
+  EXPECT_EQ(session::notebook_text(sql(), course), "");
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM notebooks"), 1);
+  session::append_to_notebook(sql(), course, "new");
+  EXPECT_EQ(session::notebook_text(sql(), course), "- new");
+}
+
+}  // namespace
+}  // namespace ardel::testing
