@@ -68,6 +68,23 @@ Expected<Unit, AiError> add_code_folder_files(const std::string& code_folder, st
   return Unit{};
 }
 
+//! Whether the catalogue already holds exactly what the scan found.
+bool catalogue_matches(db::Connection& connection, std::int64_t course_id, const db::FolderScan& scan) {
+  if (scan.truncated) return false;
+  const std::vector<File> stored = db::list_course_files(connection, course_id, std::nullopt);
+  if (stored.size() != scan.files.size()) return false;
+  for (std::size_t index = 0; index < stored.size(); ++index) {
+    const File& file = stored[index];
+    const db::ScannedFile& found = scan.files[index];
+    const bool same = file.rel_path == found.rel_path && file.size == static_cast<std::int64_t>(found.size) &&
+                      file.modified == found.modified && file.kind == db::file_kind_word(found.kind) &&
+                      file.ext == found.ext && file.is_syllabus == found.is_syllabus &&
+                      file.assignment_id.has_value() == found.folder.has_value();
+    if (!same) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& connection, std::int64_t assignment_id) {
@@ -79,7 +96,8 @@ Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& conn
     // A folder that cannot be read must not make every stored work file look deleted.
     auto scan = intake::scan_course_folder(course->folder);
     if (!scan) return unexpected(new_ai_error("not_found", kCourseFolderUnavailable));
-    db::replace_course_files(connection, course->id, *scan);
+    // An unchanged folder leaves the catalogue (and its file ids) as it is.
+    if (!catalogue_matches(connection, course->id, *scan)) db::replace_course_files(connection, course->id, *scan);
 
     std::vector<WorkFile> files;
     for (const File& file : db::list_course_files(connection, course->id, assignment_id)) {

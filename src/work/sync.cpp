@@ -104,6 +104,7 @@ std::string work_file_fingerprint(std::string_view text) {
 std::vector<WorkFileSummary> sync_work_files(db::Connection& connection, std::int64_t assignment_id,
                                              const std::vector<WorkFile>& files) {
   std::vector<WorkFileSummary> summaries;
+  Json unchanged = Json::array();  // seen again with the same text
   db::Statement stored =
       connection.prepare("SELECT fp, reviewed_fp FROM work_files WHERE assignment_id = ?1 AND rel_path = ?2");
   for (const WorkFile& file : files) {
@@ -119,9 +120,7 @@ std::vector<WorkFileSummary> sync_work_files(db::Connection& connection, std::in
     const bool changed = known && old_fp != fp;
     LineChanges changes;
     if (known && !changed) {
-      // The same text: only the time it was seen moves.
-      connection.execute("UPDATE work_files SET seen_at = ?3 WHERE assignment_id = ?1 AND rel_path = ?2",
-                         assignment_id, file.path, unix_now());
+      unchanged.push_back(file.path);
     } else {
       if (changed) {
         const std::optional<std::string> old_text = load_work_file_text(connection, assignment_id, file.path);
@@ -136,6 +135,12 @@ std::vector<WorkFileSummary> sync_work_files(db::Connection& connection, std::in
     summaries.push_back(WorkFileSummary{file.path, text_lines(text).size(), changes.added, changes.removed, !known,
                                         !known || !reviewed_fp || *reviewed_fp != fp});
   }
+
+  // The same texts only move the time they were seen, all in one statement.
+  if (!unchanged.empty())
+    connection.execute(
+        "UPDATE work_files SET seen_at = ?2 WHERE assignment_id = ?1 AND rel_path IN (SELECT value FROM json_each(?3))",
+        assignment_id, unix_now(), to_json_text(unchanged));
 
   std::set<std::string_view> collected;
   for (const WorkFile& file : files) collected.insert(file.path);

@@ -155,5 +155,25 @@ TEST_F(ReviewTest, AFileTooLargeForAnyRequestIsNotReviewedAgainUntilItChanges) {
   EXPECT_EQ(sent(), 2u);
 }
 
+TEST_F(ReviewTest, AnUnchangedCourseFolderKeepsItsCatalogueRows) {
+  auto ai = link({});
+  const auto ids = [&] {
+    return run_sql([&](db::Connection& sql) {
+      std::vector<std::int64_t> found;
+      for (const File& file : db::list_course_files(sql, course_id, std::nullopt)) found.push_back(file.id);
+      return found;
+    });
+  };
+  ASSERT_TRUE(review(*ai, false));
+  const auto first = ids();
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_TRUE(review(*ai, false));
+  EXPECT_EQ(ids(), first);
+  add_file("essay/second.txt", "more");
+  const auto synced = review(*ai, false);
+  ASSERT_TRUE(synced);
+  EXPECT_EQ(synced->files.size(), 2u);  // a new file on disk is catalogued and collected
+}
+
 }  // namespace
 }  // namespace ardel::work

@@ -124,11 +124,13 @@ TEST_F(WorkCommandsTest, TheCodeFolderIsLinkedCanonicalReLinkedAndUnlinked) {
   });
 }
 
-//! The shell effect lines the runner printed since `from`.
+//! The opener's effect lines the runner printed since `from`.
 std::vector<json> effects(const InvokeSession& session, std::size_t from = 0) {
   std::vector<json> found;
-  for (std::size_t index = from; index < session.seen().size(); ++index)
-    if (session.seen()[index].contains("shell")) found.push_back(session.seen()[index]);
+  for (std::size_t index = from; index < session.seen().size(); ++index) {
+    const json& line = session.seen()[index];
+    if (line.contains("shell") && line["shell"].get<std::string>().starts_with("open_")) found.push_back(line);
+  }
   return found;
 }
 
@@ -173,6 +175,31 @@ TEST_F(WorkCommandsTest, CodeFoldersAreMadeAndOpenedThroughTheOpener) {
       {call("open_code_editor", {{"assignmentId", 1}}), error("bad_request", "Your code folder is unavailable. Pick it again.")},
       {call("open_draft", {{"assignmentId", 1}}), error("bad_request", "Your work folder is unavailable. Pick it again.")},
   });
+}
+
+TEST_F(WorkCommandsTest, OnlyAFolderOrADraftDocumentIsEverOpened) {
+  fs::create_directories(home.root() / "linked");
+  std::ofstream(home.root() / "linked" / "tool.sh") << "echo hi";
+  std::ofstream(home.root() / "linked" / "essay.rtf") << "draft";
+  const std::string tool = fs::canonical(home.root() / "linked" / "tool.sh").string();
+  const std::string draft = fs::canonical(home.root() / "linked" / "essay.rtf").string();
+  {
+    auto database = db::open_app_database(db::app_data_folder().value()).value();
+    database.lock()->execute("INSERT INTO code_folders (assignment_id, path) VALUES (1, ?1)", tool);
+  }
+  InvokeSession session;
+  ASSERT_TRUE(session.started());
+  expect_answers(session, {
+      {call("open_draft", {{"assignmentId", 1}}), error("bad_request", "Your work folder is unavailable. Pick it again.")},
+      {call("open_code_editor", {{"assignmentId", 1}}), error("bad_request", "Pick a code folder, not a file.")},
+  });
+  EXPECT_TRUE(effects(session).empty());
+  {
+    auto database = db::open_app_database(db::app_data_folder().value()).value();
+    database.lock()->execute("UPDATE code_folders SET path = ?1", draft);
+  }
+  expect_answers(session, {{call("open_draft", {{"assignmentId", 1}}), ok("essay.rtf")}});
+  EXPECT_EQ(effects(session), (std::vector<json>{{{"shell", "open_path"}, {"path", draft}}}));
 }
 
 }  // namespace
