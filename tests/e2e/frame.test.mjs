@@ -13,7 +13,7 @@ let driver;
 let windowId;
 before(async () => {
   driver = await startArdel();
-  [windowId] = await until(() => windowsNamed("^Ardel$")[0] && windowsNamed("^Ardel$"), "the window");
+  windowId = await until(() => windowsNamed("^Ardel$")[0] ?? null, "the window");
 });
 after(async () => {
   await driver?.quit().catch(() => {});
@@ -30,7 +30,7 @@ const fontsReady = () =>
   driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
     document.fonts.ready.then(() => done([...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family)));`);
 
-test("first start shows the title bar over the board, in the system's fonts from the page's own assets", async () => {
+test("offline with no courses, first start shows the title bar over the board, in the system's fonts from the page's own assets", async () => {
   await until(async () => (await texts(".titlebar-title"))[0] === "Ardel", "the title bar");
   await until(async () => (await texts(".app.bare h1")).length > 0, "the first-start screen");
   assert.deepEqual(await texts(".wc button"), ["", "", ""]);
@@ -54,7 +54,7 @@ test("a course folder dragged onto the window is offered for import, imported, a
 
   const source = spawn(process.env.DRAG_SOURCE, ["1460", "20", folder], { stdio: "ignore" });
   try {
-    const [sourceId] = await until(() => windowsNamed("^ardel-drag-source$").length && windowsNamed("^ardel-drag-source$"), "the drag source");
+    const sourceId = await until(() => windowsNamed("^ardel-drag-source$")[0] ?? null, "the drag source");
     await pause(300);
     const box = geometry(sourceId);
     const from = { x: box.x + 40, y: box.y + 40 };
