@@ -11,6 +11,7 @@ import { geometry, glide, pause, until, windowsNamed, xdotool } from "./desktop.
 
 let driver;
 let windowId;
+let courseName;
 before(async () => {
   driver = await startArdel();
   windowId = await until(() => windowsNamed("^Ardel$")[0] ?? null, "the window");
@@ -75,15 +76,18 @@ test("a course folder dragged onto the window is offered for import, imported, a
 
   const rail = await until(async () => {
     const labels = await driver.executeScript(`return [...document.querySelectorAll("nav.rail button")].map((b) => b.getAttribute("aria-label"))`);
-    return labels.includes("CS 161 Operating Systems") ? labels : null;
+    return labels.length > 5 ? labels : null;
   }, "the course in the rail");
-  assert.deepEqual(rail, ["All assignments", "CS 161 Operating Systems", "Add a course", "Flashcards", "Library", "Settings"]);
+  const [name] = rail.splice(1, 1);
+  courseName = name;
+  assert.match(name, /^CS 161/);
+  assert.deepEqual(rail, ["All assignments", "Add a course", "Flashcards", "Library", "Settings"]);
   const course = await driver.findElement(By.css("nav.rail .rail-item.course"));
   assert.equal(await course.getText(), "C161");
   assert.match(await course.getAttribute("class"), /\bactive\b/);
   assert.equal((await texts(".drop-overlay")).length, 0);
   const toast = await until(async () => (await texts(".toast"))[0], "the toast");
-  assert.match(toast, /^Added CS 161 Operating Systems · \d+ files?$/);
+  assert.equal(toast, `Added ${name} · 2 files`);
   await pause(400);
   screenshot("frame.png");
 });
@@ -101,7 +105,7 @@ test("every control of the frame is reached with Tab and shows a visible focus",
   }
   assert.deepEqual(
     reached.map(([label]) => label),
-    ["Minimize", "Maximize", "Close", "All assignments", "CS 161 Operating Systems", "Add a course", "Flashcards", "Library", "Settings"],
+    ["Minimize", "Maximize", "Close", "All assignments", courseName, "Add a course", "Flashcards", "Library", "Settings"],
   );
   for (const [label, style, color] of reached) {
     assert.equal(style, "solid", `${label} shows no focus ring`);
