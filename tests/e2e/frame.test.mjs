@@ -69,6 +69,9 @@ test("a course folder dragged onto the window is offered for import, imported, a
     const hint = await until(async () => (await texts(".drop-overlay .drop-card"))[0], "the drop overlay");
     assert.equal(hint, "Drop a course folder, or an assignment’s files");
     screenshot("frame-drop.png");
+    // A last small move, so the drop lands where the drag was last seen.
+    await glide(into, { x: into.x + 4, y: into.y + 4 }, 2);
+    await pause(200);
     xdotool("mouseup", "1");
   } finally {
     source.kill();
