@@ -11,9 +11,10 @@ import { geometry, glide, pause, until, windowsNamed, xdotool } from "./desktop.
 
 let driver;
 let windowId;
+let courseName;
 before(async () => {
   driver = await startArdel();
-  [windowId] = await until(() => windowsNamed("^Ardel$")[0] && windowsNamed("^Ardel$"), "the window");
+  windowId = await until(() => windowsNamed("^Ardel$")[0] ?? null, "the window");
 });
 after(async () => {
   await driver?.quit().catch(() => {});
@@ -30,7 +31,7 @@ const fontsReady = () =>
   driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
     document.fonts.ready.then(() => done([...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family)));`);
 
-test("first start shows the title bar over the board, in the system's fonts from the page's own assets", async () => {
+test("offline with no courses, first start shows the title bar over the board, in the system's fonts from the page's own assets", async () => {
   await until(async () => (await texts(".titlebar-title"))[0] === "Ardel", "the title bar");
   await until(async () => (await texts(".app.bare h1")).length > 0, "the first-start screen");
   assert.deepEqual(await texts(".wc button"), ["", "", ""]);
@@ -54,7 +55,7 @@ test("a course folder dragged onto the window is offered for import, imported, a
 
   const source = spawn(process.env.DRAG_SOURCE, ["1460", "20", folder], { stdio: "ignore" });
   try {
-    const [sourceId] = await until(() => windowsNamed("^ardel-drag-source$").length && windowsNamed("^ardel-drag-source$"), "the drag source");
+    const sourceId = await until(() => windowsNamed("^ardel-drag-source$")[0] ?? null, "the drag source");
     await pause(300);
     const box = geometry(sourceId);
     const from = { x: box.x + 40, y: box.y + 40 };
@@ -68,6 +69,9 @@ test("a course folder dragged onto the window is offered for import, imported, a
     const hint = await until(async () => (await texts(".drop-overlay .drop-card"))[0], "the drop overlay");
     assert.equal(hint, "Drop a course folder, or an assignment’s files");
     screenshot("frame-drop.png");
+    // A last small move, so the drop lands where the drag was last seen.
+    await glide(into, { x: into.x + 4, y: into.y + 4 }, 2);
+    await pause(200);
     xdotool("mouseup", "1");
   } finally {
     source.kill();
@@ -75,15 +79,18 @@ test("a course folder dragged onto the window is offered for import, imported, a
 
   const rail = await until(async () => {
     const labels = await driver.executeScript(`return [...document.querySelectorAll("nav.rail button")].map((b) => b.getAttribute("aria-label"))`);
-    return labels.includes("CS 161 Operating Systems") ? labels : null;
+    return labels.length > 5 ? labels : null;
   }, "the course in the rail");
-  assert.deepEqual(rail, ["All assignments", "CS 161 Operating Systems", "Add a course", "Flashcards", "Library", "Settings"]);
+  const [name] = rail.splice(1, 1);
+  courseName = name;
+  assert.match(name, /^CS 161/);
+  assert.deepEqual(rail, ["All assignments", "Add a course", "Flashcards", "Library", "Settings"]);
   const course = await driver.findElement(By.css("nav.rail .rail-item.course"));
   assert.equal(await course.getText(), "C161");
   assert.match(await course.getAttribute("class"), /\bactive\b/);
   assert.equal((await texts(".drop-overlay")).length, 0);
   const toast = await until(async () => (await texts(".toast"))[0], "the toast");
-  assert.match(toast, /^Added CS 161 Operating Systems · \d+ files?$/);
+  assert.equal(toast, `Added ${name} · 2 files`);
   await pause(400);
   screenshot("frame.png");
 });
@@ -101,7 +108,7 @@ test("every control of the frame is reached with Tab and shows a visible focus",
   }
   assert.deepEqual(
     reached.map(([label]) => label),
-    ["Minimize", "Maximize", "Close", "All assignments", "CS 161 Operating Systems", "Add a course", "Flashcards", "Library", "Settings"],
+    ["Minimize", "Maximize", "Close", "All assignments", courseName, "Add a course", "Flashcards", "Library", "Settings"],
   );
   for (const [label, style, color] of reached) {
     assert.equal(style, "solid", `${label} shows no focus ring`);

@@ -44,24 +44,30 @@ const BoardDrawing = memo(function BoardDrawing(props: { seed: string; ids: stri
           <feComposite in="drawn" in2="mask" operator="in" />
         </filter>
       </defs>
-      <g filter="url(#bg-smudge)">
-        {geometry.smudges.map((s, i) => (
-          <ellipse key={i} cx={s.x} cy={s.y} rx={s.rx} ry={s.ry} transform={`rotate(${s.rot} ${s.x} ${s.y})`} fill={`rgba(236,234,225,${s.alpha})`} />
-        ))}
-      </g>
-      <g filter="url(#bg-chalk)">
-        {geometry.doodles.map((d) => (
-          <g
-            key={d.id}
-            className="doodle"
-            data-doodle={d.id}
-            opacity={d.opacity}
-            transform={`translate(${d.x} ${d.y}) rotate(${d.rotation}) scale(${d.scale}) translate(-24 -24)`}
-          >
-            {doodleDrawing(d.id)}
-          </g>
-        ))}
-      </g>
+      {/* Each shape carries its own filter, so the filters run over small regions, not the whole board. */}
+      {geometry.smudges.map((s, i) => (
+        <ellipse
+          key={i}
+          filter="url(#bg-smudge)"
+          cx={s.x}
+          cy={s.y}
+          rx={s.rx}
+          ry={s.ry}
+          transform={`rotate(${s.rot} ${s.x} ${s.y})`}
+          fill={`rgba(236,234,225,${s.alpha})`}
+        />
+      ))}
+      {geometry.doodles.map((d) => (
+        <g
+          key={d.id}
+          className="doodle"
+          data-doodle={d.id}
+          opacity={d.opacity}
+          transform={`translate(${d.x} ${d.y}) rotate(${d.rotation}) scale(${d.scale}) translate(-24 -24)`}
+        >
+          <g filter="url(#bg-chalk)">{doodleDrawing(d.id)}</g>
+        </g>
+      ))}
     </>
   );
 });
