@@ -13,7 +13,9 @@ export interface DocxViewProps {
   focusLine?: number | null;
 }
 
-export function DocxView({ fileId, onError, notes = [], focusLine = null }: DocxViewProps) {
+const NO_NOTES: readonly WorkNote[] = [];
+
+export function DocxView({ fileId, onError, notes = NO_NOTES, focusLine = null }: DocxViewProps) {
   const [result, setResult] = useState<DocxResult | null>(null);
   const [unplaced, setUnplaced] = useState<WorkNote[]>([]);
   const page = useRef<HTMLDivElement>(null);

@@ -20,7 +20,9 @@ export interface FileViewerProps {
   load?: () => Promise<TextLines>;
 }
 
-export function FileViewer({ file, notes = [], focusLine = null, load }: FileViewerProps) {
+const NO_NOTES: readonly WorkNote[] = [];
+
+export function FileViewer({ file, notes = NO_NOTES, focusLine = null, load }: FileViewerProps) {
   const [text, setText] = useState<TextLines | null>(null);
   const [preview, setPreview] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
