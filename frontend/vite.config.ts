@@ -2,6 +2,10 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { prerenderFirstScreen } from "./prerender";
 
+declare const process: { env: Record<string, string | undefined> };
+// The end-to-end tests' own page ships only in builds that ask for it.
+const e2ePages = process.env.ARDEL_E2E_PAGES === "1";
+
 // The build lands in dist/ beside config/, from where it is compiled into the program.
 export default defineConfig({
   plugins: [react(), prerenderFirstScreen("/app/FirstScreen.tsx", "FirstScreen")],
@@ -13,5 +17,6 @@ export default defineConfig({
     target: "es2021",
     assetsInlineLimit: 0,
     reportCompressedSize: false,
+    rollupOptions: e2ePages ? { input: { main: "index.html", e2e: "e2e.html" } } : undefined,
   },
 });
