@@ -114,6 +114,31 @@ test("a shell operation outside the access list is refused, listed ones and comm
   assert.deepEqual(await call("list_courses"), { result: [] });
 });
 
+// A body built in the page: `{"<key>":` + nesting `depth` deep + `}`, or `size` bytes of text.
+function rawCall(command, { key, depth, size }) {
+  return driver.executeAsyncScript(
+    `const [command, key, depth, size, done] = arguments;
+    const seed = window.__ARDEL_AUTOMATION_BRIDGE__;
+    const body = size ? "x".repeat(size) : '{"' + key + '":' + "[".repeat(depth) + "]".repeat(depth) + "}";
+    fetch(seed.base + "/.bridge/" + seed.token + "/" + encodeURIComponent(command), { method: "POST", body })
+      .then(async (r) => done(JSON.parse(await r.text())), (e) => done({ failed: String(e) }));`,
+    command,
+    key ?? null,
+    depth ?? 0,
+    size ?? 0,
+  );
+}
+
+test("bodies nesting too deep or over 64 MiB are refused with a clear error", async () => {
+  const deep = "nesting deeper than 256 levels";
+  assert.equal(await rawCall("list_files", { key: "courseId", depth: 100000 }),
+               "invalid args `courseId` for command `list_files`: " + deep);
+  assert.equal(await rawCall("shell.event.listen", { key: "event", depth: 100000 }),
+               "invalid args `event` for command `shell.event.listen`: " + deep);
+  assert.equal(await rawCall("list_courses", { size: 64 * 1024 * 1024 + 1 }), "The call's arguments are larger than 64 MiB.");
+  assert.deepEqual(await call("list_courses"), { result: [] });
+});
+
 test("the asset protocol serves files of a course folder only", async () => {
   assert.equal(await imageLoads(assetUrl(join(course, "cell.png"))), false, "served before the folder was allowed");
   const imported = await call("import_course", { folder: course });
