@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { bridgeCall, startArdel } from "./session.mjs";
+import { By, bridgeCall, startArdel } from "./session.mjs";
 import { pause, until } from "./desktop.mjs";
 import { makeDocx, makePdf, makePng } from "./course_files.mjs";
 
@@ -66,7 +66,7 @@ test("a board of every block type shows, its diagrams drawn", async () => {
 test("a text file shows its numbered lines with every note, and the notes it cannot place above", async () => {
   const notes = [note(1, 3, "fix", "A step of 1e-6 loses digits; the central difference is steadier."), note(2, 3, "good", "Right formula for the forward difference."), note(3, 8, "good", "A clear Riemann sum."), note(4, 0, "fix", "Add a test for slope at a corner.")];
   await open({ view: "file", name: "derivative.py", notes: JSON.stringify(notes) });
-  await until(async () => (await texts(".ln[data-line]")).length === 11, "the text lines");
+  await until(async () => (await texts(".ln[data-line]")).length === 10, "the text lines");
   const under3 = await script(`const out = []; let e = document.querySelector('.ln[data-line="3"]').nextElementSibling;
     for (; e && e.classList.contains("ln-note"); e = e.nextElementSibling) out.push(e.textContent); return out;`);
   assert.deepEqual(under3, [notes[0].text, notes[1].text]);
@@ -79,7 +79,12 @@ test("a PDF shows in a frame on the asset protocol", async () => {
   await open({ view: "file", name: "week 3 notes.pdf" });
   const src = await until(() => script(`return document.querySelector("iframe.viewer-pdf")?.getAttribute("src")`), "the PDF frame");
   assert.match(src, /^asset:\/\/localhost\/.*week%203%20notes\.pdf$/);
-  await pause(2500);
+  // The asset frame holds WebKit's PDF viewer in a frame of its own.
+  await driver.switchTo().frame(await driver.findElement(By.css("iframe.viewer-pdf")));
+  await driver.switchTo().frame(await until(() => driver.findElement(By.css("iframe")), "the PDF viewer"));
+  const probe = `const page = document.querySelector('.page[data-loaded="true"]'); return page ? page.querySelectorAll("canvas").length : null`;
+  assert.equal(await until(() => driver.executeScript(probe), "the PDF page drawn", 30000), 1);
+  await driver.switchTo().defaultContent();
   await screenshot("viewer-pdf.png");
 });
 

@@ -17,7 +17,7 @@ before(async () => {
   mkdirSync(folder, { recursive: true });
   const parts = [];
   let size = 0;
-  for (let i = 0; size < 2_000_000; i++) {
+  for (let i = 0; size < 2_450_000; i++) {
     const text = `Paragraph ${i}: the treaty of ${1600 + (i % 300)} changed the borders of the region, and the essay weighs three accounts of why it held.`;
     parts.push(i % 40 === 0 ? { heading: `Section ${i / 40 + 1}` } : text);
     size += text.length + 90;
