@@ -24,9 +24,14 @@ Json file_texts(db::Connection& connection, const Course& course, std::int64_t a
   Json files = Json::array();
   std::size_t budget = kContextTextBudget;
   for (const File& file : db::list_course_files(connection, course.id, assignment_id)) {
-    // Every file is looked up, so the cache holds them all for the next request.
-    const DocumentText text =
-        cached_file_text(connection, course.id, course.folder, file, &intake::resolve_course_file);
+    // Every file is looked up, so the cache holds them all for the next request. The caller
+    // holds the database lock throughout, so a miss is read and stored under it.
+    std::optional<DocumentText> cached = cached_text(connection, course.id, file);
+    if (!cached) {
+      cached = read_course_file_text(course.folder, file, &intake::resolve_course_file);
+      store_cached_text(connection, course.id, file, *cached);
+    }
+    const DocumentText& text = *cached;
     if (text.status != TextStatus::ok || budget == 0 || course::trim_white_space(text.text).empty()) continue;
     std::size_t taken = 0;
     const std::size_t bytes = bytes_of_chars(text.text, std::min(budget, kContextFileCap), taken);
