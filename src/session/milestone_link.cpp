@@ -1,11 +1,18 @@
 #include "session/milestone_link.hpp"
 
+#include "setup/setup.hpp"
+
 namespace ardel::session {
 
-// The milestone store of the assignments is not in this tree yet: until it is, no session
-// has a current milestone, so no claim is recorded and nothing is completed.
-std::optional<Milestone> current_milestone(db::Connection&, std::int64_t) { return std::nullopt; }
+std::optional<Milestone> current_milestone(db::Connection& connection, std::int64_t assignment_id) {
+  return setup::first_todo_milestone(setup::list_milestones(connection, assignment_id));
+}
 
-void mark_milestone_done(db::Connection&, std::int64_t) {}
+void mark_milestone_done(db::Connection& connection, std::int64_t milestone_id) {
+  MilestoneEdit done;
+  done.id = milestone_id;
+  done.status = "done";
+  setup::update_milestone_fields(connection, done);
+}
 
 }  // namespace ardel::session

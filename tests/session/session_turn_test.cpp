@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <tuple>
 
@@ -198,6 +200,55 @@ TEST_F(SessionTurnTest, TheContextCarriesTheCourseModelAndTheAssignment) {
     "questions":[{"label":"1","text":"Why?"},{"label":"2","text":"How?"}]})"));
   EXPECT_EQ(assigned["track"], nullptr);
   EXPECT_TRUE(sent[1]["judge"].contains("model"));
+}
+
+TEST_F(SessionTurnTest, AClaimIsConfirmedOnceTheDirectorHasAnsweredIt) {
+  const auto folder = home.root() / "Chem";
+  std::filesystem::create_directories(folder / "essay");
+  std::ofstream(folder / "essay" / "sketch.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8);
+  sql().execute("INSERT INTO courses (name, folder) VALUES ('Chem', ?1)", folder.string());
+  const std::int64_t chem = sql().last_insert_rowid();
+  const std::int64_t essay = add_assignment(chem, "essay");
+  sql().execute("INSERT INTO assignment_setup (assignment_id, scope) VALUES (?1, '{\"summary\":\"s\"}')", essay);
+  sql().execute("INSERT INTO milestones (assignment_id, position, title) VALUES (?1, 0, 'Outline'), (?1, 1, 'Draft')",
+                essay);
+  const std::int64_t id = add_session(chem, "assignment", essay);
+
+  const auto answers = run_in_order({director_rule({{"action", "explain"}}, Json::array())},
+                                    {step(id, {{"request", "I'm done"}, {"claim", true}}),
+                                     step(id, {{"request", "really done"}, {"claim", true}})});
+  ASSERT_TRUE(answers.at(0).contains("items")) << answers.at(0);
+  EXPECT_EQ(answers.at(0)["milestone"]["title"], "Outline");
+  EXPECT_EQ(answers.at(0)["claimPending"], true);
+  EXPECT_EQ(answers.at(0)["items"].size(), 2u);
+
+  const Json& view = answers.at(1);
+  ASSERT_TRUE(view.contains("items")) << view;
+  EXPECT_EQ(view["milestone"]["title"], "Draft");
+  EXPECT_EQ(view["claimPending"], false);
+  ASSERT_EQ(view["items"].size(), 5u);
+  EXPECT_EQ(view["items"][2]["student"], "really done");
+  EXPECT_EQ(view["items"][3]["say"], "Marked done \u2014 on to the next one.");
+  EXPECT_EQ(view["items"][3]["milestone"], Json({{"done", "Outline"}, {"next", "Draft"}}));
+  EXPECT_EQ(view["items"][4]["key"], "s" + std::to_string(id) + "-4");
+
+  const auto sent = requests("directorStep");
+  ASSERT_EQ(sent.size(), 2u);
+  const Json& first = sent[0]["context"]["track"];
+  EXPECT_EQ(first["claimed"], true);
+  EXPECT_EQ(first["claimChecked"], false);
+  EXPECT_EQ(first["opening"], true);
+  EXPECT_EQ(first["milestone"]["title"], "Outline");
+  EXPECT_EQ(first["milestone"]["n"], 1);
+  EXPECT_EQ(first["milestone"]["of"], 2);
+  EXPECT_EQ(first["scope"], Json({{"summary", "s"}}));
+  EXPECT_EQ(sent[1]["context"]["request"], nullptr);
+  EXPECT_EQ(sent[1]["context"]["track"]["milestone"]["title"], "Draft");
+  EXPECT_EQ(sent[1]["context"]["track"]["opening"], true);
+
+  EXPECT_EQ(value<std::string>("SELECT status FROM milestones WHERE title = 'Outline'"), "done");
+  EXPECT_EQ(value<std::string>("SELECT group_concat(kind, ' ') FROM (SELECT kind FROM events ORDER BY id)"),
+            "request done_claim request done_claim milestone_done");
 }
 
 TEST_F(SessionTurnTest, StartTurnAndEndOneSession) {
