@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "session/session.hpp"
+#include "setup/setup.hpp"
 
 namespace ardel::session {
 namespace {

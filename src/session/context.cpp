@@ -6,6 +6,7 @@
 
 #include "course/course.hpp"
 #include "session/session.hpp"
+#include "setup/setup.hpp"
 
 namespace ardel::session {
 namespace {

@@ -3,6 +3,7 @@
 #include "course/course.hpp"
 #include "session/locked.hpp"
 #include "session/session.hpp"
+#include "setup/setup.hpp"
 
 namespace ardel::session {
 namespace {

@@ -28,9 +28,6 @@ inline constexpr std::string_view kNoSuchSession = "No such session";
 //! An open session with no activity for this long is idle (45 minutes).
 inline constexpr std::int64_t kIdleSeconds = 2700;
 
-//! Whole Unix seconds from the clock; 0 when the clock reads before the epoch.
-std::int64_t unix_now();
-
 // ---- The session store and its board ---------------------------------------------------
 
 //! The session with its board, current milestone and claim state; none when no session

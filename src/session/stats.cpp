@@ -1,6 +1,7 @@
 // The statistics a session ends with.
 
 #include "session/session.hpp"
+#include "setup/setup.hpp"
 
 namespace ardel::session {
 

@@ -6,6 +6,7 @@
 #include "session/milestone_link.hpp"
 #include "session/move_sql.hpp"
 #include "session/session.hpp"
+#include "setup/setup.hpp"
 
 namespace ardel::session {
 namespace {
@@ -22,12 +23,6 @@ std::int64_t newest_event_id(db::Connection& connection, std::int64_t session_id
 }
 
 }  // namespace
-
-std::int64_t unix_now() {
-  const auto seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-  return seconds.count() < 0 ? 0 : seconds.count();
-}
 
 std::optional<SessionView> load_session_view(db::Connection& connection, std::int64_t session_id) {
   db::Statement row = connection.prepare(
