@@ -1,6 +1,5 @@
 // The session store: session rows, board items, claim state, idle rules and the end write.
 
-#include <chrono>
 #include <string>
 
 #include "session/milestone_link.hpp"
