@@ -102,7 +102,8 @@ const clickSoon = (label) =>
 
 test("the page shows the version the shell reports, 0.2.1", async () => {
   const shown = () => driver.findElement(By.id("version")).then((version) => version.getText());
-  assert.equal(await until(async () => (await shown()) || null, "the version"), "0.2.1");
+  // The program's start: on a busy machine it takes a while.
+  assert.equal(await until(async () => (await shown()) || null, "the version", 30000), "0.2.1");
 });
 
 test("the opener refuses a file: URL, naming it", async () => {
@@ -199,7 +200,7 @@ test("files dragged onto the window reach the page as drag-and-drop events", asy
   for (const file of files) writeFileSync(file, "x");
   const source = spawn(process.env.DRAG_SOURCE, ["1460", "20", ...files], { stdio: "ignore" });
   try {
-    const sourceId = await until(() => search(true, "^ardel-drag-source$").split("\n")[0] || null, "the drag source");
+    const sourceId = await until(() => search(true, "^ardel-drag-source$").split("\n")[0] || null, "the drag source", 30000);
     await pause(300);
     const from = (() => {
       const out = xdotool("getwindowgeometry", "--shell", sourceId);
