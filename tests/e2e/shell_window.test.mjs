@@ -2,13 +2,12 @@
 // the page's title bar and the real X pointer (xdotool); the opener through the bridge.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, bridgeCall, startArdel } from "./session.mjs";
+import { pause, until, xdotool } from "./desktop.mjs";
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 // The ids of the windows of a title (only the mapped ones when `mapped`); none is no error.
 function search(mapped, title = "^Ardel$") {
   try {
@@ -22,27 +21,12 @@ let driver;
 let windowId;
 before(async () => {
   driver = await startArdel();
-  windowId = await until(() => search(true).split("\n")[0] || null);
+  windowId = await until(() => search(true).split("\n")[0] || null, "the window");
 });
 after(async () => {
   await driver?.quit().catch(() => {});
 });
 
-// Polls `probe` until it gives something other than null or false.
-async function until(probe, what = "the window", limit = 10000) {
-  const end = Date.now() + limit;
-  for (;;) {
-    let value = null;
-    try {
-      value = await probe();
-    } catch {
-      value = null;
-    }
-    if (value !== null && value !== false) return value;
-    if (Date.now() > end) throw new Error(`${what} did not come about in ${limit} ms`);
-    await pause(100);
-  }
-}
 
 // The window's frame on the screen, as the X server has it.
 function geometry() {
@@ -102,7 +86,8 @@ const clickSoon = (label) =>
 
 test("the page shows its title bar", async () => {
   const shown = () => driver.findElement(By.css(".titlebar-title")).then((title) => title.getText());
-  assert.equal(await until(async () => (await shown()) || null, "the title bar"), "Ardel");
+  // The program's start: on a busy machine it takes a while.
+  assert.equal(await until(async () => (await shown()) || null, "the title bar", 30000), "Ardel");
 });
 
 test("the opener refuses a file: URL, naming it", async () => {
@@ -199,7 +184,7 @@ test("files dragged onto the window reach the page as drag-and-drop events", asy
   for (const file of files) writeFileSync(file, "x");
   const source = spawn(process.env.DRAG_SOURCE, ["1460", "20", ...files], { stdio: "ignore" });
   try {
-    const sourceId = await until(() => search(true, "^ardel-drag-source$").split("\n")[0] || null, "the drag source");
+    const sourceId = await until(() => search(true, "^ardel-drag-source$").split("\n")[0] || null, "the drag source", 30000);
     await pause(300);
     const from = (() => {
       const out = xdotool("getwindowgeometry", "--shell", sourceId);

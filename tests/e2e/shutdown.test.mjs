@@ -6,17 +6,7 @@ import assert from "node:assert/strict";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { bridgeCall, startArdel } from "./session.mjs";
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function until(probe, what, limit = 20000) {
-  const end = Date.now() + limit;
-  for (;;) {
-    const value = await probe().catch(() => null);
-    if (value !== null && value !== false) return value;
-    if (Date.now() > end) throw new Error(`${what} did not come about in ${limit} ms`);
-    await pause(100);
-  }
-}
+import { pause, until } from "./desktop.mjs";
 
 const bin = join(process.env.HOME, "bin");
 const program = join(bin, "ardel");
