@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
+#include <benchmark/benchmark.h>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/thread_pool.hpp>
-#include <benchmark/benchmark.h>
 
 #include "ai/ai.hpp"
 #include "ai/process.hpp"
@@ -48,7 +48,9 @@ class Script {
   std::filesystem::path folder_;
 };
 
-Json request_params(int i) { return {{"input", {{"n", i}, {"text", "What is a derivative?"}}}, {"route", "judge"}}; }
+Json request_params(int i) {
+  return {{"input", {{"n", i}, {"text", "What is a derivative?"}}}, {"route", "judge"}};
+}
 
 void BM_ConcurrentCallsThroughTheLink(benchmark::State& state) {
   Script script;
@@ -90,7 +92,8 @@ void BM_SameLinesStraightDownThePipe(benchmark::State& state) {
   }
   std::vector<std::string> lines;
   for (int i = 0; i < kRequests; ++i)
-    lines.push_back(to_json_text(Json{{"id", i}, {"method", "judgeAnswer"}, {"params", request_params(i)}}) + "\n");
+    lines.push_back(to_json_text(Json{{"id", i}, {"method", "judgeAnswer"}, {"params", request_params(i)}}) +
+                    "\n");
 
   for (auto _ : state) {
     std::thread reader([&] {
@@ -106,11 +109,13 @@ void BM_SameLinesStraightDownThePipe(benchmark::State& state) {
     reader.join();
   }
   state.SetItemsProcessed(state.iterations() * kRequests);
-  ai::stop_processes([&] {
-    std::vector<ai::Process> processes;
-    processes.push_back(std::move(child->process));
-    return processes;
-  }(), {});
+  ai::stop_processes(
+      [&] {
+        std::vector<ai::Process> processes;
+        processes.push_back(std::move(child->process));
+        return processes;
+      }(),
+      {});
 }
 BENCHMARK(BM_SameLinesStraightDownThePipe)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -26,13 +26,15 @@ void point_at_own_folder() {
   char self[4096];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (length > 0 && std::getenv("ARDEL_BIN_DIR") == nullptr)
-    ::setenv("ARDEL_BIN_DIR", std::filesystem::path(std::string(self, static_cast<std::size_t>(length))).parent_path().c_str(), 1);
+    ::setenv("ARDEL_BIN_DIR",
+             std::filesystem::path(std::string(self, static_cast<std::size_t>(length))).parent_path().c_str(), 1);
 }
 
 Json tidy_params(const std::string& base_url) {
   return {{"input", {{"done", "Parse"}, {"next", nullptr}, {"notebook", "- likes plots"}}},
           {"reflection",
-           {{"access", {{"provider", {{"baseUrl", base_url}, {"id", "ardel"}, {"kind", "anthropic"}}}, {"secret", "tok"}}},
+           {{"access",
+             {{"provider", {{"baseUrl", base_url}, {"id", "ardel"}, {"kind", "anthropic"}}}, {"secret", "tok"}}},
             {"effort", "low"},
             {"model", "claude-haiku-5-5"}}}};
 }
@@ -55,11 +57,13 @@ long peak_rss_kib(pid_t pid) {
 
 void BM_TwoHundredConcurrentModelRequests(benchmark::State& state) {
   point_at_own_folder();
-  MockHttpServer provider([](const MockRequest&) {
-    MockResponse answer = MockResponse::json(ardel::testing::tool_answer({{"notebook", "- likes plots"}}));
-    answer.delay = kProviderLatency;
-    return answer;
-  }, 8);
+  MockHttpServer provider(
+      [](const MockRequest&) {
+        MockResponse answer = MockResponse::json(ardel::testing::tool_answer({{"notebook", "- likes plots"}}));
+        answer.delay = kProviderLatency;
+        return answer;
+      },
+      8);
   CoreProcess core;
   const Json params = tidy_params(provider.base_url());
   std::uint64_t next_id = 0;
@@ -81,6 +85,12 @@ void BM_TwoHundredConcurrentModelRequests(benchmark::State& state) {
   state.counters["ratio_later"] = later / one;
   state.counters["core_peak_rss_MiB"] = static_cast<double>(peak_rss_kib(core.pid())) / 1024.0;
 }
-BENCHMARK(BM_TwoHundredConcurrentModelRequests)->Arg(20)->Arg(20)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoHundredConcurrentModelRequests)
+    ->Arg(20)
+    ->Arg(20)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

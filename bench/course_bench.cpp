@@ -24,8 +24,11 @@ ReadCourse large_reading() {
     reading.units.push_back(std::move(unit));
   }
   for (int a = 0; a < kAssessments; ++a)
-    reading.assessments.push_back(ReadAssessment{"Assessment " + std::to_string(a), "exam",
-                                                 "2025-03-" + std::to_string(10 + a), "5%", {"Unit 1", "Unit 2"}});
+    reading.assessments.push_back(ReadAssessment{"Assessment " + std::to_string(a),
+                                                 "exam",
+                                                 "2025-03-" + std::to_string(10 + a),
+                                                 "5%",
+                                                 {"Unit 1", "Unit 2"}});
   return reading;
 }
 

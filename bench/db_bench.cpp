@@ -37,7 +37,8 @@ void fill_catalogue(Connection& connection) {
   connection.execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio')");
   Transaction transaction(connection);
   Statement insert = connection.prepare(
-      "INSERT INTO files (course_id, rel_path, name, ext, kind, size, modified) VALUES (1, ?1, ?1, 'pdf', 'pdf', 1, 0)");
+      "INSERT INTO files (course_id, rel_path, name, ext, kind, size, modified) VALUES (1, ?1, ?1, 'pdf', 'pdf', "
+      "1, 0)");
   for (int i = 0; i < kCatalogueFiles; ++i) insert.run("file" + std::to_string(i) + ".pdf");
   transaction.commit();
 }
@@ -83,7 +84,8 @@ void BM_RecordModelCalls(benchmark::State& state) {
   call.mode = "messages";
   call.ok = true;
   const std::vector<CallRecord> calls(static_cast<std::size_t>(state.range(0)), call);
-  for (auto _ : state) benchmark::DoNotOptimize(record_model_calls(*database.lock(), "director", "session", calls));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(record_model_calls(*database.lock(), "director", "session", calls));
 }
 BENCHMARK(BM_RecordModelCalls)->Arg(1)->Arg(3);
 

@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <system_error>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +26,7 @@ constexpr std::size_t kDocxPartBytes = 5 * 1024 * 1024;
 // The benchmark's files live in a temporary folder removed at exit.
 class BenchFolder {
  public:
-  BenchFolder()
-      : path_(fs::temp_directory_path() / ("ardel-files-bench-" + std::to_string(::getpid()))) {
+  BenchFolder() : path_(fs::temp_directory_path() / ("ardel-files-bench-" + std::to_string(::getpid()))) {
     fs::create_directories(path_);
   }
   ~BenchFolder() {
@@ -99,8 +98,7 @@ void BM_Pdftotext(benchmark::State& state) {
   const std::string command = "pdftotext -q '" + pdf_file().string() + "' - > /dev/null";
   for (auto _ : state) {
     const int status = std::system(command.c_str());
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      state.SkipWithError("pdftotext failed");
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("pdftotext failed");
   }
 }
 

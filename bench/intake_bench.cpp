@@ -65,7 +65,8 @@ std::int64_t import_course(Bench& bench) {
   auto scan = intake::scan_course_folder(folder);
   if (!scan || scan->files.size() != kAssignments * kFilesPerAssignment) std::abort();
   const auto name = fs::path(folder).filename().string();
-  const std::int64_t id = db::insert_course(*connection, name, intake::course_code_from_folder(name), folder, scan->files);
+  const std::int64_t id =
+      db::insert_course(*connection, name, intake::course_code_from_folder(name), folder, scan->files);
   benchmark::DoNotOptimize(db::get_course(*connection, id));
   return id;
 }
@@ -114,5 +115,3 @@ BENCHMARK(BM_ImportCourse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RescanCourse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-

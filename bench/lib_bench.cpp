@@ -69,7 +69,8 @@ void BM_SyncCommand(benchmark::State& state) {
                            })};
     bench.app.invoke_dispatch(call);
   }
-  if (static_cast<benchmark::IterationCount>(answered) != state.iterations()) state.SkipWithError("a call was not answered");
+  if (static_cast<benchmark::IterationCount>(answered) != state.iterations())
+    state.SkipWithError("a call was not answered");
 }
 BENCHMARK(BM_SyncCommand);
 

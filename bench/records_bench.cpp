@@ -20,8 +20,7 @@ std::vector<File> catalogue() {
   for (int i = 0; i < kCatalogueFiles; ++i) {
     files.push_back(File{i, 1, i % 3 == 0 ? std::optional<std::int64_t>{} : i / 10,
                          "Week " + std::to_string(i / 20) + "/notes " + std::to_string(i) + ".pdf",
-                         "notes " + std::to_string(i) + ".pdf", "pdf", "pdf", 123456 + i,
-                         1700000000 + i, i == 0});
+                         "notes " + std::to_string(i) + ".pdf", "pdf", "pdf", 123456 + i, 1700000000 + i, i == 0});
   }
   return files;
 }
@@ -99,8 +98,11 @@ BENCHMARK(DecodeReplyCalls)->Unit(benchmark::kMicrosecond);
 void DecodeStoredSetupQuestions(benchmark::State& state) {
   std::vector<Question> questions;
   for (int i = 0; i < kStoredQuestions; ++i) {
-    questions.push_back(Question{"q" + std::to_string(i), "Which part will you do first?", "choice",
-                                 {"The parser", "The tests", "The report"}, i % 2 == 0});
+    questions.push_back(Question{"q" + std::to_string(i),
+                                 "Which part will you do first?",
+                                 "choice",
+                                 {"The parser", "The tests", "The report"},
+                                 i % 2 == 0});
   }
   const std::string text = to_json_text(OrderedJson(questions));
   for (auto _ : state) {

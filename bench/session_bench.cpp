@@ -34,11 +34,16 @@ void fill_board(db::Connection& connection) {
       "INSERT INTO board_items (key, session_id, position, say, blocks, move) VALUES (?1, 1, ?2, ?3, ?4, ?5)");
   for (int i = 0; i < kBoardItems; ++i) {
     const std::string id = std::to_string(i);
-    insert.run("s1-" + id, i, "Let's look at step " + id,
-               R"([{"type":"text","id":"t)" + id + R"(","text":"Cells divide by mitosis; each daughter cell gets a copy."},)"
-               R"({"type":"quiz","id":"q)" + id + R"(","question":"What divides?","choices":["cells","rocks"],"answer":0},)"
-               R"({"type":"flashcard","id":"c)" + id + R"(","front":"Mitosis","back":"Cell division"}])",
-               R"({"action":"explain","concept":"mitosis","focus":"cells","reply":"Good question","milestoneId":3})");
+    insert.run(
+        "s1-" + id, i, "Let's look at step " + id,
+        R"([{"type":"text","id":"t)" + id +
+            R"(","text":"Cells divide by mitosis; each daughter cell gets a copy."},)"
+            R"({"type":"quiz","id":"q)" +
+            id +
+            R"(","question":"What divides?","choices":["cells","rocks"],"answer":0},)"
+            R"({"type":"flashcard","id":"c)" +
+            id + R"(","front":"Mitosis","back":"Cell division"}])",
+        R"({"action":"explain","concept":"mitosis","focus":"cells","reply":"Good question","milestoneId":3})");
   }
   transaction.commit();
 }
@@ -74,8 +79,9 @@ void BM_BareBoardRead500Items(benchmark::State& state) {
     rows.bind_all(1);
     std::size_t bytes = 0;
     while (rows.step())
-      bytes += rows.get<std::string>(0).size() + rows.get<std::string>(1).size() + rows.get<std::string>(2).size() +
-               rows.get<std::string>(3).size() + static_cast<std::size_t>(rows.get<std::int64_t>(4) & 1);
+      bytes += rows.get<std::string>(0).size() + rows.get<std::string>(1).size() +
+               rows.get<std::string>(2).size() + rows.get<std::string>(3).size() +
+               static_cast<std::size_t>(rows.get<std::int64_t>(4) & 1);
     benchmark::DoNotOptimize(bytes);
   }
 }
@@ -102,8 +108,9 @@ void BM_BareDueCardsReadOf5000(benchmark::State& state) {
     rows.bind_all(unix_now(), nullptr, kDueCardsLimit);
     std::size_t bytes = 0;
     while (rows.step())
-      bytes += rows.get<std::string>(0).size() + rows.get<std::string>(2).size() + rows.get<std::string>(3).size() +
-               rows.get<std::string>(4).size() + static_cast<std::size_t>(rows.get<std::int64_t>(5) & 1);
+      bytes += rows.get<std::string>(0).size() + rows.get<std::string>(2).size() +
+               rows.get<std::string>(3).size() + rows.get<std::string>(4).size() +
+               static_cast<std::size_t>(rows.get<std::int64_t>(5) & 1);
     benchmark::DoNotOptimize(bytes);
   }
 }
@@ -154,7 +161,8 @@ void BM_SessionTurn(benchmark::State& state) {
   AiProcess ai = signed_in_link();
   testing::Workers workers;
   for (auto _ : state) {
-    auto view = workers.run(session_step(database, ai, 1, TurnRequest{"What is mitosis?", false, false, true, {}}));
+    auto view =
+        workers.run(session_step(database, ai, 1, TurnRequest{"What is mitosis?", false, false, true, {}}));
     if (!view) state.SkipWithError(view.error().message.c_str());
     state.PauseTiming();
     database.lock()->execute("DELETE FROM board_items WHERE position >= ?1", state.range(0));

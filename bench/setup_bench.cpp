@@ -40,7 +40,10 @@ struct PlannedCourse {
       assignments.push_back(id);
       connection->execute("INSERT INTO assignment_setup (assignment_id, scope) VALUES (?1, '{}')", id);
       for (int m = 0; m < milestones_each; ++m) {
-        const NewMilestone milestone{"Milestone " + std::to_string(m), "Some detail.", "It works.", "build",
+        const NewMilestone milestone{"Milestone " + std::to_string(m),
+                                     "Some detail.",
+                                     "It works.",
+                                     "build",
                                      {"Concept one", "Concept two"}};
         const std::int64_t milestone_id = setup::append_milestone(*connection, id, milestone);
         if (m < milestones_each / 2)
@@ -78,7 +81,8 @@ void BM_AssignmentProgressSqlOnly(benchmark::State& state) {
           " WHERE assignment_id = ?1 ORDER BY position, id");
       milestones.bind_all(id);
       while (milestones.step())
-        for (int column = 0; column < 9; ++column) seen += milestones.column_type(column) == db::StorageClass::Text;
+        for (int column = 0; column < 9; ++column)
+          seen += milestones.column_type(column) == db::StorageClass::Text;
     }
     benchmark::DoNotOptimize(seen);
   }

@@ -43,7 +43,8 @@ BENCHMARK(ResolveLargestScript);
 void DocumentPolicy(benchmark::State& state) {
   const auto context = ardel::shell::build_app_context();
   for (auto _ : state)
-    benchmark::DoNotOptimize(ardel::shell::document_policy(context->config.policy, context->assets.script_hashes()));
+    benchmark::DoNotOptimize(
+        ardel::shell::document_policy(context->config.policy, context->assets.script_hashes()));
 }
 BENCHMARK(DocumentPolicy);
 

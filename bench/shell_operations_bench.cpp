@@ -36,8 +36,9 @@ void RouteWindowControl(benchmark::State& state) {
   const Caller page{"main", CallContext::Local};
   for (auto _ : state) {
     std::string answer;
-    router.route(Invocation{"shell.window.toggle_maximize", "{}", false, Responder([&](Answer a) { answer = a.body; })},
-                 page);
+    router.route(
+        Invocation{"shell.window.toggle_maximize", "{}", false, Responder([&](Answer a) { answer = a.body; })},
+        page);
     benchmark::DoNotOptimize(answer);
   }
 }

@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
   std::vector<double> first, warm, engine;
   for (int i = 0; i < runs; ++i) {
     const std::filesystem::path home = make_home(), bare_home = make_home();
-    const double times[] = {measure_once(program, home), measure_once(program, home), measure_once(bare, bare_home)};
+    const double times[] = {measure_once(program, home), measure_once(program, home),
+                            measure_once(bare, bare_home)};
     std::filesystem::remove_all(home);
     std::filesystem::remove_all(bare_home);
     for (const double ms : times)

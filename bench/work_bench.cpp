@@ -76,7 +76,8 @@ void BM_ReadAndFingerprintOnly(benchmark::State& state) {
   LinkedCodeFolder folder;
   for (auto _ : state) {
     for (int f = 0; f < kFiles; ++f) {
-      auto lines = intake::read_course_text_file((folder.code / "src" / ("module" + std::to_string(f) + ".py")).string());
+      auto lines =
+          intake::read_course_text_file((folder.code / "src" / ("module" + std::to_string(f) + ".py")).string());
       if (!lines) std::abort();
       std::string text;
       for (const std::string& line : lines->lines) (text += line) += '\n';

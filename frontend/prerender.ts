@@ -45,7 +45,9 @@ async function renderFirstScreen(root: string, module: string, name: string): Pr
   const scope = globalThis as Record<string, unknown>;
   const names = ["window", "document", "localStorage", "sessionStorage"] as const;
   const saved = names.map((key) => Object.getOwnPropertyDescriptor(scope, key));
-  names.forEach((key) => Object.defineProperty(scope, key, { configurable: true, writable: true, value: dom.window[key] }));
+  names.forEach((key) =>
+    Object.defineProperty(scope, key, { configurable: true, writable: true, value: dom.window[key] }),
+  );
   const server = await createServer({
     root,
     configFile: false,
@@ -64,7 +66,7 @@ async function renderFirstScreen(root: string, module: string, name: string): Pr
     names.forEach((key, at) => {
       const descriptor = saved[at];
       if (descriptor) Object.defineProperty(scope, key, descriptor);
-      else delete scope[key];
+      else Reflect.deleteProperty(scope, key);
     });
     dom.window.close();
   }

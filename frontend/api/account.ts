@@ -75,7 +75,8 @@ export async function reportError(message: string, where?: string): Promise<void
 }
 
 function stackOf(value: unknown): string | undefined {
-  if (typeof value === "object" && value !== null && "stack" in value && typeof value.stack === "string") return value.stack;
+  if (typeof value === "object" && value !== null && "stack" in value && typeof value.stack === "string")
+    return value.stack;
   return undefined;
 }
 
@@ -86,8 +87,10 @@ export function installErrorReports(target: Window = window): () => void {
   };
   const onRejection = (event: PromiseRejectionEvent) => {
     const reason: unknown = event.reason;
-    if (typeof reason === "object" && reason !== null && "kind" in reason && EXPECTED_KINDS.has(String(reason.kind))) return;
-    const message = typeof reason === "object" && reason !== null && "message" in reason ? String(reason.message) : String(reason);
+    if (typeof reason === "object" && reason !== null && "kind" in reason && EXPECTED_KINDS.has(String(reason.kind)))
+      return;
+    const message =
+      typeof reason === "object" && reason !== null && "message" in reason ? String(reason.message) : String(reason);
     void reportError(message, stackOf(reason));
   };
   target.addEventListener("error", onError);

@@ -38,7 +38,7 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs = {}
     method: "POST",
     cache: "no-store",
     // Plain strings and buffers: the program reads these bodies directly.
-    body: raw ? (args as ArrayBuffer | Uint8Array) : JSON.stringify(args),
+    body: raw ? args : JSON.stringify(args),
   });
   const type = response.headers.get("Content-Type") ?? "";
   if (type.startsWith(BYTES_TYPE)) return (await response.arrayBuffer()) as T;

@@ -1,6 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeShell, type FakeShell } from "./fake_shell";
-import { accountApi, baseName, courseModelApi, coursesApi, doodleApi, doodleCatalogue, doodlesForText, errorText, firstTodo, itemKeyOf, openQuestions, sessionApi, setupApi, workApi } from ".";
+import {
+  accountApi,
+  baseName,
+  courseModelApi,
+  coursesApi,
+  doodleApi,
+  doodleCatalogue,
+  doodlesForText,
+  errorText,
+  firstTodo,
+  itemKeyOf,
+  openQuestions,
+  sessionApi,
+  setupApi,
+  workApi,
+} from ".";
 import type { Milestone, SetupState } from ".";
 
 let shell: FakeShell;
@@ -44,23 +59,57 @@ const cases: Array<[string, () => Promise<unknown>, string, Record<string, unkno
     { courseId: 3, paths: ["/a"], newFolder: "Lab 2", assignmentId: null, brief: true },
   ],
   ["addCourseFiles", () => coursesApi.addCourseFiles(3, ["/a"]), "add_course_files", { courseId: 3, paths: ["/a"] }],
-  ["newClass with a null base", () => coursesApi.newClass("Bio", { base: null }), "new_class", { name: "Bio", folder: null, base: null }],
-  ["newClass in a folder", () => coursesApi.newClass("Bio", { folder: "/h/Bio" }), "new_class", { name: "Bio", folder: "/h/Bio", base: null }],
-  ["newClass under a base", () => coursesApi.newClass("Bio", { base: "/h/C" }), "new_class", { name: "Bio", folder: null, base: "/h/C" }],
+  [
+    "newClass with a null base",
+    () => coursesApi.newClass("Bio", { base: null }),
+    "new_class",
+    { name: "Bio", folder: null, base: null },
+  ],
+  [
+    "newClass in a folder",
+    () => coursesApi.newClass("Bio", { folder: "/h/Bio" }),
+    "new_class",
+    { name: "Bio", folder: "/h/Bio", base: null },
+  ],
+  [
+    "newClass under a base",
+    () => coursesApi.newClass("Bio", { base: "/h/C" }),
+    "new_class",
+    { name: "Bio", folder: null, base: "/h/C" },
+  ],
   ["classBase", () => coursesApi.classBase(null), "class_base", { base: null }],
   ["peekFiles", () => coursesApi.peekFiles(["/a"]), "peek_files", { paths: ["/a"] }],
   ["model", () => courseModelApi.model(3), "course_model", { courseId: 3 }],
   ["read", () => courseModelApi.read(3), "read_course", { courseId: 3, force: false }],
   ["read forced", () => courseModelApi.read(3, true), "read_course", { courseId: 3, force: true }],
-  ["editUnit", () => courseModelApi.editUnit({ id: 1, title: "U", starts: null, ends: null, concepts: [] }), "edit_unit", { edit: { id: 1, title: "U", starts: null, ends: null, concepts: [] } }],
+  [
+    "editUnit",
+    () => courseModelApi.editUnit({ id: 1, title: "U", starts: null, ends: null, concepts: [] }),
+    "edit_unit",
+    { edit: { id: 1, title: "U", starts: null, ends: null, concepts: [] } },
+  ],
   [
     "editAssessment",
-    () => courseModelApi.editAssessment({ id: null, courseId: 3, title: "Quiz", kind: "quiz", weight: null, due: null, assignmentId: null }),
+    () =>
+      courseModelApi.editAssessment({
+        id: null,
+        courseId: 3,
+        title: "Quiz",
+        kind: "quiz",
+        weight: null,
+        due: null,
+        assignmentId: null,
+      }),
     "edit_assessment",
     { edit: { id: null, courseId: 3, title: "Quiz", kind: "quiz", weight: null, due: null, assignmentId: null } },
   ],
   ["deleteAssessment", () => courseModelApi.deleteAssessment(5), "delete_assessment", { id: 5 }],
-  ["generateLesson", () => courseModelApi.generateLesson(3, "cells", null), "generate_lesson", { courseId: 3, topic: "cells", assignmentId: null }],
+  [
+    "generateLesson",
+    () => courseModelApi.generateLesson(3, "cells", null),
+    "generate_lesson",
+    { courseId: 3, topic: "cells", assignmentId: null },
+  ],
   ["lessons", () => courseModelApi.lessons(3), "list_lessons", { courseId: 3 }],
   ["lesson", () => courseModelApi.lesson("l1"), "get_lesson", { id: "l1" }],
   ["codeFolder", () => workApi.codeFolder(4), "code_folder", { assignmentId: 4 }],
@@ -74,32 +123,79 @@ const cases: Array<[string, () => Promise<unknown>, string, Record<string, unkno
   ["fileText", () => workApi.fileText(4, "w/a.md"), "work_file_text", { assignmentId: 4, relPath: "w/a.md" }],
   ["notes", () => workApi.notes(4), "work_notes", { assignmentId: 4 }],
   ["personalNotes", () => workApi.personalNotes(4), "personal_notes", { assignmentId: 4 }],
-  ["savePersonalNotes", () => workApi.savePersonalNotes(4, "hi"), "save_personal_notes", { assignmentId: 4, text: "hi" }],
+  [
+    "savePersonalNotes",
+    () => workApi.savePersonalNotes(4, "hi"),
+    "save_personal_notes",
+    { assignmentId: 4, text: "hi" },
+  ],
   ["review work", () => workApi.review(4), "review_work", { assignmentId: 4 }],
   ["resolve", () => workApi.resolve(8), "resolve_note", { id: 8 }],
   ["setup view", () => setupApi.view(4), "assignment_setup", { assignmentId: 4 }],
   ["setup progress", () => setupApi.progress(3), "assignment_progress", { courseId: 3 }],
   ["setup start", () => setupApi.start(4), "start_assignment_setup", { assignmentId: 4, fresh: false }],
   ["setup start afresh", () => setupApi.start(4, true), "start_assignment_setup", { assignmentId: 4, fresh: true }],
-  ["answer", () => setupApi.answer(4, "own_words", "x"), "answer_setup", { assignmentId: 4, questionId: "own_words", answer: "x" }],
+  [
+    "answer",
+    () => setupApi.answer(4, "own_words", "x"),
+    "answer_setup",
+    { assignmentId: 4, questionId: "own_words", answer: "x" },
+  ],
   ["plan", () => setupApi.plan(4), "plan_assignment", { assignmentId: 4 }],
-  ["edit milestone", () => setupApi.edit({ id: 2, status: "done" }), "edit_milestone", { edit: { id: 2, status: "done" } }],
-  ["add milestone", () => setupApi.add(4, "Draft"), "add_milestone", { assignmentId: 4, milestone: { title: "Draft", doneWhen: "" } }],
-  ["add milestone with its check", () => setupApi.add(4, "Draft", "It runs"), "add_milestone", { assignmentId: 4, milestone: { title: "Draft", doneWhen: "It runs" } }],
+  [
+    "edit milestone",
+    () => setupApi.edit({ id: 2, status: "done" }),
+    "edit_milestone",
+    { edit: { id: 2, status: "done" } },
+  ],
+  [
+    "add milestone",
+    () => setupApi.add(4, "Draft"),
+    "add_milestone",
+    { assignmentId: 4, milestone: { title: "Draft", doneWhen: "" } },
+  ],
+  [
+    "add milestone with its check",
+    () => setupApi.add(4, "Draft", "It runs"),
+    "add_milestone",
+    { assignmentId: 4, milestone: { title: "Draft", doneWhen: "It runs" } },
+  ],
   ["remove milestone", () => setupApi.remove(2), "delete_milestone", { id: 2 }],
   ["reorder", () => setupApi.reorder(4, [2, 1]), "reorder_milestones", { assignmentId: 4, ids: [2, 1] }],
   ["restart all", () => setupApi.restart(4), "restart_assignment", { assignmentId: 4, milestoneId: null }],
   ["restart from one", () => setupApi.restart(4, 2), "restart_assignment", { assignmentId: 4, milestoneId: 2 }],
-  ["session start", () => sessionApi.start(3, null), "start_session", { courseId: 3, assignmentId: null, track: "course" }],
-  ["session start on a track", () => sessionApi.start(3, 4, "assignment"), "start_session", { courseId: 3, assignmentId: 4, track: "assignment" }],
+  [
+    "session start",
+    () => sessionApi.start(3, null),
+    "start_session",
+    { courseId: 3, assignmentId: null, track: "course" },
+  ],
+  [
+    "session start on a track",
+    () => sessionApi.start(3, 4, "assignment"),
+    "start_session",
+    { courseId: 3, assignmentId: 4, track: "assignment" },
+  ],
   ["session view", () => sessionApi.view(6), "session_view", { sessionId: 6 }],
   ["latest", () => sessionApi.latest(3), "latest_session", { courseId: 3 }],
-  ["step with a session alone", () => sessionApi.step(6), "session_step", { sessionId: 6, request: null, claim: false, review: false, typed: false, photos: [] }],
+  [
+    "step with a session alone",
+    () => sessionApi.step(6),
+    "session_step",
+    { sessionId: 6, request: null, claim: false, review: false, typed: false, photos: [] },
+  ],
   [
     "step with a photo",
     () => sessionApi.step(6, "look", false, true, true, [photo]),
     "session_step",
-    { sessionId: 6, request: "look", claim: false, review: true, typed: true, photos: [{ mediaType: "image/jpeg", data: "QUJD" }] },
+    {
+      sessionId: 6,
+      request: "look",
+      claim: false,
+      review: true,
+      typed: true,
+      photos: [{ mediaType: "image/jpeg", data: "QUJD" }],
+    },
   ],
   [
     "event of a block",
@@ -107,7 +203,12 @@ const cases: Array<[string, () => Promise<unknown>, string, Record<string, unkno
     "session_event",
     { sessionId: 6, itemKey: "m-3", event: { blockId: "m-3-q1", kind: "answer", answer: "4" } },
   ],
-  ["event of a block id without a dash", () => sessionApi.event(6, { blockId: "q1" }), "session_event", { sessionId: 6, itemKey: null, event: { blockId: "q1" } }],
+  [
+    "event of a block id without a dash",
+    () => sessionApi.event(6, { blockId: "q1" }),
+    "session_event",
+    { sessionId: 6, itemKey: null, event: { blockId: "q1" } },
+  ],
   ["end", () => sessionApi.end(6), "end_session", { sessionId: 6 }],
   ["dueCards of all courses", () => sessionApi.dueCards(), "due_cards", { courseId: null }],
   ["dueCount of a course", () => sessionApi.dueCount(3), "due_count", { courseId: 3 }],
@@ -116,7 +217,12 @@ const cases: Array<[string, () => Promise<unknown>, string, Record<string, unkno
   ["account verify", () => accountApi.verify("a@b.c", "123456"), "account_verify", { email: "a@b.c", code: "123456" }],
   ["account", () => accountApi.account(), "account_status", {}],
   ["signOut", () => accountApi.signOut(), "account_sign_out", {}],
-  ["feedback", () => accountApi.feedback("feedback", "nice", { version: "1" }), "send_feedback", { kind: "feedback", text: "nice", meta: { version: "1" } }],
+  [
+    "feedback",
+    () => accountApi.feedback("feedback", "nice", { version: "1" }),
+    "send_feedback",
+    { kind: "feedback", text: "nice", meta: { version: "1" } },
+  ],
   ["saved doodles", () => doodleApi.saved(3), "course_doodles", { courseId: 3 }],
 ];
 
@@ -130,7 +236,10 @@ describe("command wrappers", () => {
   it("pick sends the whole doodle library as {id, tags} in library order", async () => {
     shell.script("pick_course_doodles", { result: ["atom"] });
     await expect(doodleApi.pick(3)).resolves.toEqual(["atom"]);
-    const [args] = shell.argsOf("pick_course_doodles") as Array<{ courseId: number; library: Array<{ id: string; tags: string[] }> }>;
+    const [args] = shell.argsOf("pick_course_doodles") as Array<{
+      courseId: number;
+      library: Array<{ id: string; tags: string[] }>;
+    }>;
     expect(args.courseId).toBe(3);
     expect(args.library).toHaveLength(41);
     expect(args.library[0]).toEqual({ id: "pencil", tags: ["study", "writing", "essay"] });
@@ -158,7 +267,15 @@ describe("command wrappers", () => {
     stop();
     shell.emit("read-progress", { courseId: 1, label: "Done", done: 2, total: 2 });
     expect(got).toEqual([{ courseId: 1, label: "Reading the syllabus", done: 0, total: 2 }]);
-    expect(courseModelApi.assessmentKinds).toEqual(["assignment", "quiz", "exam", "project", "lab", "reading", "other"]);
+    expect(courseModelApi.assessmentKinds).toEqual([
+      "assignment",
+      "quiz",
+      "exam",
+      "project",
+      "lab",
+      "reading",
+      "other",
+    ]);
   });
 });
 
@@ -181,16 +298,29 @@ describe("helpers", () => {
   });
 
   const milestone = (id: number, status: Milestone["status"]): Milestone => ({
-    id, position: id, title: `m${id}`, detail: "", doneWhen: "", kind: "", concepts: [], status, doneAt: null,
+    id,
+    position: id,
+    title: `m${id}`,
+    detail: "",
+    doneWhen: "",
+    kind: "",
+    concepts: [],
+    status,
+    doneAt: null,
   });
   it("firstTodo is the first milestone still to do, or null", () => {
-    expect(firstTodo([milestone(1, "done"), milestone(2, "skipped"), milestone(3, "todo"), milestone(4, "todo")])?.id).toBe(3);
+    expect(
+      firstTodo([milestone(1, "done"), milestone(2, "skipped"), milestone(3, "todo"), milestone(4, "todo")])?.id,
+    ).toBe(3);
     expect(firstTodo([milestone(1, "done")])).toBeNull();
   });
 
   it("openQuestions keeps the questions without an answer key, a skipped one counting as answered", () => {
     const state = {
-      assignmentId: 4, status: "answering", scope: null, milestones: [],
+      assignmentId: 4,
+      status: "answering",
+      scope: null,
+      milestones: [],
       questions: ["a", "b", "c"].map((id) => ({ id, text: id, kind: "text", required: false })),
       answers: { b: null, c: "yes" },
     } as SetupState;
@@ -198,7 +328,10 @@ describe("helpers", () => {
   });
 
   it.each<[unknown, string]>([
-    [{ kind: "auth", message: "You're signed out. Sign in again to keep going." }, "You're signed out. Sign in again to keep going."],
+    [
+      { kind: "auth", message: "You're signed out. Sign in again to keep going." },
+      "You're signed out. Sign in again to keep going.",
+    ],
     [new Error("broken"), "broken"],
     [{ message: 42 }, "42"],
     ["No files to add.", "No files to add."],

@@ -1,6 +1,15 @@
 // Courses and their files.
 import { convertFileSrc, invoke } from "./shell";
-import type { Course, CourseFile, FilePeek, ImportedCourse, IntakeResult, PathInfo, TextLines, Assignment } from "./types";
+import type {
+  Course,
+  CourseFile,
+  FilePeek,
+  ImportedCourse,
+  IntakeResult,
+  PathInfo,
+  TextLines,
+  Assignment,
+} from "./types";
 
 /** Where the files of an Add-an-assignment request go: a new folder, or an existing assignment. */
 export type IntakeTarget = { newFolder: string; brief?: boolean } | { assignmentId: number };

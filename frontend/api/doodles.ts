@@ -71,7 +71,9 @@ export function doodlesForText(text: string): string[] {
     .map((entry, order) => ({
       id: entry.id,
       order,
-      score: entry.tags.filter((tag) => tag !== "study" && tag !== "general" && haystack.includes(tag.replace("-", " "))).length,
+      score: entry.tags.filter(
+        (tag) => tag !== "study" && tag !== "general" && haystack.includes(tag.replace("-", " ")),
+      ).length,
     }))
     .filter((entry) => entry.score > 0)
     .sort((a, b) => b.score - a.score || a.order - b.order)

@@ -29,5 +29,13 @@ export { sessionApi, itemKeyOf } from "./sessions";
 export type { BoardEvent, Rating } from "./sessions";
 export { doodleApi, doodleCatalogue, defaultDoodles, doodlesForText } from "./doodles";
 export type { DoodleEntry } from "./doodles";
-export { accountApi, errorText, errorReportsOn, setErrorReports, reportError, installErrorReports, scrubReport } from "./account";
+export {
+  accountApi,
+  errorText,
+  errorReportsOn,
+  setErrorReports,
+  reportError,
+  installErrorReports,
+  scrubReport,
+} from "./account";
 export type { FeedbackKind } from "./account";

@@ -9,12 +9,16 @@ beforeEach(async () => {
   vi.resetModules();
   localStorage.clear();
   const { installFakeShell } = await import("./fake_shell");
-  ({ shell, restore } = installFakeShell({ "shell.app.version": { result: "0.2.1" }, send_feedback: { result: null } }));
+  ({ shell, restore } = installFakeShell({
+    "shell.app.version": { result: "0.2.1" },
+    send_feedback: { result: null },
+  }));
   reports = await import("./account");
 });
 afterEach(() => restore());
 
-const sent = () => shell.argsOf("send_feedback") as Array<{ kind: string; text: string; meta: Record<string, unknown> }>;
+const sent = () =>
+  shell.argsOf("send_feedback") as Array<{ kind: string; text: string; meta: Record<string, unknown> }>;
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("error reports", () => {
@@ -91,7 +95,11 @@ describe("error reports", () => {
 
   it("reports carry no file paths or user names in text or where", async () => {
     await reports.reportError("Can't open /home/alice/a.pdf", "at g (/home/alice/src/x.js:1:1)");
-    expect(sent()[0]).toEqual({ kind: "error", text: "Can't open <path>", meta: { version: "0.2.1", where: "at g (<path>:1:1)" } });
+    expect(sent()[0]).toEqual({
+      kind: "error",
+      text: "Can't open <path>",
+      meta: { version: "0.2.1", where: "at g (<path>:1:1)" },
+    });
   });
 });
 

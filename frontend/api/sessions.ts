@@ -34,11 +34,11 @@ export const sessionApi = {
       photos: photos.map(({ mediaType, data }) => ({ mediaType, data })),
     }),
   event: (sessionId: number, event: BoardEvent) =>
-    invoke<unknown>("session_event", { sessionId, itemKey: itemKeyOf(event.blockId), event }),
+    invoke("session_event", { sessionId, itemKey: itemKeyOf(event.blockId), event }),
   end: (sessionId: number) => invoke<SessionSummary>("end_session", { sessionId }),
   dueCards: (courseId?: number | null) => invoke<Card[]>("due_cards", { courseId: courseId ?? null }),
   dueCount: (courseId?: number | null) => invoke<number>("due_count", { courseId: courseId ?? null }),
-  review: (cardId: string, rating: Rating) => invoke<unknown>("review_card", { cardId, rating }),
+  review: (cardId: string, rating: Rating) => invoke("review_card", { cardId, rating }),
 };
 
 export { itemKeyOf };

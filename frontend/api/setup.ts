@@ -9,7 +9,7 @@ export const setupApi = {
   answer: (assignmentId: number, questionId: string, answer: string | null) =>
     invoke<null>("answer_setup", { assignmentId, questionId, answer }),
   plan: (assignmentId: number) => invoke<SetupState>("plan_assignment", { assignmentId }),
-  edit: (edit: MilestoneEdit) => invoke<unknown>("edit_milestone", { edit }),
+  edit: (edit: MilestoneEdit) => invoke("edit_milestone", { edit }),
   add: (assignmentId: number, title: string, doneWhen = "") =>
     invoke<number>("add_milestone", { assignmentId, milestone: { title, doneWhen } }),
   remove: (id: number) => invoke<null>("delete_milestone", { id }),

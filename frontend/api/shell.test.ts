@@ -20,8 +20,16 @@ function program(answers: Record<string, { type: string; body: string | ArrayBuf
   const sent: Sent[] = [];
   vi.stubGlobal("fetch", async (address: string, init: RequestInit) => {
     sent.push({ address, body: init.body });
-    const command = decodeURIComponent(address.split("/").pop()!.replace(/\?raw$/, ""));
-    const answer = answers[command] ?? { type: "application/vnd.ardel.error+json", body: `"Command ${command} not found"` };
+    const command = decodeURIComponent(
+      address
+        .split("/")
+        .pop()!
+        .replace(/\?raw$/, ""),
+    );
+    const answer = answers[command] ?? {
+      type: "application/vnd.ardel.error+json",
+      body: `"Command ${command} not found"`,
+    };
     return new Response(answer.body, { headers: { "Content-Type": answer.type } });
   });
   return sent;
@@ -108,14 +116,34 @@ describe("the shell's operations", () => {
     ["drag", () => shell.appWindow.startDragging(), "shell.window.start_dragging", {}],
     [
       "open dialog",
-      () => shell.openDialog({ title: "Choose a photo of your work", multiple: true, filters: [{ name: "Pictures", extensions: ["png"] }] }),
+      () =>
+        shell.openDialog({
+          title: "Choose a photo of your work",
+          multiple: true,
+          filters: [{ name: "Pictures", extensions: ["png"] }],
+        }),
       "shell.dialog.open",
       { title: "Choose a photo of your work", multiple: true, filters: [{ name: "Pictures", extensions: ["png"] }] },
     ],
-    ["open url", () => shell.openUrl("mailto:help@ardel.app"), "shell.opener.open_url", { url: "mailto:help@ardel.app", with: null }],
-    ["open url with", () => shell.openUrl("https://x.org", "firefox"), "shell.opener.open_url", { url: "https://x.org", with: "firefox" }],
+    [
+      "open url",
+      () => shell.openUrl("mailto:help@ardel.app"),
+      "shell.opener.open_url",
+      { url: "mailto:help@ardel.app", with: null },
+    ],
+    [
+      "open url with",
+      () => shell.openUrl("https://x.org", "firefox"),
+      "shell.opener.open_url",
+      { url: "https://x.org", with: "firefox" },
+    ],
     ["show one path", () => shell.showInFolder("/c/a.pdf"), "shell.opener.reveal_item_in_dir", { paths: ["/c/a.pdf"] }],
-    ["show paths", () => shell.showInFolder(["/c/a", "/c/b"]), "shell.opener.reveal_item_in_dir", { paths: ["/c/a", "/c/b"] }],
+    [
+      "show paths",
+      () => shell.showInFolder(["/c/a", "/c/b"]),
+      "shell.opener.reveal_item_in_dir",
+      { paths: ["/c/a", "/c/b"] },
+    ],
   ])("%s calls %s with its arguments", async (_, call, command, args) => {
     const { shell: scripted, restore } = fake.installFakeShell({ [command]: { result: null } });
     try {
@@ -137,7 +165,11 @@ describe("the shell's operations", () => {
 describe("drag regions", () => {
   it.each<[string, { on: "region" | "button"; button: number; detail: number }, string[]]>([
     ["a press on the region drags", { on: "region", button: 0, detail: 1 }, ["shell.window.start_dragging"]],
-    ["a double click toggles maximize", { on: "region", button: 0, detail: 2 }, ["shell.window.internal_toggle_maximize"]],
+    [
+      "a double click toggles maximize",
+      { on: "region", button: 0, detail: 2 },
+      ["shell.window.internal_toggle_maximize"],
+    ],
     ["the other button does nothing", { on: "region", button: 2, detail: 1 }, []],
     ["a control inside the region stays a control", { on: "button", button: 0, detail: 1 }, []],
   ])("%s", async (_, press, commands) => {

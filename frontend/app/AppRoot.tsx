@@ -62,7 +62,12 @@ export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
       {frame}
       {intake && (
         <ErrorBoundary way={{ label: "Close", onClick: app.closeIntake }}>
-          <S.addAssignment files={intake.files} courseId={intake.courseId} preselect={intake.preselect} onClose={app.closeIntake} />
+          <S.addAssignment
+            files={intake.files}
+            courseId={intake.courseId}
+            preselect={intake.preselect}
+            onClose={app.closeIntake}
+          />
         </ErrorBoundary>
       )}
       {dragOver && dragHint && (

@@ -44,7 +44,8 @@ function RoutedScreen({ route, screens }: { route: Route; screens: ScreenSet }) 
       }
     }
   }
-  const courseId = route.name === "home" && courses.some((course) => course.id === route.courseId) ? route.courseId! : null;
+  const courseId =
+    route.name === "home" && courses.some((course) => course.id === route.courseId) ? route.courseId! : null;
   return <S.home key={courseId ?? "all"} courseId={courseId} />;
 }
 
@@ -54,7 +55,10 @@ export function ScreenRouter({ screens }: { screens: ScreenSet }) {
   if (courses.length === 0) return null;
   const current = route ?? { name: "home" };
   return (
-    <ErrorBoundary resetKey={screenKey(current)} way={{ label: "Back to all assignments", onClick: () => go({ name: "home" }) }}>
+    <ErrorBoundary
+      resetKey={screenKey(current)}
+      way={{ label: "Back to all assignments", onClick: () => go({ name: "home" }) }}
+    >
       <RoutedScreen route={current} screens={screens} />
     </ErrorBoundary>
   );

@@ -1,5 +1,17 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { courseBadge, daysFromToday, dueLabel, fileSize, nextDeadline, parseDue, plural, relativeDay, timeAgo, todayText, unitPhase } from "./format";
+import {
+  courseBadge,
+  daysFromToday,
+  dueLabel,
+  fileSize,
+  nextDeadline,
+  parseDue,
+  plural,
+  relativeDay,
+  timeAgo,
+  todayText,
+  unitPhase,
+} from "./format";
 
 afterEach(() => vi.useRealTimers());
 
@@ -23,7 +35,9 @@ describe("formatters", () => {
   });
 
   it("timeAgo of a week or more gives the date", () => {
-    expect(timeAgo(now - 8 * 86_400, now)).toBe(new Date((now - 8 * 86_400) * 1000).toLocaleDateString("en-US", { month: "short", day: "numeric" }));
+    expect(timeAgo(now - 8 * 86_400, now)).toBe(
+      new Date((now - 8 * 86_400) * 1000).toLocaleDateString("en-US", { month: "short", day: "numeric" }),
+    );
   });
 
   it.each<[number, string]>([
@@ -81,7 +95,15 @@ describe("formatters", () => {
   });
 
   it("nextDeadline is the nearest assessment due today or later", () => {
-    const a = (id: number, due: string | null) => ({ id, title: `a${id}`, kind: "quiz", due, weight: null, unitTitles: [], assignmentId: null });
+    const a = (id: number, due: string | null) => ({
+      id,
+      title: `a${id}`,
+      kind: "quiz",
+      due,
+      weight: null,
+      unitTitles: [],
+      assignmentId: null,
+    });
     const model = { assessments: [a(1, "2026-03-01"), a(2, "2026-03-09"), a(3, "2026-03-05T09:00"), a(4, null)] };
     expect(nextDeadline(model, "2026-03-05")?.id).toBe(3);
     expect(nextDeadline(model, "2026-03-10")).toBeNull();

@@ -43,7 +43,13 @@ export function parseDue(due: string): Date {
   const match = DUE.exec(due);
   if (!match) return new Date(Number.NaN);
   const [, y, m, d, hh, mm] = match;
-  return new Date(Number(y), Number(m) - 1, Number(d), hh === undefined ? 23 : Number(hh), mm === undefined ? 59 : Number(mm));
+  return new Date(
+    Number(y),
+    Number(m) - 1,
+    Number(d),
+    hh === undefined ? 23 : Number(hh),
+    mm === undefined ? 59 : Number(mm),
+  );
 }
 
 /** "Fri 3 Oct", with ", 9:30 am" for a due text with a time; "No date" for none. */

@@ -12,13 +12,24 @@ export interface ScreenSet {
   home: ComponentType<{ courseId: number | null }>;
   board: ComponentType<{ courseId: number }>;
   course: ComponentType<{ courseId: number }>;
-  assignment: ComponentType<{ courseId: number; assignmentId: number | null; fileId?: number; tab?: string; noteId?: number }>;
+  assignment: ComponentType<{
+    courseId: number;
+    assignmentId: number | null;
+    fileId?: number;
+    tab?: string;
+    noteId?: number;
+  }>;
   lesson: ComponentType<{ courseId: number; lessonId?: string }>;
   session: ComponentType<{ courseId: number; sessionId: number }>;
   library: ComponentType;
   cards: ComponentType;
   settings: ComponentType<{ tab?: SettingsTab }>;
-  addAssignment: ComponentType<{ files: PathInfo[]; courseId: number | null; preselect: number | null; onClose: () => void }>;
+  addAssignment: ComponentType<{
+    files: PathInfo[];
+    courseId: number | null;
+    preselect: number | null;
+    onClose: () => void;
+  }>;
   setup: ComponentType<{ courseId: number; assignmentId: number; change: boolean }>;
   updates: ComponentType;
 }

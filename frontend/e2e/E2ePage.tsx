@@ -9,9 +9,14 @@ import { BoardTimings, DocxTimings } from "./timings";
 export function E2ePage({ query }: { query: URLSearchParams }) {
   const view = query.get("view");
   return (
-    <div className="e2e-page" style={{ padding: "var(--s5)", height: "100vh", boxSizing: "border-box", overflow: "auto" }}>
+    <div
+      className="e2e-page"
+      style={{ padding: "var(--s5)", height: "100vh", boxSizing: "border-box", overflow: "auto" }}
+    >
       {view === "board" && <BoardColumn blocks={Object.values(sampleBlocks)} />}
-      {view === "file" && <CourseFileView name={query.get("name") ?? ""} notes={JSON.parse(query.get("notes") ?? "[]") as WorkNote[]} />}
+      {view === "file" && (
+        <CourseFileView name={query.get("name") ?? ""} notes={JSON.parse(query.get("notes") ?? "[]") as WorkNote[]} />
+      )}
       {view === "bench-board" && <BoardTimings />}
       {view === "bench-docx" && <DocxTimings name={query.get("name") ?? ""} />}
     </div>

@@ -14,7 +14,11 @@ const WORD = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 
 /** Mounts `content` in a fresh element, waits until `settled` holds after two frames, and answers the milliseconds. */
-async function timeMount(host: HTMLElement, content: ReactNode, settled: (root: HTMLElement) => boolean): Promise<number> {
+async function timeMount(
+  host: HTMLElement,
+  content: ReactNode,
+  settled: (root: HTMLElement) => boolean,
+): Promise<number> {
   const element = document.createElement("div");
   host.replaceChildren(element);
   const start = performance.now();
@@ -33,11 +37,18 @@ async function timeMount(host: HTMLElement, content: ReactNode, settled: (root: 
 
 /** 300 blocks of every type, ten of them mermaid diagrams. */
 function mixedBoard(): unknown[] {
-  const others = Object.entries(sampleBlocks).filter(([name]) => name !== "mermaid").map(([, block]) => block);
+  const others = Object.entries(sampleBlocks)
+    .filter(([name]) => name !== "mermaid")
+    .map(([, block]) => block);
   const blocks: unknown[] = [];
   for (let i = 0; i < 300; i++) {
     const id = `s${i}-0-b${i}`;
-    if (i % 30 === 15) blocks.push({ ...sampleBlocks.mermaid, id, source: `graph TD; A${i}[Start ${i}]-->B${i}[Step]; B${i}-->C${i}[End]` });
+    if (i % 30 === 15)
+      blocks.push({
+        ...sampleBlocks.mermaid,
+        id,
+        source: `graph TD; A${i}[Start ${i}]-->B${i}[Step]; B${i}-->C${i}[End]`,
+      });
     else blocks.push({ ...(others[i % others.length] as object), id });
   }
   return blocks;
@@ -79,14 +90,26 @@ export function BoardTimings() {
     const texts = blocks.map((block) => textsOf(block).join(" "));
     const boardSettled = (root: HTMLElement) =>
       root.querySelectorAll(".board-column > *").length > 0 && root.querySelector(".mermaid-wait") === null;
-    (async () => {
+    void (async () => {
       const plain: number[] = [];
       const board: number[] = [];
       for (let run = 0; run < RUNS; run++) {
-        plain.push(await timeMount(host.current!, <Paragraphs texts={texts} />, (root) => root.querySelectorAll("p").length === texts.length));
+        plain.push(
+          await timeMount(
+            host.current!,
+            <Paragraphs texts={texts} />,
+            (root) => root.querySelectorAll("p").length === texts.length,
+          ),
+        );
         board.push(await timeMount(host.current!, <BoardColumn blocks={blocks} />, boardSettled));
       }
-      setFigures({ blocks: blocks.length, plainMs: median(plain), boardMs: median(board), firstBoardMs: board[0], ratio: median(board) / median(plain) });
+      setFigures({
+        blocks: blocks.length,
+        plainMs: median(plain),
+        boardMs: median(board),
+        firstBoardMs: board[0],
+        ratio: median(board) / median(plain),
+      });
     })();
   }, []);
   return (
@@ -106,18 +129,33 @@ function DocxRun({ file }: { file: CourseFile }) {
   const host = useRef<HTMLDivElement>(null);
   const [figures, setFigures] = useState<Record<string, number> | null>(null);
   useEffect(() => {
-    (async () => {
+    void (async () => {
       const plain: number[] = [];
       const docx: number[] = [];
       for (let run = 0; run < RUNS; run++) {
-        plain.push(await timeMount(host.current!, <PlainText fileId={file.id} />, (root) => root.querySelector(".plain-done") !== null));
+        plain.push(
+          await timeMount(
+            host.current!,
+            <PlainText fileId={file.id} />,
+            (root) => root.querySelector(".plain-done") !== null,
+          ),
+        );
         docx.push(
-          await timeMount(host.current!, <FileViewer file={{ ...file, relPath: `${file.relPath}#${run}` }} />, (root) =>
-            (root.querySelector(".docx-page")?.childElementCount ?? 0) > 0 || root.querySelector(".empty") !== null,
+          await timeMount(
+            host.current!,
+            <FileViewer file={{ ...file, relPath: `${file.relPath}#${run}` }} />,
+            (root) =>
+              (root.querySelector(".docx-page")?.childElementCount ?? 0) > 0 || root.querySelector(".empty") !== null,
           ),
         );
       }
-      setFigures({ bytes: file.size, plainMs: median(plain), docxMs: median(docx), firstDocxMs: docx[0], ratio: median(docx) / median(plain) });
+      setFigures({
+        bytes: file.size,
+        plainMs: median(plain),
+        docxMs: median(docx),
+        firstDocxMs: docx[0],
+        ratio: median(docx) / median(plain),
+      });
     })();
   }, [file]);
   return (
@@ -134,7 +172,10 @@ function PlainText({ fileId }: { fileId: number }) {
   useEffect(() => {
     (async () => {
       const zip = await JSZip.loadAsync(await coursesApi.readFileBytes(fileId));
-      const xml = new DOMParser().parseFromString(await zip.file("word/document.xml")!.async("string"), "application/xml");
+      const xml = new DOMParser().parseFromString(
+        await zip.file("word/document.xml")!.async("string"),
+        "application/xml",
+      );
       return [...xml.getElementsByTagNameNS(WORD, "p")].map((p) => p.textContent ?? "");
     })().then(setLines, () => setLines([]));
   }, [fileId]);

@@ -13,7 +13,11 @@ afterEach(() => restore());
 function withStore() {
   ({ restore } = installFakeShell({
     account_status: { result: null },
-    list_courses: { result: [{ id: 1, name: "Biology", code: null, folder: "/h/B", fileCount: 1, assignmentCount: 0, syllabusFileId: null }] },
+    list_courses: {
+      result: [
+        { id: 1, name: "Biology", code: null, folder: "/h/B", fileCount: 1, assignmentCount: 0, syllabusFileId: null },
+      ],
+    },
   }));
   const store = new AppStore();
   const wrapper = ({ children }: { children: ReactNode }) => <AppProvider store={store}>{children}</AppProvider>;

@@ -128,7 +128,11 @@ export class AppStore {
       listen<DragPaths>(dragEvents.drop, (payload) => void this.drop(payload?.paths ?? [])),
     ];
     return () => {
-      for (const subscription of subscriptions) subscription.then((stop) => stop(), () => {});
+      for (const subscription of subscriptions)
+        subscription.then(
+          (stop) => stop(),
+          () => {},
+        );
       clearTimeout(this.toastTimer);
     };
   };

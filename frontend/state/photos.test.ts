@@ -9,10 +9,13 @@ let revoked: string[];
 beforeEach(() => {
   drawn = [];
   revoked = [];
-  vi.stubGlobal("URL", Object.assign(URL, {
-    createObjectURL: (blob: Blob) => `blob:${(blob as Blob & { label?: string }).label ?? "x"}`,
-    revokeObjectURL: (url: string) => revoked.push(url),
-  }));
+  vi.stubGlobal(
+    "URL",
+    Object.assign(URL, {
+      createObjectURL: (blob: Blob) => `blob:${(blob as Blob & { label?: string }).label ?? "x"}`,
+      revokeObjectURL: (url: string) => revoked.push(url),
+    }),
+  );
   vi.stubGlobal(
     "Image",
     class {
@@ -32,6 +35,7 @@ beforeEach(() => {
     },
   );
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+    // eslint-disable-next-line @typescript-eslint/no-this-alias -- the canvas the mock stands for
     const canvas = this;
     const context = {
       fillStyle: "",
@@ -71,6 +75,7 @@ describe("photos", () => {
     const photo = await preparePhoto(picture(size));
     expect(drawn).toEqual([{ width, height, fill: "#ffffff" }]);
     expect(photo).toEqual({ mediaType: "image/jpeg", data: "SlBFRw==", url: "data:image/jpeg;base64,SlBFRw==" });
+    // eslint-disable-next-line @typescript-eslint/unbound-method -- a spy, only inspected
     expect(HTMLCanvasElement.prototype.toDataURL).toHaveBeenCalledWith("image/jpeg", 0.85);
     expect(revoked).toEqual([`blob:${size}`]);
   });
@@ -97,7 +102,10 @@ describe("photos", () => {
     it.each<[unknown, string[]]>([
       [null, []],
       ["/h/a.png", ["/h/a.png"]],
-      [["/h/a.png", "/h/b.png"], ["/h/a.png", "/h/b.png"]],
+      [
+        ["/h/a.png", "/h/b.png"],
+        ["/h/a.png", "/h/b.png"],
+      ],
     ])("pickPhotos answers %j as %j", async (answer, paths) => {
       shell.script("shell.dialog.open", { result: answer });
       await expect(pickPhotos()).resolves.toEqual(paths);

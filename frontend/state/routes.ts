@@ -7,7 +7,14 @@ export type Route =
   | { name: "home"; courseId?: number }
   | { name: "board"; courseId: number }
   | { name: "course"; courseId: number }
-  | { name: "assignment"; courseId: number; assignmentId: number | null; fileId?: number; tab?: string; noteId?: number }
+  | {
+      name: "assignment";
+      courseId: number;
+      assignmentId: number | null;
+      fileId?: number;
+      tab?: string;
+      noteId?: number;
+    }
   | { name: "lesson"; courseId: number; lessonId?: string }
   | { name: "session"; courseId: number; sessionId: number }
   | { name: "library" }

@@ -6,7 +6,13 @@ import { defaultPrefs, getPrefs, loadPrefs, PREFS_KEY, setPrefs, codingWork } fr
 import { goBack, MAX_HISTORY, navigate, routeTitle, sameRoute, type Navigation, type Route } from "./routes";
 
 const course = (id: number, name: string, syllabusFileId: number | null = 1): Course => ({
-  id, name, code: null, folder: `/h/${name}`, fileCount: 3, assignmentCount: 1, syllabusFileId,
+  id,
+  name,
+  code: null,
+  folder: `/h/${name}`,
+  fileCount: 3,
+  assignmentCount: 1,
+  syllabusFileId,
 });
 const bio = course(1, "Biology");
 const cs = course(2, "CS 161 Operating Systems");
@@ -56,8 +62,18 @@ describe("preferences", () => {
 
   it("keeps the twelve keys in their order", () => {
     expect(Object.keys(loadPrefs(storage('{"setupDone":true}')))).toEqual([
-      "doodles", "smudges", "folders", "folderBase", "work", "code", "setupStep", "setupDone",
-      "tipsSeen", "syllabusQuiet", "lastVersion", "pendingNotes",
+      "doodles",
+      "smudges",
+      "folders",
+      "folderBase",
+      "work",
+      "code",
+      "setupStep",
+      "setupDone",
+      "tipsSeen",
+      "syllabusQuiet",
+      "lastVersion",
+      "pendingNotes",
     ]);
   });
 
@@ -89,7 +105,11 @@ describe("routes and history", () => {
     [{ name: "home" }, { name: "home" }, true],
     [{ name: "home" }, { name: "home", courseId: 1 }, false],
     [assignment("plan"), assignment("files"), true],
-    [{ name: "assignment", courseId: 1, assignmentId: null }, { name: "assignment", courseId: 1, assignmentId: 4 }, false],
+    [
+      { name: "assignment", courseId: 1, assignmentId: null },
+      { name: "assignment", courseId: 1, assignmentId: 4 },
+      false,
+    ],
     [{ name: "session", courseId: 1, sessionId: 2 }, { name: "session", courseId: 1, sessionId: 3 }, false],
     [{ name: "settings", tab: "help" }, { name: "settings", tab: "account" }, true],
     [null, { name: "home" }, false],
@@ -146,7 +166,10 @@ describe("start-up", () => {
   });
 
   it("an account that cannot be read sets offline; no courses stay on first start", async () => {
-    const store = start({ account_status: { error: { kind: "network", message: "offline" } }, list_courses: { result: [] } });
+    const store = start({
+      account_status: { error: { kind: "network", message: "offline" } },
+      list_courses: { result: [] },
+    });
     await vi.waitFor(() => expect(state(store).offline).toBe(true));
     await vi.waitFor(() => expect(state(store).loaded).toBe(true));
     expect(state(store)).toMatchObject({ account: undefined, route: null });
@@ -216,7 +239,10 @@ describe("reading a course", () => {
   });
 
   it("a failed reading keeps its error and still bumps the model version", async () => {
-    const missing = { kind: "not_found", message: 'No syllabus found. Add a file with "syllabus" in its name, then rescan.' };
+    const missing = {
+      kind: "not_found",
+      message: 'No syllabus found. Add a file with "syllabus" in its name, then rescan.',
+    };
     const store = start({ read_course: { error: missing } });
     await store.readCourse(2, true);
     expect(state(store).reading[2]).toEqual({ progress: null, summary: null, error: missing.message, busy: false });
@@ -228,7 +254,12 @@ describe("reading a course", () => {
     const store = start();
     await vi.waitFor(() => expect(shell.listeners("read-progress")).toBe(1));
     shell.emit("read-progress", { courseId: 5, label: "Done", done: 3, total: 3 });
-    expect(state(store).reading[5]).toEqual({ progress: { courseId: 5, label: "Done", done: 3, total: 3 }, summary: null, error: null, busy: false });
+    expect(state(store).reading[5]).toEqual({
+      progress: { courseId: 5, label: "Done", done: 3, total: 3 },
+      summary: null,
+      error: null,
+      busy: false,
+    });
   });
 });
 
@@ -243,7 +274,12 @@ describe("importing a folder", () => {
     await vi.waitFor(() => expect(state(store).loaded).toBe(true));
     shell.script("list_courses", { result: [bio, cs, course(3, "Chem 201")] });
     await store.importFolder("/h/Chem 201");
-    expect(state(store)).toMatchObject({ importing: false, importError: null, route: { name: "home", courseId: 3 }, toastText: toast });
+    expect(state(store)).toMatchObject({
+      importing: false,
+      importError: null,
+      route: { name: "home", courseId: 3 },
+      toastText: toast,
+    });
     expect(state(store).courses).toHaveLength(3);
     expect(shell.argsOf("import_course")).toEqual([{ folder: "/h/Chem 201" }]);
   });
@@ -251,7 +287,10 @@ describe("importing a folder", () => {
   it("a failed import keeps its text", async () => {
     const store = start({ import_course: { error: "That folder is already one of your courses." } });
     await store.importFolder("/h/Biology");
-    expect(state(store)).toMatchObject({ importing: false, importError: "That folder is already one of your courses." });
+    expect(state(store)).toMatchObject({
+      importing: false,
+      importError: "That folder is already one of your courses.",
+    });
   });
 
   it("a refresh that fails after the import keeps the import's success and reads the list again", async () => {
@@ -259,7 +298,11 @@ describe("importing a folder", () => {
     await vi.waitFor(() => expect(state(store).loaded).toBe(true));
     shell.script("list_courses", { error: "database is locked" });
     await store.importFolder("/h/Chem 201");
-    expect(state(store)).toMatchObject({ importError: null, route: { name: "home", courseId: 3 }, toastText: "Added Chem 201 · 3 files" });
+    expect(state(store)).toMatchObject({
+      importError: null,
+      route: { name: "home", courseId: 3 },
+      toastText: "Added Chem 201 · 3 files",
+    });
     expect(state(store).courses.map((c) => c.id)).toEqual([1, 2, 3]);
     await vi.waitFor(() => expect(shell.argsOf("list_courses")).toHaveLength(3));
   });
@@ -279,7 +322,9 @@ describe("Add-an-assignment requests", () => {
   it("asks for files when none are given and keeps the ones that are not folders", async () => {
     const store = start({ "shell.dialog.open": { result: "/h/lab.pdf" } });
     await store.openIntake(1, 4);
-    expect(shell.argsOf("shell.dialog.open")).toEqual([{ title: "Choose assignment files", multiple: true, directory: false }]);
+    expect(shell.argsOf("shell.dialog.open")).toEqual([
+      { title: "Choose assignment files", multiple: true, directory: false },
+    ]);
     expect(state(store).intake).toEqual({ courseId: 1, files: [info("/h/lab.pdf")], preselect: 4 });
     store.closeIntake();
     expect(state(store).intake).toBeNull();
@@ -297,7 +342,11 @@ describe("Add-an-assignment requests", () => {
 
 describe("drag and drop", () => {
   async function ready(script: Record<string, Reply> = {}, courses: Course[] = [bio, cs]) {
-    const store = start({ list_courses: { result: courses }, import_course: { result: { course: course(3, "Chem 201"), truncated: false } }, ...script });
+    const store = start({
+      list_courses: { result: courses },
+      import_course: { result: { course: course(3, "Chem 201"), truncated: false } },
+      ...script,
+    });
     await vi.waitFor(() => expect(state(store).loaded).toBe(true));
     await vi.waitFor(() => expect(shell.listeners("shell:drag-drop")).toBe(1));
     return store;
@@ -339,7 +388,11 @@ describe("drag and drop", () => {
     });
     store.go({ name: "course", courseId: 2 });
     await drop(store, ["/h/a.png", "/h/notes.txt"]);
-    expect(state(store).intake).toEqual({ courseId: 2, files: [info("/h/a.png"), info("/h/notes.txt")], preselect: null });
+    expect(state(store).intake).toEqual({
+      courseId: 2,
+      files: [info("/h/a.png"), info("/h/notes.txt")],
+      preselect: null,
+    });
   });
 
   it("files dropped on an assignment preselect it", async () => {

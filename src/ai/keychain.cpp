@@ -52,9 +52,9 @@ class KeychainEntry final : public CredentialEntry {
   Expected<Unit, std::string> set_secret(std::string_view secret) override {
     std::string text(secret);
     GError* raw = nullptr;
-    gboolean stored = secret_password_store_sync(session_schema(), SECRET_COLLECTION_DEFAULT, kSecretLabel,
-                                                 text.c_str(), nullptr, &raw, "service", service_.c_str(),
-                                                 "user", user_.c_str(), nullptr);
+    gboolean stored =
+        secret_password_store_sync(session_schema(), SECRET_COLLECTION_DEFAULT, kSecretLabel, text.c_str(),
+                                   nullptr, &raw, "service", service_.c_str(), "user", user_.c_str(), nullptr);
     ErrorPtr error(raw);
     if (!stored) return unexpected(describe(error));
     return Unit{};
@@ -63,8 +63,8 @@ class KeychainEntry final : public CredentialEntry {
   Expected<Unit, std::string> remove() override {
     GError* raw = nullptr;
     // FALSE without an error means there was nothing to delete.
-    secret_password_clear_sync(session_schema(), nullptr, &raw, "service", service_.c_str(), "user",
-                               user_.c_str(), nullptr);
+    secret_password_clear_sync(session_schema(), nullptr, &raw, "service", service_.c_str(), "user", user_.c_str(),
+                               nullptr);
     ErrorPtr error(raw);
     if (error) return unexpected(describe(error));
     return Unit{};

@@ -22,9 +22,7 @@ void retire(AiProcess& ai, std::unique_ptr<ai::Component> component) {
   ai.retired.push_back(std::move(component));
 }
 
-bool usable(ai::Component& component) {
-  return !component.output_ended->load() && component.process.running();
-}
+bool usable(ai::Component& component) { return !component.output_ended->load() && component.process.running(); }
 
 // Registers the request as waiting on the running component and writes its line, under
 // the process lock; false, with nothing left waiting, when there is no component to take it.
@@ -73,8 +71,8 @@ Expected<Unit, AiError> ensure_ai_component(AiProcess& ai) {
         .detach();
   } catch (const std::system_error& failure) {
     retire(ai, std::move(component));
-    return unexpected(new_ai_error_owned(
-        "server", std::string("Couldn't start the AI component: ") + failure.code().message()));
+    return unexpected(
+        new_ai_error_owned("server", std::string("Couldn't start the AI component: ") + failure.code().message()));
   }
   ai.child = std::move(component);
   return Unit{};

@@ -14,7 +14,8 @@ std::optional<std::string> text_at(const Json& object, std::string_view key) {
 }
 
 AiError missing_access(std::string_view key) {
-  return new_ai_error_owned("bad_request", "The request has no usable model access under \"" + std::string(key) + "\".");
+  return new_ai_error_owned("bad_request",
+                            "The request has no usable model access under \"" + std::string(key) + "\".");
 }
 
 }  // namespace
@@ -50,7 +51,8 @@ Expected<RouteAccess, AiError> route_access_of(const Json& params, std::string_v
   auto base_url = text_at(provider, "baseUrl");
   if (!secret || !model || !kind || !base_url) return unexpected(missing_access(key));
   if (*kind != "anthropic")
-    return unexpected(new_ai_error_owned("bad_request", "Ardel can't talk to the model provider \"" + *kind + "\"."));
+    return unexpected(
+        new_ai_error_owned("bad_request", "Ardel can't talk to the model provider \"" + *kind + "\"."));
   RouteAccess result;
   result.route = std::string(route);
   result.provider_id = text_at(provider, "id").value_or(*kind);
@@ -64,7 +66,7 @@ Expected<RouteAccess, AiError> route_access_of(const Json& params, std::string_v
 }
 
 Expected<std::optional<RouteAccess>, AiError> optional_route_access_of(const Json& params, std::string_view key,
-                                                                         std::string_view route) {
+                                                                       std::string_view route) {
   if (member(params, key).is_null()) return std::optional<RouteAccess>{};
   auto access = route_access_of(params, key, route);
   if (!access) return unexpected(std::move(access.error()));

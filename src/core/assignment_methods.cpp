@@ -19,7 +19,8 @@ Expected<Json, AiError> setup_questions(RequestContext& context, const Json& par
     if (!questions) return "`questions`: " + questions.error();
     std::set<std::string> ids;
     for (const Question& question : *questions)
-      if (question.id.empty() || !ids.insert(question.id).second) return "every question needs its own non-empty `id`";
+      if (question.id.empty() || !ids.insert(question.id).second)
+        return "every question needs its own non-empty `id`";
     return text_list_fault(answer, "known");
   };
   auto answer = ask_model(context, *planner, task);
@@ -41,7 +42,8 @@ Expected<Json, AiError> plan_assignment(RequestContext& context, const Json& par
     if (!milestones) return "`milestones`: " + milestones.error();
     if (milestones->empty()) return "`milestones` must not be empty";
     for (const NewMilestone& milestone : *milestones)
-      if (milestone.title.find_first_not_of(" \t\r\n") == std::string::npos) return "every milestone needs a `title`";
+      if (milestone.title.find_first_not_of(" \t\r\n") == std::string::npos)
+        return "every milestone needs a `title`";
     if (!member(answer, "scope").is_object()) return "`scope` must be an object";
     return std::nullopt;
   };
@@ -58,7 +60,8 @@ Expected<Json, AiError> review_work(RequestContext& context, const Json& params)
   Task task;
   task.name = "reviewWork";
   task.material = member(params, "input");
-  const std::size_t open_notes = member(task.material, "openNotes").is_array() ? task.material["openNotes"].size() : 0;
+  const std::size_t open_notes =
+      member(task.material, "openNotes").is_array() ? task.material["openNotes"].size() : 0;
   task.check = [open_notes](Json& answer) -> std::optional<std::string> {
     if (!answer.is_object()) return "the answer must be an object";
     Json& notes = answer["notes"];
@@ -69,7 +72,8 @@ Expected<Json, AiError> review_work(RequestContext& context, const Json& params)
         return "every note needs a `file` and a `text`";
       if (!member(note, "line").is_number_integer() || note["line"].get<std::int64_t>() < 1)
         return "every note needs a `line` of 1 or more";
-      if (member(note, "kind") != "fix" && member(note, "kind") != "good") return "a note's `kind` is \"fix\" or \"good\"";
+      if (member(note, "kind") != "fix" && member(note, "kind") != "good")
+        return "a note's `kind` is \"fix\" or \"good\"";
     }
     Json& still_open = answer["stillOpen"];
     if (still_open.is_null()) still_open = Json::array();
@@ -77,7 +81,8 @@ Expected<Json, AiError> review_work(RequestContext& context, const Json& params)
     for (const Json& entry : still_open) {
       const Json& n = member(entry, "n");
       if (!n.is_number_unsigned() || n.get<std::uint64_t>() < 1 || n.get<std::uint64_t>() > open_notes)
-        return "every `stillOpen` entry needs an `n` naming one of the open notes (1 to " + std::to_string(open_notes) + ")";
+        return "every `stillOpen` entry needs an `n` naming one of the open notes (1 to " +
+               std::to_string(open_notes) + ")";
     }
     const Json& status = member(member(answer, "evidence"), "status");
     if (status != "met" && status != "partly" && status != "not_yet")
@@ -86,7 +91,10 @@ Expected<Json, AiError> review_work(RequestContext& context, const Json& params)
   };
   auto answer = ask_model(context, *reviewer, task, *judge);
   if (!answer) return answer;
-  return Json{{"review", {{"evidence", (*answer)["evidence"]}, {"notes", (*answer)["notes"]}, {"stillOpen", (*answer)["stillOpen"]}}}};
+  return Json{{"review",
+               {{"evidence", (*answer)["evidence"]},
+                {"notes", (*answer)["notes"]},
+                {"stillOpen", (*answer)["stillOpen"]}}}};
 }
 
 }  // namespace ardel::core

@@ -55,7 +55,8 @@ struct Field {
   Fault number(const char* key, bool required = true) const {
     if (!object.contains(key) && !required) return std::nullopt;
     const Json& value = member(object, key);
-    if (!value.is_number() || !std::isfinite(value.get<double>())) return where + ": `" + key + "` must be a number";
+    if (!value.is_number() || !std::isfinite(value.get<double>()))
+      return where + ": `" + key + "` must be a number";
     return std::nullopt;
   }
 
@@ -64,7 +65,8 @@ struct Field {
     const Json& value = member(object, key);
     if (!value.is_array()) return where + ": `" + key + "` must be a list";
     if (value.size() < min || value.size() > max)
-      return where + ": `" + key + "` must have " + std::to_string(min) + " to " + std::to_string(max) + " entries";
+      return where + ": `" + key + "` must have " + std::to_string(min) + " to " + std::to_string(max) +
+             " entries";
     return std::nullopt;
   }
 
@@ -73,7 +75,8 @@ struct Field {
     for (const Json& entry : object[key])
       if (!entry.is_string() || utf16_length(entry.get<std::string>()) < 1 ||
           utf16_length(entry.get<std::string>()) > text_max)
-        return where + ": every entry of `" + key + "` must be a text of 1 to " + std::to_string(text_max) + " characters";
+        return where + ": every entry of `" + key + "` must be a text of 1 to " + std::to_string(text_max) +
+               " characters";
     return std::nullopt;
   }
 };
@@ -135,7 +138,8 @@ Fault check_block_body(const Field& block, const std::string& type) {
       if (!step.is_object()) return s.where + " must be an object";
       ARDEL_CHECK(s.text("latex", 1, 600));
       ARDEL_CHECK(s.optional_text("note", 200));
-      if (step.contains("highlight") && !step["highlight"].is_boolean()) return s.where + ": `highlight` must be true or false";
+      if (step.contains("highlight") && !step["highlight"].is_boolean())
+        return s.where + ": `highlight` must be true or false";
     }
     return std::nullopt;
   }
@@ -174,7 +178,8 @@ Fault check_block_body(const Field& block, const std::string& type) {
   if (type == "exercise") {
     ARDEL_CHECK(block.text("title", 1, 120));
     ARDEL_CHECK(block.text("prompt", 1, 3000));
-    ARDEL_CHECK(block.one_of("language", {"python", "javascript", "typescript", "java", "c", "cpp", "sql", "math", "text"}));
+    ARDEL_CHECK(block.one_of("language",
+                             {"python", "javascript", "typescript", "java", "c", "cpp", "sql", "math", "text"}));
     ARDEL_CHECK(block.optional_text("starter", 4000));
     return block.text_list("checks", 1, 8, 160);
   }
@@ -187,7 +192,8 @@ Fault check_block_body(const Field& block, const std::string& type) {
     if (block.object.contains("url")) {
       CURLU* url = curl_url();
       const bool absolute =
-          url != nullptr && curl_url_set(url, CURLUPART_URL, block.object["url"].get<std::string>().c_str(), 0) == CURLUE_OK;
+          url != nullptr &&
+          curl_url_set(url, CURLUPART_URL, block.object["url"].get<std::string>().c_str(), 0) == CURLUE_OK;
       curl_url_cleanup(url);
       if (!absolute) return block.where + ": `url` must be an absolute address";
     }
@@ -198,7 +204,8 @@ Fault check_block_body(const Field& block, const std::string& type) {
   ARDEL_CHECK(block.text("file", 1, 200));
   if (block.object.contains("line")) {
     const Json& line = block.object["line"];
-    if (!line.is_number_integer() || line.get<std::int64_t>() < 1) return block.where + ": `line` must be a positive whole number";
+    if (!line.is_number_integer() || line.get<std::int64_t>() < 1)
+      return block.where + ": `line` must be a positive whole number";
   }
   return block.text("text", 1, 300);
 }
@@ -207,9 +214,11 @@ Fault check_block(const Json& block, std::size_t index) {
   const std::string where = "block " + std::to_string(index + 1);
   if (!block.is_object()) return where + " must be an object";
   Field field{block, where};
-  ARDEL_CHECK(field.one_of("type", {"explanation", "math", "diagram", "quiz", "flashcard", "exercise", "hint", "source", "note"}));
+  ARDEL_CHECK(field.one_of(
+      "type", {"explanation", "math", "diagram", "quiz", "flashcard", "exercise", "hint", "source", "note"}));
   ARDEL_CHECK(field.text("id", 1, 64));
-  return check_block_body(Field{block, where + " (" + block["id"].get<std::string>() + ")"}, block["type"].get<std::string>());
+  return check_block_body(Field{block, where + " (" + block["id"].get<std::string>() + ")"},
+                          block["type"].get<std::string>());
 }
 
 Fault check_blocks(const Json& blocks, std::size_t min, std::size_t max) {
@@ -220,7 +229,8 @@ Fault check_blocks(const Json& blocks, std::size_t min, std::size_t max) {
     if (Fault fault = check_block(blocks[i], i)) return fault;
   for (std::size_t i = 0; i < blocks.size(); ++i)
     for (std::size_t j = i + 1; j < blocks.size(); ++j)
-      if (blocks[i]["id"] == blocks[j]["id"]) return "block ids must differ: " + blocks[i]["id"].get<std::string>() + " repeats";
+      if (blocks[i]["id"] == blocks[j]["id"])
+        return "block ids must differ: " + blocks[i]["id"].get<std::string>() + " repeats";
   return std::nullopt;
 }
 
@@ -238,7 +248,8 @@ std::optional<std::string> lesson_document_fault(const Json& lesson) {
       const Json& value = member(part, key);
       return value.is_number_integer() && value.get<std::int64_t>() >= 1;
     };
-    if (!positive("n") || !positive("of")) return std::string("the lesson's `part` must hold positive whole numbers `n` and `of`");
+    if (!positive("n") || !positive("of"))
+      return std::string("the lesson's `part` must hold positive whole numbers `n` and `of`");
   }
   return check_blocks(member(lesson, "blocks"), 1, 40);
 }

@@ -20,7 +20,8 @@ Expected<Json, AiError> pick_doodles(RequestContext& context, const Json& params
     if (!answer.is_object()) return "the answer must be an object";
     if (auto fault = text_list_fault(answer, "ids")) return fault;
     for (const Json& id : answer["ids"])
-      if (!library.contains(id.get<std::string>())) return "`ids` must name doodles of the library; " + id.get<std::string>() + " is not one";
+      if (!library.contains(id.get<std::string>()))
+        return "`ids` must name doodles of the library; " + id.get<std::string>() + " is not one";
     return std::nullopt;
   };
   auto answer = ask_model(context, *generator, task);

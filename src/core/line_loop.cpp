@@ -106,7 +106,8 @@ Json answer(const ComponentSettings& settings, const std::atomic<bool>& abort, c
   Method method = find_method(method_name);
   Expected<Json, AiError> outcome =
       method != nullptr ? method(context, params)
-                        : Expected<Json, AiError>(unexpected(new_ai_error_owned("bad_request", "Ardel's AI component has no method \"" + method_name + "\".")));
+                        : Expected<Json, AiError>(unexpected(new_ai_error_owned(
+                              "bad_request", "Ardel's AI component has no method \"" + method_name + "\".")));
   if (!outcome) {
     AiError& error = outcome.error();
     Json calls = Json::array();

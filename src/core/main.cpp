@@ -3,4 +3,6 @@
 
 #include "core/core.hpp"
 
-int main() { return ardel::core::run_component(STDIN_FILENO, STDOUT_FILENO, ardel::core::settings_from_environment()); }
+int main() {
+  return ardel::core::run_component(STDIN_FILENO, STDOUT_FILENO, ardel::core::settings_from_environment());
+}

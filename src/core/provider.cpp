@@ -27,8 +27,7 @@ CallRecord call_record(const RouteAccess& access, Clock::time_point started) {
   record.model = access.model;
   record.mode = std::string(kMode);
   record.cost_usd = call_cost_usd(access.model, {});
-  record.latency_ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  record.latency_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
   return record;
 }
 
@@ -115,11 +114,13 @@ Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAcc
       std::chrono::milliseconds wait = response.retry_after.value_or(backoff);
       backoff *= 2;
       const bool fits = Clock::now() + wait < context.deadline;
-      if (attempt >= kAttempts || wait > kLongestRetryWait || !fits) return unexpected(new_ai_error("rate_limit", kRateLimited));
+      if (attempt >= kAttempts || wait > kLongestRetryWait || !fits)
+        return unexpected(new_ai_error("rate_limit", kRateLimited));
       if (!context.pause(wait)) return unexpected(new_ai_error("server", "The AI component is stopping."));
       continue;
     }
-    std::string message = "The model provider answered with an error (HTTP " + std::to_string(response.status) + ")";
+    std::string message =
+        "The model provider answered with an error (HTTP " + std::to_string(response.status) + ")";
     message += detail.empty() ? "." : ": " + detail;
     return unexpected(new_ai_error_owned("server", std::move(message)));
   }

@@ -10,7 +10,8 @@ Expected<Json, AiError> read_syllabus(RequestContext& context, const Json& param
   if (!reader) return unexpected(std::move(reader.error()));
   Task task;
   task.name = "readSyllabus";
-  task.material = {{"courseName", member(params, "courseName")}, {"today", member(params, "today")},
+  task.material = {{"courseName", member(params, "courseName")},
+                   {"today", member(params, "today")},
                    {"text", member(params, "text")}};
   task.check = [](Json& answer) -> std::optional<std::string> {
     if (auto fault = notes_fault(answer)) return fault;
@@ -28,15 +29,18 @@ Expected<Json, AiError> read_assignment(RequestContext& context, const Json& par
   if (!reader) return unexpected(std::move(reader.error()));
   Task task;
   task.name = "readAssignment";
-  task.material = {{"assessments", member(params, "assessments")}, {"concepts", member(params, "concepts")},
-                   {"files", member(params, "files")}, {"folder", member(params, "folder")},
+  task.material = {{"assessments", member(params, "assessments")},
+                   {"concepts", member(params, "concepts")},
+                   {"files", member(params, "files")},
+                   {"folder", member(params, "folder")},
                    {"today", member(params, "today")}};
   const Json assessments = member(params, "assessments").is_array() ? params["assessments"] : Json::array();
   task.check = [assessments](Json& answer) -> std::optional<std::string> {
     if (auto fault = notes_fault(answer)) return fault;
     auto decoded = read_assignment_from_json(member(answer, "data"));
     if (!decoded) return "`data`: " + decoded.error();
-    if (decoded->matches && std::find(assessments.begin(), assessments.end(), Json(*decoded->matches)) == assessments.end())
+    if (decoded->matches &&
+        std::find(assessments.begin(), assessments.end(), Json(*decoded->matches)) == assessments.end())
       return "`data.matches` must be one of the assessment titles given, or null";
     return std::nullopt;
   };

@@ -43,7 +43,7 @@ struct RouteAccess {
 Expected<RouteAccess, AiError> route_access_of(const Json& params, std::string_view key, std::string_view route);
 //! As above, but JSON null or an absent key gives none.
 Expected<std::optional<RouteAccess>, AiError> optional_route_access_of(const Json& params, std::string_view key,
-                                                                         std::string_view route);
+                                                                       std::string_view route);
 
 //! The member `key` of an object, or null.
 const Json& member(const Json& object, std::string_view key);

@@ -46,7 +46,8 @@ Expected<Json, AiError> call_service(RequestContext& context, const Json& params
   std::string base = api.get<std::string>();
   while (!base.empty() && base.back() == '/') base.pop_back();
   const std::optional<std::string> token = token_of(params);
-  if (call.needs_token && !token) return unexpected(new_ai_error("auth", "You're signed out. Sign in again to keep going."));
+  if (call.needs_token && !token)
+    return unexpected(new_ai_error("auth", "You're signed out. Sign in again to keep going."));
 
   HttpRequest request;
   request.method = call.method;
@@ -67,14 +68,16 @@ Expected<Json, AiError> call_service(RequestContext& context, const Json& params
   if (!answer) {
     std::fprintf(stderr, "ardel-core: %s: %s\n", request.url.c_str(), answer.error().detail.c_str());
     AiError error = http_failure_error(answer.error(), kService);
-    if (answer.error().failure == HttpFailure::Timeout) error.message = "The Ardel service took too long to answer.";
+    if (answer.error().failure == HttpFailure::Timeout)
+      error.message = "The Ardel service took too long to answer.";
     return unexpected(std::move(error));
   }
   const long status = answer->status;
   if (status >= 200 && status < 300) {
     if (answer->body.empty()) return Json();
     Json parsed = Json::parse(answer->body, nullptr, false);
-    if (parsed.is_discarded()) return unexpected(new_ai_error("server", "The Ardel service sent an answer Ardel couldn't read."));
+    if (parsed.is_discarded())
+      return unexpected(new_ai_error("server", "The Ardel service sent an answer Ardel couldn't read."));
     return parsed;
   }
   const std::string detail = service_message(answer->body);
@@ -106,7 +109,8 @@ Expected<Json, AiError> auth_start(RequestContext& context, const Json& params) 
 
 Expected<Json, AiError> auth_verify(RequestContext& context, const Json& params) {
   ServiceCall call =
-      service_call("POST", "/v1/auth/verify", {{"code", text_or_null(params, "code")}, {"email", text_or_null(params, "email")}});
+      service_call("POST", "/v1/auth/verify",
+                   {{"code", text_or_null(params, "code")}, {"email", text_or_null(params, "email")}});
   call.refused = {"auth", "That code didn't work. Ask for a new code and try again."};
   auto answer = call_service(context, params, call);
   if (!answer) return answer;
@@ -121,7 +125,9 @@ Expected<Json, AiError> account(RequestContext& context, const Json& params) {
   auto answer = call_service(context, params, call);
   if (!answer) return answer;
   auto decoded = account_from_json(*answer);
-  if (!decoded) return unexpected(new_ai_error_owned("server", "The Ardel service sent an account Ardel couldn't read: " + decoded.error()));
+  if (!decoded)
+    return unexpected(
+        new_ai_error_owned("server", "The Ardel service sent an account Ardel couldn't read: " + decoded.error()));
   return Json{{"email", decoded->email}};
 }
 
@@ -134,9 +140,10 @@ Expected<Json, AiError> sign_out(RequestContext& context, const Json& params) {
 }
 
 Expected<Json, AiError> feedback(RequestContext& context, const Json& params) {
-  ServiceCall call = service_call(
-      "POST", "/v1/feedback",
-      {{"kind", text_or_null(params, "kind")}, {"meta", member(params, "meta")}, {"text", text_or_null(params, "text")}});
+  ServiceCall call = service_call("POST", "/v1/feedback",
+                                  {{"kind", text_or_null(params, "kind")},
+                                   {"meta", member(params, "meta")},
+                                   {"text", text_or_null(params, "text")}});
   auto answer = call_service(context, params, call);
   if (!answer) return answer;
   return Json();
@@ -145,7 +152,8 @@ Expected<Json, AiError> feedback(RequestContext& context, const Json& params) {
 Expected<Json, AiError> transcribe(RequestContext& context, const Json& params) {
   const Json& seconds = member(params, "seconds");
   ServiceCall call = service_call("POST", "/v1/transcribe",
-                                  {{"audio", text_or_null(params, "audio")}, {"mime", text_or_null(params, "mime")},
+                                  {{"audio", text_or_null(params, "audio")},
+                                   {"mime", text_or_null(params, "mime")},
                                    {"seconds", seconds.is_number() ? seconds : Json()}},
                                   true);
   auto answer = call_service(context, params, call);

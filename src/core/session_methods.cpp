@@ -17,8 +17,9 @@ std::vector<Json> photo_blocks(const Json& photos) {
   std::vector<Json> blocks;
   for (const Json& photo : photos.is_array() ? photos : Json::array()) {
     if (!member(photo, "data").is_string() || !member(photo, "mediaType").is_string()) continue;
-    blocks.push_back({{"type", "image"},
-                      {"source", {{"type", "base64"}, {"media_type", photo["mediaType"]}, {"data", photo["data"]}}}});
+    blocks.push_back(
+        {{"type", "image"},
+         {"source", {{"type", "base64"}, {"media_type", photo["mediaType"]}, {"data", photo["data"]}}}});
   }
   return blocks;
 }
@@ -59,7 +60,8 @@ Expected<Json, AiError> tidy_notebook(RequestContext& context, const Json& param
   task.material = member(params, "input");
   task.check = [](Json& answer) -> std::optional<std::string> {
     const Json& notebook = member(answer, "notebook");
-    if (!notebook.is_string() || notebook.get_ref<const std::string&>().find_first_not_of(" \t\r\n") == std::string::npos)
+    if (!notebook.is_string() ||
+        notebook.get_ref<const std::string&>().find_first_not_of(" \t\r\n") == std::string::npos)
       return "`notebook` must be the rewritten notebook's text";
     return std::nullopt;
   };
@@ -84,7 +86,9 @@ Expected<Json, AiError> reflect(RequestContext& context, const Json& params) {
   auto answer = ask_model(context, *reflection, task);
   if (!answer) return answer;
   return Json{{"data",
-               {{"did", (*answer)["did"]}, {"nextTime", (*answer)["nextTime"]}, {"notebook", (*answer)["notebook"]},
+               {{"did", (*answer)["did"]},
+                {"nextTime", (*answer)["nextTime"]},
+                {"notebook", (*answer)["notebook"]},
                 {"plan", (*answer)["plan"]}}}};
 }
 

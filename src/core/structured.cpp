@@ -19,7 +19,8 @@ std::string system_prompt(std::string_view task) {
 Json answer_tool(std::string_view task) {
   Json schema = resource_json("schemas/" + std::string(task) + ".json");
   if (!schema.is_object()) schema = {{"type", "object"}};
-  return {{"name", kToolName}, {"description", "Give your whole answer, once."}, {"input_schema", std::move(schema)}};
+  return {
+      {"name", kToolName}, {"description", "Give your whole answer, once."}, {"input_schema", std::move(schema)}};
 }
 
 // The answer tool's call in the model's content, if it made one.
@@ -44,16 +45,19 @@ class Conversation {
   Expected<Json, AiError> next() {
     auto reply = call_model(context_, access_, body());
     if (!reply) return unexpected(std::move(reply.error()));
-    Json content = reply->content.empty() ? Json::array({{{"type", "text"}, {"text", "(no answer)"}}}) : reply->content;
+    Json content =
+        reply->content.empty() ? Json::array({{{"type", "text"}, {"text", "(no answer)"}}}) : reply->content;
     messages_.push_back({{"role", "assistant"}, {"content", content}});
     const Json* call = tool_call(content);
     last_call_id_ = call != nullptr ? member(*call, "id") : Json();
     if (reply->stop_reason == "max_tokens")
-      return unexpected(new_ai_error("invalid_output", "the answer was cut off at the output limit; give a shorter one"));
+      return unexpected(
+          new_ai_error("invalid_output", "the answer was cut off at the output limit; give a shorter one"));
     if (call == nullptr) return unexpected(new_ai_error("invalid_output", "the answer tool was not called"));
     Json answer = member(*call, "input");
     if (task_.check) {
-      if (auto fault = task_.check(answer)) return unexpected(new_ai_error_owned("invalid_output", std::move(*fault)));
+      if (auto fault = task_.check(answer))
+        return unexpected(new_ai_error_owned("invalid_output", std::move(*fault)));
     }
     return answer;
   }
@@ -62,7 +66,8 @@ class Conversation {
   void reply_with(const std::string& text) {
     Json content;
     if (last_call_id_.is_string())
-      content = Json::array({{{"type", "tool_result"}, {"tool_use_id", last_call_id_}, {"is_error", true}, {"content", text}}});
+      content = Json::array(
+          {{{"type", "tool_result"}, {"tool_use_id", last_call_id_}, {"is_error", true}, {"content", text}}});
     else
       content = Json::array({{{"type", "text"}, {"text", text + " Call the tool \"answer\" with your answer."}}});
     messages_.push_back({{"role", "user"}, {"content", std::move(content)}});
@@ -74,8 +79,8 @@ class Conversation {
     Json body = {{"model", access_.model},
                  {"max_tokens", budget.max_tokens},
                  {"system", Json::array({{{"type", "text"},
-                                           {"text", system_prompt(task_.name)},
-                                           {"cache_control", {{"type", "ephemeral"}}}}})},
+                                          {"text", system_prompt(task_.name)},
+                                          {"cache_control", {{"type", "ephemeral"}}}}})},
                  {"tools", Json::array({answer_tool(task_.name)})},
                  {"messages", messages_}};
     if (budget.thinking_tokens > 0) {
@@ -102,8 +107,8 @@ Expected<Json, AiError> fitting_answer(Conversation& conversation) {
   conversation.reply_with("This answer does not fit: " + answer.error().message + ". Answer again, corrected.");
   answer = conversation.next();
   if (answer || answer.error().kind != "invalid_output") return answer;
-  return unexpected(new_ai_error_owned(
-      "invalid_output", "The model's answer didn't fit what Ardel expected (" + answer.error().message + "). Try again."));
+  return unexpected(new_ai_error_owned("invalid_output", "The model's answer didn't fit what Ardel expected (" +
+                                                             answer.error().message + "). Try again."));
 }
 
 // The judge's problems with a draft; none when it finds none or cannot say.
@@ -111,8 +116,10 @@ std::vector<std::string> judge_problems(RequestContext& context, const RouteAcce
                                         const Json& draft) {
   Task review;
   review.name = "judge";
-  review.material = {{"task", task.name}, {"brief", resource_text("prompts/" + task.name + ".md")},
-                     {"material", task.material}, {"draft", draft}};
+  review.material = {{"task", task.name},
+                     {"brief", resource_text("prompts/" + task.name + ".md")},
+                     {"material", task.material},
+                     {"draft", draft}};
   review.check = [](Json& verdict) -> std::optional<std::string> {
     if (!member(verdict, "ok").is_boolean()) return "`ok` must be true or false";
     const Json& problems = member(verdict, "problems");

@@ -16,8 +16,8 @@ namespace ardel::core {
 using AnswerCheck = std::function<std::optional<std::string>(Json& answer)>;
 
 struct Task {
-  std::string name;  // prompts/<name>.md and schemas/<name>.json
-  Json material;     // sent as JSON text
+  std::string name;               // prompts/<name>.md and schemas/<name>.json
+  Json material;                  // sent as JSON text
   std::vector<Json> attachments;  // content blocks sent before the material (images)
   AnswerCheck check;
 };

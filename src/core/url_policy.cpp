@@ -29,8 +29,10 @@ bool is_loopback_host(std::string host) {
   if (host.rfind("127.", 0) != 0) return false;
   int parts = 1;
   for (char c : host) {
-    if (c == '.') ++parts;
-    else if (c < '0' || c > '9') return false;
+    if (c == '.')
+      ++parts;
+    else if (c < '0' || c > '9')
+      return false;
   }
   return parts == 4;
 }

@@ -60,8 +60,7 @@ Expected<Unit, AiError> save_unit_edit(db::Connection& connection, const UnitEdi
 //! assignment is named, makes it the assessment's only linked assignment. Refuses with
 //! `not_found` an unknown assessment or course, and an assignment not of that course,
 //! before writing anything. Answers the assessment's id.
-Expected<std::int64_t, AiError> save_assessment_edit(db::Connection& connection,
-                                                    const AssessmentEdit& edit);
+Expected<std::int64_t, AiError> save_assessment_edit(db::Connection& connection, const AssessmentEdit& edit);
 //! Deletes one assessment (its assignments lose their link); `not_found` when none is.
 Expected<Unit, AiError> delete_assessment(db::Connection& connection, std::int64_t id);
 
@@ -94,38 +93,34 @@ Lesson lesson_from_row(const db::Statement& row);
 
 //! What a lesson request tells the AI component about the course.
 struct LessonContext {
-  std::string course;   //!< the course label
-  std::string context;  //!< the units that bear on the topic
+  std::string course;              //!< the course label
+  std::string context;             //!< the units that bear on the topic
   Json questions = Json::array();  //!< [{label, text}], at most kMaxLessonQuestions
 };
 
 //! "{code} {title}" when the model has both, else its title, else the catalogue name.
 std::string course_label(const CourseModel& model, std::string_view course_name);
 //! The context of a lesson on `topic` (already trimmed), for one assignment or none.
-LessonContext lesson_context(const CourseModel& model, std::string_view course_name,
-                             std::string_view topic, std::optional<std::int64_t> assignment_id);
+LessonContext lesson_context(const CourseModel& model, std::string_view course_name, std::string_view topic,
+                             std::optional<std::int64_t> assignment_id);
 
 // ---- Storing a reading ----------------------------------------------------------------
 
 std::optional<std::string> syllabus_fingerprint(db::Connection& connection, std::int64_t course_id);
 //! An assignment id with no row throws ("Query returned no rows").
-std::optional<std::string> assignment_read_fingerprint(db::Connection& connection,
-                                                       std::int64_t assignment_id);
+std::optional<std::string> assignment_read_fingerprint(db::Connection& connection, std::int64_t assignment_id);
 //! Replaces the course outline in one transaction, and clears the read fingerprint of the
 //! course's assignments so that their assessment links are rebuilt by their next reading.
-void store_course_reading(db::Connection& connection, std::int64_t course_id,
-                          const ReadCourse& reading, std::string_view fingerprint);
-void store_assignment_reading(db::Connection& connection, std::int64_t course_id,
-                              std::int64_t assignment_id, const ReadAssignment& reading,
-                              std::string_view fingerprint);
+void store_course_reading(db::Connection& connection, std::int64_t course_id, const ReadCourse& reading,
+                          std::string_view fingerprint);
+void store_assignment_reading(db::Connection& connection, std::int64_t course_id, std::int64_t assignment_id,
+                              const ReadAssignment& reading, std::string_view fingerprint);
 
 // ---- Board doodles --------------------------------------------------------------------
 
 //! The stored choice; none when there is no row or it does not read as a list of texts.
-std::optional<std::vector<std::string>> stored_doodle_ids(db::Connection& connection,
-                                                          std::int64_t course_id);
-void store_doodle_ids(db::Connection& connection, std::int64_t course_id,
-                      const std::vector<std::string>& ids);
+std::optional<std::vector<std::string>> stored_doodle_ids(db::Connection& connection, std::int64_t course_id);
+void store_doodle_ids(db::Connection& connection, std::int64_t course_id, const std::vector<std::string>& ids);
 //! The `course_doodles` command: the stored choice under the lock, or none.
 Expected<std::optional<std::vector<std::string>>, AiError> course_doodle_ids(db::Database& database,
                                                                              std::int64_t course_id);
@@ -140,15 +135,17 @@ using ProgressSink = std::function<void(const ReadProgress&)>;
 
 //! Reads the syllabus and every changed assignment into the course model.
 asio::awaitable<Expected<CourseReadReport, AiError>> read_course(db::Database& database, AiProcess& ai,
-                                                                 ProgressSink progress,
-                                                                 std::int64_t course_id, bool force);
+                                                                 ProgressSink progress, std::int64_t course_id,
+                                                                 bool force);
 //! Writes and stores a lesson on `topic`.
-asio::awaitable<Expected<GeneratedLesson, AiError>> generate_lesson(
-    db::Database& database, AiProcess& ai, std::int64_t course_id, std::string topic,
-    std::optional<std::int64_t> assignment_id);
+asio::awaitable<Expected<GeneratedLesson, AiError>> generate_lesson(db::Database& database, AiProcess& ai,
+                                                                    std::int64_t course_id, std::string topic,
+                                                                    std::optional<std::int64_t> assignment_id);
 //! The stored doodles of the course, or a choice from `library` made once and stored.
-asio::awaitable<Expected<std::vector<std::string>, AiError>> pick_course_doodles(
-    db::Database& database, AiProcess& ai, std::int64_t course_id, std::vector<DoodleEntry> library);
+asio::awaitable<Expected<std::vector<std::string>, AiError>> pick_course_doodles(db::Database& database,
+                                                                                 AiProcess& ai,
+                                                                                 std::int64_t course_id,
+                                                                                 std::vector<DoodleEntry> library);
 
 // ---- Previews ---------------------------------------------------------------------------
 

@@ -56,7 +56,8 @@ std::optional<CourseTexts> gather_course_texts(db::Database& database, std::int6
       break;
     }
   }
-  for (const Assignment& assignment : catalogue->assignments) add_assignment_texts(database, *catalogue, assignment, texts);
+  for (const Assignment& assignment : catalogue->assignments)
+    add_assignment_texts(database, *catalogue, assignment, texts);
   return texts;
 }
 

@@ -2,8 +2,7 @@
 
 namespace ardel::course {
 
-std::optional<std::vector<std::string>> stored_doodle_ids(db::Connection& connection,
-                                                          std::int64_t course_id) {
+std::optional<std::vector<std::string>> stored_doodle_ids(db::Connection& connection, std::int64_t course_id) {
   db::Statement row = connection.prepare("SELECT ids FROM course_doodles WHERE course_id = ?1");
   row.bind_all(course_id);
   if (!row.step()) return std::nullopt;
@@ -12,12 +11,11 @@ std::optional<std::vector<std::string>> stored_doodle_ids(db::Connection& connec
   return std::move(ids).value();
 }
 
-void store_doodle_ids(db::Connection& connection, std::int64_t course_id,
-                      const std::vector<std::string>& ids) {
+void store_doodle_ids(db::Connection& connection, std::int64_t course_id, const std::vector<std::string>& ids) {
   Json list = Json::array();
   for (const std::string& id : ids) list.push_back(id);
-  connection.execute("INSERT OR REPLACE INTO course_doodles (course_id, ids) VALUES (?1, ?2)",
-                     course_id, to_json_text(list));
+  connection.execute("INSERT OR REPLACE INTO course_doodles (course_id, ids) VALUES (?1, ?2)", course_id,
+                     to_json_text(list));
 }
 
 Expected<std::optional<std::vector<std::string>>, AiError> course_doodle_ids(db::Database& database,

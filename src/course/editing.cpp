@@ -10,8 +10,7 @@ bool row_exists(db::Connection& connection, std::string_view sql, std::int64_t i
   return statement.step();
 }
 
-std::optional<std::int64_t> course_of(db::Connection& connection, std::string_view sql,
-                                      std::int64_t id) {
+std::optional<std::int64_t> course_of(db::Connection& connection, std::string_view sql, std::int64_t id) {
   db::Statement statement = connection.prepare(sql);
   statement.bind_all(id);
   if (!statement.step()) return std::nullopt;
@@ -26,11 +25,10 @@ Expected<Unit, AiError> save_unit_edit(db::Connection& connection, const UnitEdi
 
   db::Transaction transaction(connection);
   connection.execute("UPDATE units SET title = ?1, starts = ?2, ends = ?3 WHERE id = ?4",
-                     trim_white_space(edit.title), trimmed_or_none(edit.starts),
-                     trimmed_or_none(edit.ends), edit.id);
+                     trim_white_space(edit.title), trimmed_or_none(edit.starts), trimmed_or_none(edit.ends),
+                     edit.id);
   connection.execute("DELETE FROM concepts WHERE unit_id = ?1", edit.id);
-  db::Statement insert =
-      connection.prepare("INSERT INTO concepts (unit_id, position, name) VALUES (?1, ?2, ?3)");
+  db::Statement insert = connection.prepare("INSERT INTO concepts (unit_id, position, name) VALUES (?1, ?2, ?3)");
   std::int64_t position = 0;
   for (const std::string& name : edit.concepts) {
     const std::string_view trimmed = trim_white_space(name);
@@ -41,8 +39,7 @@ Expected<Unit, AiError> save_unit_edit(db::Connection& connection, const UnitEdi
   return Unit{};
 }
 
-Expected<std::int64_t, AiError> save_assessment_edit(db::Connection& connection,
-                                                    const AssessmentEdit& edit) {
+Expected<std::int64_t, AiError> save_assessment_edit(db::Connection& connection, const AssessmentEdit& edit) {
   // Every refusal comes before the first write, so a refused edit changes nothing.
   std::int64_t course_id = edit.course_id;
   if (edit.id) {
@@ -64,8 +61,8 @@ Expected<std::int64_t, AiError> save_assessment_edit(db::Connection& connection,
   std::int64_t id = 0;
   if (edit.id) {
     id = *edit.id;
-    connection.execute("UPDATE assessments SET title = ?1, kind = ?2, due = ?3, weight = ?4 WHERE id = ?5",
-                       title, edit.kind, due, weight, id);
+    connection.execute("UPDATE assessments SET title = ?1, kind = ?2, due = ?3, weight = ?4 WHERE id = ?5", title,
+                       edit.kind, due, weight, id);
   } else {
     connection.execute(
         "INSERT INTO assessments (course_id, position, title, kind, due, weight) VALUES (?1,"
@@ -76,8 +73,7 @@ Expected<std::int64_t, AiError> save_assessment_edit(db::Connection& connection,
   }
   if (edit.assignment_id) {
     connection.execute("UPDATE assignments SET assessment_id = NULL WHERE assessment_id = ?1", id);
-    connection.execute("UPDATE assignments SET assessment_id = ?1 WHERE id = ?2", id,
-                       *edit.assignment_id);
+    connection.execute("UPDATE assignments SET assessment_id = ?1 WHERE id = ?2", id, *edit.assignment_id);
   }
   return id;
 }
@@ -89,8 +85,7 @@ Expected<Unit, AiError> delete_assessment(db::Connection& connection, std::int64
 }
 
 Expected<Unit, AiError> edit_unit(db::Database& database, const UnitEdit& edit) {
-  if (trim_white_space(edit.title).empty())
-    return unexpected(new_ai_error("bad_request", kUnitNeedsName));
+  if (trim_white_space(edit.title).empty()) return unexpected(new_ai_error("bad_request", kUnitNeedsName));
   try {
     auto connection = database.lock();
     return save_unit_edit(*connection, edit);
@@ -100,8 +95,7 @@ Expected<Unit, AiError> edit_unit(db::Database& database, const UnitEdit& edit) 
 }
 
 Expected<std::int64_t, AiError> edit_assessment(db::Database& database, const AssessmentEdit& edit) {
-  if (trim_white_space(edit.title).empty())
-    return unexpected(new_ai_error("bad_request", kAssessmentNeedsName));
+  if (trim_white_space(edit.title).empty()) return unexpected(new_ai_error("bad_request", kAssessmentNeedsName));
   try {
     auto connection = database.lock();
     return save_assessment_edit(*connection, edit);

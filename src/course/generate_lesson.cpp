@@ -11,9 +11,10 @@ constexpr std::string_view kLessonPurpose = "lesson";
 
 }  // namespace
 
-asio::awaitable<Expected<GeneratedLesson, AiError>> generate_lesson(
-    db::Database& database, AiProcess& ai, std::int64_t course_id, std::string topic_typed,
-    std::optional<std::int64_t> assignment_id) {
+asio::awaitable<Expected<GeneratedLesson, AiError>> generate_lesson(db::Database& database, AiProcess& ai,
+                                                                    std::int64_t course_id,
+                                                                    std::string topic_typed,
+                                                                    std::optional<std::int64_t> assignment_id) {
   const std::string topic(trim_white_space(topic_typed));
   if (topic.empty()) co_return unexpected(new_ai_error("bad_request", kLessonNeedsTopic));
 
@@ -40,8 +41,8 @@ asio::awaitable<Expected<GeneratedLesson, AiError>> generate_lesson(
                {"course", context->course},
                {"context", context->context},
                {"questions", context->questions}};
-  Json params{{"generator", std::move(generator).value()}, {"judge", std::move(judge)},
-              {"request", std::move(request)}};
+  Json params{
+      {"generator", std::move(generator).value()}, {"judge", std::move(judge)}, {"request", std::move(request)}};
   auto call = ai_call(ai, "generateLesson", std::move(params));
   auto reply = co_await std::move(call);
   if (!reply) {
@@ -54,8 +55,8 @@ asio::awaitable<Expected<GeneratedLesson, AiError>> generate_lesson(
   std::vector<std::string> notes = reply_notes(result);
   auto stored = locked(database, [&](db::Connection& connection) -> Expected<Unit, AiError> {
     db::record_model_calls(connection, kGeneratorRoute, kLessonPurpose, reply_calls(result));
-    insert_lesson(connection, NewLesson{lesson_id, course_id, assignment_id, topic,
-                                        reply_member(result, "lesson"), notes});
+    insert_lesson(connection,
+                  NewLesson{lesson_id, course_id, assignment_id, topic, reply_member(result, "lesson"), notes});
     return Unit{};
   });
   if (!stored) co_return unexpected(std::move(stored).error());

@@ -88,8 +88,8 @@ std::string course_label(const CourseModel& model, std::string_view course_name)
   return std::string(course_name);
 }
 
-LessonContext lesson_context(const CourseModel& model, std::string_view course_name,
-                             std::string_view topic, std::optional<std::int64_t> assignment_id) {
+LessonContext lesson_context(const CourseModel& model, std::string_view course_name, std::string_view topic,
+                             std::optional<std::int64_t> assignment_id) {
   const CourseModelAssignment* assignment = find_assignment(model, assignment_id);
   LessonContext context;
   context.course = course_label(model, course_name);

@@ -22,8 +22,8 @@ std::string next_lesson_id() {
   // Ids follow the clock in milliseconds, but never repeat within a run: a second id in
   // the same millisecond (or after the clock stepped back) takes the next free number.
   static std::atomic<std::int64_t> last_issued{-1};
-  const auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::system_clock::now().time_since_epoch());
+  const auto since_epoch =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   const std::int64_t now = std::max<std::int64_t>(since_epoch.count(), 0);
   std::int64_t previous = last_issued.load();
   std::int64_t issued = 0;
@@ -45,8 +45,8 @@ void insert_lesson(db::Connection& connection, const NewLesson& lesson) {
   connection.execute(
       "INSERT INTO lessons (id, course_id, assignment_id, topic, title, json, notes)"
       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-      lesson.id, lesson.course_id, lesson.assignment_id, lesson.topic, title,
-      to_json_text(document), notes_text(lesson.notes));
+      lesson.id, lesson.course_id, lesson.assignment_id, lesson.topic, title, to_json_text(document),
+      notes_text(lesson.notes));
 }
 
 Lesson lesson_from_row(const db::Statement& row) {
@@ -63,8 +63,8 @@ Lesson lesson_from_row(const db::Statement& row) {
 
 std::vector<Lesson> recent_lessons(db::Connection& connection, std::int64_t course_id) {
   db::Statement rows = connection.prepare(std::string(kLessonColumns) +
-      "WHERE course_id = ?1 ORDER BY created_at DESC, rowid DESC LIMIT " +
-      std::to_string(kMaxListedLessons));
+                                          "WHERE course_id = ?1 ORDER BY created_at DESC, rowid DESC LIMIT " +
+                                          std::to_string(kMaxListedLessons));
   rows.bind_all(course_id);
   std::vector<Lesson> lessons;
   while (rows.step()) lessons.push_back(lesson_from_row(rows));

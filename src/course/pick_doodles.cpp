@@ -23,8 +23,8 @@ std::optional<std::vector<std::string>> known_ids(const Json& result, const std:
   if (!ids) return std::nullopt;
   std::set<std::string_view> offered;
   for (const DoodleEntry& entry : library) offered.insert(entry.id);
-  const bool all_known = std::all_of(ids->begin(), ids->end(),
-                                     [&](const std::string& id) { return offered.contains(id); });
+  const bool all_known =
+      std::all_of(ids->begin(), ids->end(), [&](const std::string& id) { return offered.contains(id); });
   if (!all_known) return std::nullopt;
   return std::move(ids).value();
 }

@@ -26,7 +26,9 @@ struct Run {
   void emit(std::string label, std::uint64_t done) const {
     if (progress) progress(ReadProgress{course_id, std::move(label), done, total});
   }
-  void record(const std::vector<CallRecord>& calls) { record_calls(database, kReaderRoute, kIngestPurpose, calls); }
+  void record(const std::vector<CallRecord>& calls) {
+    record_calls(database, kReaderRoute, kIngestPurpose, calls);
+  }
 };
 
 Json file_texts_json(const std::vector<FileText>& files) {
@@ -56,9 +58,10 @@ asio::awaitable<Expected<Unit, AiError>> read_syllabus(Run& run) {
   }
   const std::string fingerprint = content_fingerprint(std::vector<std::string_view>{syllabus.text.text});
   if (!run.force) {
-    auto stored = locked(run.database, [&](db::Connection& connection) -> Expected<std::optional<std::string>, AiError> {
-      return syllabus_fingerprint(connection, run.course_id);
-    });
+    auto stored =
+        locked(run.database, [&](db::Connection& connection) -> Expected<std::optional<std::string>, AiError> {
+          return syllabus_fingerprint(connection, run.course_id);
+        });
     if (!stored) co_return unexpected(std::move(stored).error());
     if (*stored == fingerprint) co_return Unit{};
   }
@@ -108,9 +111,10 @@ asio::awaitable<Expected<Unit, AiError>> read_assignment(Run& run, const Assignm
   const std::string fingerprint = fingerprint_of(entry.files);
   const std::int64_t assignment_id = entry.assignment.id;
   if (!run.force) {
-    auto stored = locked(run.database, [&](db::Connection& connection) -> Expected<std::optional<std::string>, AiError> {
-      return assignment_read_fingerprint(connection, assignment_id);
-    });
+    auto stored =
+        locked(run.database, [&](db::Connection& connection) -> Expected<std::optional<std::string>, AiError> {
+          return assignment_read_fingerprint(connection, assignment_id);
+        });
     if (!stored) co_return unexpected(std::move(stored).error());
     if (*stored == fingerprint) {
       ++run.report.skipped;
@@ -118,12 +122,9 @@ asio::awaitable<Expected<Unit, AiError>> read_assignment(Run& run, const Assignm
     }
   }
 
-  Json params{{"reader", run.reader},
-              {"folder", entry.assignment.folder},
-              {"today", today_string()},
-              {"files", file_texts_json(entry.files)},
-              {"concepts", names.concepts},
-              {"assessments", names.assessments}};
+  Json params{{"reader", run.reader},       {"folder", entry.assignment.folder},
+              {"today", today_string()},    {"files", file_texts_json(entry.files)},
+              {"concepts", names.concepts}, {"assessments", names.assessments}};
   auto call = ai_call(run.ai, "readAssignment", std::move(params));
   auto reply = co_await std::move(call);
   const std::string& name = entry.assignment.name;
@@ -157,8 +158,8 @@ Expected<CourseModel, AiError> overview(Run& run) {
 }  // namespace
 
 asio::awaitable<Expected<CourseReadReport, AiError>> read_course(db::Database& database, AiProcess& ai,
-                                                                 ProgressSink progress,
-                                                                 std::int64_t course_id, bool force) {
+                                                                 ProgressSink progress, std::int64_t course_id,
+                                                                 bool force) {
   auto reader = route_access(ai, kReaderRoute);
   if (!reader) co_return unexpected(std::move(reader).error());
 
@@ -179,7 +180,8 @@ asio::awaitable<Expected<CourseReadReport, AiError>> read_course(db::Database& d
   run.emit("Reading the syllabus", 0);
 
   auto syllabus_step = read_syllabus(run);
-  if (auto syllabus = co_await std::move(syllabus_step); !syllabus) co_return unexpected(std::move(syllabus).error());
+  if (auto syllabus = co_await std::move(syllabus_step); !syllabus)
+    co_return unexpected(std::move(syllabus).error());
 
   auto model = overview(run);
   if (!model) co_return unexpected(std::move(model).error());

@@ -18,14 +18,13 @@ std::optional<std::string> syllabus_fingerprint(db::Connection& connection, std:
   return row.get<std::optional<std::string>>(0);
 }
 
-std::optional<std::string> assignment_read_fingerprint(db::Connection& connection,
-                                                       std::int64_t assignment_id) {
-  return connection.query_value<std::optional<std::string>>(
-      "SELECT read_fp FROM assignments WHERE id = ?1", assignment_id);
+std::optional<std::string> assignment_read_fingerprint(db::Connection& connection, std::int64_t assignment_id) {
+  return connection.query_value<std::optional<std::string>>("SELECT read_fp FROM assignments WHERE id = ?1",
+                                                            assignment_id);
 }
 
-void store_course_reading(db::Connection& connection, std::int64_t course_id,
-                          const ReadCourse& reading, std::string_view fingerprint) {
+void store_course_reading(db::Connection& connection, std::int64_t course_id, const ReadCourse& reading,
+                          std::string_view fingerprint) {
   db::Transaction transaction(connection);
   connection.execute("DELETE FROM units WHERE course_id = ?1", course_id);
   connection.execute("DELETE FROM assessments WHERE course_id = ?1", course_id);
@@ -45,8 +44,7 @@ void store_course_reading(db::Connection& connection, std::int64_t course_id,
       connection.prepare("INSERT INTO concepts (unit_id, position, name) VALUES (?1, ?2, ?3)");
   std::int64_t unit_position = 0;
   for (const ReadUnit& read_unit : reading.units) {
-    unit.run(course_id, unit_position++, read_unit.title, read_unit.starts, read_unit.ends,
-             read_unit.summary);
+    unit.run(course_id, unit_position++, read_unit.title, read_unit.starts, read_unit.ends, read_unit.summary);
     const std::int64_t unit_id = connection.last_insert_rowid();
     std::int64_t concept_position = 0;
     for (const std::string& name : read_unit.concepts) concept_row.run(unit_id, concept_position++, name);
@@ -63,21 +61,19 @@ void store_course_reading(db::Connection& connection, std::int64_t course_id,
   transaction.commit();
 }
 
-void store_assignment_reading(db::Connection& connection, std::int64_t course_id,
-                              std::int64_t assignment_id, const ReadAssignment& reading,
-                              std::string_view fingerprint) {
+void store_assignment_reading(db::Connection& connection, std::int64_t course_id, std::int64_t assignment_id,
+                              const ReadAssignment& reading, std::string_view fingerprint) {
   std::optional<std::int64_t> assessment_id;
   if (reading.matches) {
-    db::Statement lookup =
-        connection.prepare("SELECT id FROM assessments WHERE course_id = ?1 AND title = ?2");
+    db::Statement lookup = connection.prepare("SELECT id FROM assessments WHERE course_id = ?1 AND title = ?2");
     lookup.bind_all(course_id, *reading.matches);
     if (lookup.step()) assessment_id = lookup.get<std::int64_t>(0);
   }
   connection.execute(
       "UPDATE assignments SET summary = ?1, questions = ?2, due = ?3,"
       " assessment_id = COALESCE(?4, assessment_id), read_fp = ?5 WHERE id = ?6",
-      reading.summary, read_questions_to_text(reading.questions), reading.due, assessment_id,
-      fingerprint, assignment_id);
+      reading.summary, read_questions_to_text(reading.questions), reading.due, assessment_id, fingerprint,
+      assignment_id);
 }
 
 }  // namespace ardel::course

@@ -55,8 +55,8 @@ constexpr std::string_view kDeleteEmptyAssignments =
 
 enum class FileWrite { Insert, Upsert };
 
-void store_folder_scan(Connection& connection, std::int64_t course_id,
-                       const std::vector<ScannedFile>& files, FileWrite write) {
+void store_folder_scan(Connection& connection, std::int64_t course_id, const std::vector<ScannedFile>& files,
+                       FileWrite write) {
   Statement upsert = connection.prepare(kAssignmentUpsert);
   Statement insert = connection.prepare(write == FileWrite::Insert ? kFileInsert : kFileUpsert);
   std::unordered_map<std::string, std::int64_t> assignment_ids;
@@ -74,8 +74,8 @@ void store_folder_scan(Connection& connection, std::int64_t course_id,
       }
       assignment_id = known->second;
     }
-    insert.run(course_id, assignment_id, file.rel_path, file.name, file.ext, file_kind_word(file.kind),
-               file.size, file.modified, file.is_syllabus);
+    insert.run(course_id, assignment_id, file.rel_path, file.name, file.ext, file_kind_word(file.kind), file.size,
+               file.modified, file.is_syllabus);
   }
 }
 
@@ -90,11 +90,16 @@ std::vector<T> collect(Statement& statement, RowMapper map) {
 
 std::string_view file_kind_word(FileKind kind) {
   switch (kind) {
-    case FileKind::Pdf: return "pdf";
-    case FileKind::Text: return "text";
-    case FileKind::Doc: return "doc";
-    case FileKind::Image: return "image";
-    case FileKind::Other: break;
+    case FileKind::Pdf:
+      return "pdf";
+    case FileKind::Text:
+      return "text";
+    case FileKind::Doc:
+      return "doc";
+    case FileKind::Image:
+      return "image";
+    case FileKind::Other:
+      break;
   }
   return "other";
 }
@@ -106,8 +111,7 @@ std::string assignment_name_from_folder(std::string_view folder) {
   if (name.find(' ') == std::string::npos) return name;
   std::int32_t first_end = 0;
   U8_FWD_1(name.data(), first_end, static_cast<std::int32_t>(name.size()));
-  icu::UnicodeString first =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), first_end));
+  icu::UnicodeString first = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), first_end));
   first.toUpper(icu::Locale::getRoot());
   std::string upper;
   first.toUTF8String(upper);
@@ -115,22 +119,30 @@ std::string assignment_name_from_folder(std::string_view folder) {
 }
 
 Course course_from_row(const Statement& row) {
-  return Course{row.get<std::int64_t>(0), row.get<std::string>(1), row.get<std::optional<std::string>>(2),
-                row.get<std::string>(3), row.get<std::int64_t>(4), row.get<std::int64_t>(5),
+  return Course{row.get<std::int64_t>(0),
+                row.get<std::string>(1),
+                row.get<std::optional<std::string>>(2),
+                row.get<std::string>(3),
+                row.get<std::int64_t>(4),
+                row.get<std::int64_t>(5),
                 row.get<std::optional<std::int64_t>>(6)};
 }
 
 File file_from_row(const Statement& row) {
   return File{row.get<std::int64_t>(0), row.get<std::int64_t>(1), row.get<std::optional<std::int64_t>>(2),
-              row.get<std::string>(3), row.get<std::string>(4), row.get<std::string>(5),
-              row.get<std::string>(6), row.get<std::int64_t>(7), row.get<std::int64_t>(8),
+              row.get<std::string>(3),  row.get<std::string>(4),  row.get<std::string>(5),
+              row.get<std::string>(6),  row.get<std::int64_t>(7), row.get<std::int64_t>(8),
               row.get<bool>(9)};
 }
 
 Assignment assignment_list_row(const Statement& row) {
-  return Assignment{row.get<std::int64_t>(0), row.get<std::int64_t>(1), row.get<std::string>(2),
-                    row.get<std::string>(3), row.get<std::optional<std::int64_t>>(4),
-                    row.get<std::int64_t>(5), row.get<std::int64_t>(6)};
+  return Assignment{row.get<std::int64_t>(0),
+                    row.get<std::int64_t>(1),
+                    row.get<std::string>(2),
+                    row.get<std::string>(3),
+                    row.get<std::optional<std::int64_t>>(4),
+                    row.get<std::int64_t>(5),
+                    row.get<std::int64_t>(6)};
 }
 
 std::optional<Course> get_course(Connection& connection, std::int64_t course_id) {
@@ -152,9 +164,8 @@ std::optional<std::int64_t> course_id_by_folder(Connection& connection, std::str
   return statement.get<std::int64_t>(0);
 }
 
-std::int64_t insert_course(Connection& connection, std::string_view name,
-                           const std::optional<std::string>& code, std::string_view folder,
-                           const std::vector<ScannedFile>& files) {
+std::int64_t insert_course(Connection& connection, std::string_view name, const std::optional<std::string>& code,
+                           std::string_view folder, const std::vector<ScannedFile>& files) {
   Transaction transaction(connection);
   connection.execute("INSERT INTO courses (name, code, folder) VALUES (?1, ?2, ?3)", name, code, folder);
   const std::int64_t course_id = connection.last_insert_rowid();
@@ -178,7 +189,8 @@ void replace_course_files(Connection& connection, std::int64_t course_id, const 
 std::vector<File> list_course_files(Connection& connection, std::int64_t course_id,
                                     std::optional<std::int64_t> assignment_id) {
   if (!assignment_id) {
-    Statement statement = connection.prepare(std::string(kFileColumns) + " WHERE course_id = ?1 ORDER BY rel_path");
+    Statement statement =
+        connection.prepare(std::string(kFileColumns) + " WHERE course_id = ?1 ORDER BY rel_path");
     statement.bind_all(course_id);
     return collect<File>(statement, file_from_row);
   }

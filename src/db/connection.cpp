@@ -19,7 +19,8 @@ Connection Connection::open(const std::string& path) {
   Connection connection(raw);
   if (rc != SQLITE_OK) {
     Error error = error_from_handle(raw, rc);
-    if ((error.code() & 0xff) == SQLITE_CANTOPEN) throw Error(std::string(error.what()) + ": " + path, error.code());
+    if ((error.code() & 0xff) == SQLITE_CANTOPEN)
+      throw Error(std::string(error.what()) + ": " + path, error.code());
     throw error;
   }
   sqlite3_extended_result_codes(raw, 1);

@@ -323,9 +323,8 @@ std::vector<Course> list_courses_rows(Connection& connection);
 //! Exact text comparison with the stored folder.
 std::optional<std::int64_t> course_id_by_folder(Connection& connection, std::string_view folder);
 //! The course and its scanned files, in one transaction; the new course's id.
-std::int64_t insert_course(Connection& connection, std::string_view name,
-                           const std::optional<std::string>& code, std::string_view folder,
-                           const std::vector<ScannedFile>& files);
+std::int64_t insert_course(Connection& connection, std::string_view name, const std::optional<std::string>& code,
+                           std::string_view folder, const std::vector<ScannedFile>& files);
 //! Replaces the course's files with a new scan, in one transaction. Assignments that keep
 //! a file keep their ids; one left without files goes only when nothing of the student's
 //! hangs on it. A truncated scan updates what it saw and deletes nothing.

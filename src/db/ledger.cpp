@@ -14,9 +14,9 @@ void insert_model_calls(Connection& connection, std::string_view route, std::str
                         const std::vector<CallRecord>& calls) {
   Statement insert = connection.prepare(kInsertModelCall);
   for (const CallRecord& call : calls) {
-    insert.run(call.route ? std::string_view(*call.route) : route, purpose, call.provider_id, call.model, call.mode,
-               call.input_tokens, call.output_tokens, call.cache_read_tokens, call.cache_write_tokens, call.cost_usd,
-               call.latency_ms, call.ok, call.error);
+    insert.run(call.route ? std::string_view(*call.route) : route, purpose, call.provider_id, call.model,
+               call.mode, call.input_tokens, call.output_tokens, call.cache_read_tokens, call.cache_write_tokens,
+               call.cost_usd, call.latency_ms, call.ok, call.error);
   }
 }
 

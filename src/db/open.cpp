@@ -95,7 +95,8 @@ void migrate(Connection& connection) {
   // commits just do not each wait for the disk (the WAL stays consistent: a power cut
   // can only take the last steps back, to be run again).
   connection.execute_batch("PRAGMA synchronous = NORMAL;");
-  for (int step = static_cast<int>(version) + 1; step <= kSchemaVersion; ++step) run_migration_step(connection, step);
+  for (int step = static_cast<int>(version) + 1; step <= kSchemaVersion; ++step)
+    run_migration_step(connection, step);
   connection.execute_batch("PRAGMA synchronous = FULL;");
 }
 

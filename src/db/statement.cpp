@@ -7,20 +7,23 @@ namespace {
 
 std::string_view storage_class_name(StorageClass type) {
   switch (type) {
-    case StorageClass::Integer: return "Integer";
-    case StorageClass::Real: return "Real";
-    case StorageClass::Text: return "Text";
-    case StorageClass::Blob: return "Blob";
-    case StorageClass::Null: return "Null";
+    case StorageClass::Integer:
+      return "Integer";
+    case StorageClass::Real:
+      return "Real";
+    case StorageClass::Text:
+      return "Text";
+    case StorageClass::Blob:
+      return "Blob";
+    case StorageClass::Null:
+      return "Null";
   }
   return "Null";
 }
 
 }  // namespace
 
-void detail::StatementDeleter::operator()(sqlite3_stmt* statement) const noexcept {
-  sqlite3_finalize(statement);
-}
+void detail::StatementDeleter::operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
 
 Statement::Statement(sqlite3* connection, sqlite3_stmt* statement)
     : connection_(connection), statement_(statement) {}
@@ -82,19 +85,24 @@ std::string Statement::column_name(int index) const {
 
 StorageClass Statement::column_type(int index) const {
   switch (sqlite3_column_type(statement_.get(), index)) {
-    case SQLITE_INTEGER: return StorageClass::Integer;
-    case SQLITE_FLOAT: return StorageClass::Real;
-    case SQLITE_TEXT: return StorageClass::Text;
-    case SQLITE_BLOB: return StorageClass::Blob;
-    default: return StorageClass::Null;
+    case SQLITE_INTEGER:
+      return StorageClass::Integer;
+    case SQLITE_FLOAT:
+      return StorageClass::Real;
+    case SQLITE_TEXT:
+      return StorageClass::Text;
+    case SQLITE_BLOB:
+      return StorageClass::Blob;
+    default:
+      return StorageClass::Null;
   }
 }
 
 namespace {
 
 [[noreturn]] void throw_invalid_column_type(StorageClass found, int index, const std::string& name) {
-  throw Error("Invalid column type " + std::string(storage_class_name(found)) + " at index: " + std::to_string(index) +
-              ", name: " + name);
+  throw Error("Invalid column type " + std::string(storage_class_name(found)) +
+              " at index: " + std::to_string(index) + ", name: " + name);
 }
 
 }  // namespace

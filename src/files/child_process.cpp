@@ -122,9 +122,9 @@ bool ChildRun::exited_with(int code) const {
   return finished && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == code;
 }
 
-Expected<ChildRun, std::string> run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                          int input_fd, std::size_t output_limit,
-                                          std::chrono::milliseconds time_limit) {
+Expected<ChildRun, std::string> run_child(const std::filesystem::path& program,
+                                          const std::vector<std::string>& args, int input_fd,
+                                          std::size_t output_limit, std::chrono::milliseconds time_limit) {
   const Clock::time_point deadline = Clock::now() + time_limit;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return unexpected(system_error_text(errno));
@@ -153,7 +153,8 @@ Expected<ChildRun, std::string> run_child(const std::filesystem::path& program, 
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int failed = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  const int failed =
+      ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
   if (failed != 0) return unexpected(system_error_text(failed));
   ChildGuard child(pid);
   ::close(output_write.release());  // the child holds the only writing end now

@@ -23,8 +23,8 @@ struct ChildRun {
 
 // Runs `program` with `args` until it ends, at most `time_limit`, killing it once it has
 // written more than `output_limit` bytes. Only the spawn can fail: the system's text.
-Expected<ChildRun, std::string> run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                          int input_fd, std::size_t output_limit,
-                                          std::chrono::milliseconds time_limit);
+Expected<ChildRun, std::string> run_child(const std::filesystem::path& program,
+                                          const std::vector<std::string>& args, int input_fd,
+                                          std::size_t output_limit, std::chrono::milliseconds time_limit);
 
 }  // namespace ardel::files

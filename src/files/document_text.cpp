@@ -15,7 +15,7 @@ namespace ardel {
 namespace {
 
 constexpr std::array<std::string_view, 19> kPlainTextExtensions{
-    "c",   "h",   "m",   "r",   "md",  "py",  "js",   "ts",   "rs",  "go",
+    "c",   "h",   "m",   "r",   "md",  "py",   "js",   "ts",   "rs",   "go",
     "txt", "csv", "tex", "cpp", "sql", "java", "json", "html", "ipynb"};
 
 constexpr std::array<std::string_view, 4> kStatusWords{"ok", "scanned", "unsupported", "error"};
@@ -33,9 +33,7 @@ DocumentText read_plain_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string_view text_status_word(TextStatus status) {
-  return kStatusWords[static_cast<std::size_t>(status)];
-}
+std::string_view text_status_word(TextStatus status) { return kStatusWords[static_cast<std::size_t>(status)]; }
 
 TextStatus text_status_from_word(std::string_view word) {
   const auto found = std::find(kStatusWords.begin(), kStatusWords.end(), word);
@@ -53,12 +51,10 @@ DocumentText document_text_failure(TextStatus status, std::string note) {
 DocumentText read_document_text(const std::filesystem::path& path, std::string_view ext) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0)
-    return document_text_failure(TextStatus::error,
-                                 "Can't open: " + files::system_error_text(errno));
+    return document_text_failure(TextStatus::error, "Can't open: " + files::system_error_text(errno));
   if (static_cast<std::uint64_t>(info.st_size) > kMaxDocumentFileBytes) return too_large();
 
-  if (std::find(kPlainTextExtensions.begin(), kPlainTextExtensions.end(), ext) !=
-      kPlainTextExtensions.end())
+  if (std::find(kPlainTextExtensions.begin(), kPlainTextExtensions.end(), ext) != kPlainTextExtensions.end())
     return read_plain_text(path);
   if (ext == "pdf") return read_pdf_text(path);
   if (ext == "docx") {
@@ -67,10 +63,8 @@ DocumentText read_document_text(const std::filesystem::path& path, std::string_v
     return std::move(docx.value());
   }
   if (ext == "doc")
-    return document_text_failure(TextStatus::unsupported,
-                                 "Old .doc files can't be read. Save it as .docx.");
-  return document_text_failure(TextStatus::unsupported,
-                               "." + to_valid_utf8(ext) + " files aren't read yet.");
+    return document_text_failure(TextStatus::unsupported, "Old .doc files can't be read. Save it as .docx.");
+  return document_text_failure(TextStatus::unsupported, "." + to_valid_utf8(ext) + " files aren't read yet.");
 }
 
 }  // namespace ardel

@@ -59,8 +59,7 @@ Expected<PartBytes, std::string> read_part(zip_t* archive, zip_file_t* entry) {
   zip_stat_t info;
   zip_stat_init(&info);
   if (zip_stat(archive, kMainPartName, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0)
-    part.bytes.reserve(static_cast<std::size_t>(
-        std::min<zip_uint64_t>(info.size, kMaxDocxPartBytes + 1)));
+    part.bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(info.size, kMaxDocxPartBytes + 1)));
   constexpr std::size_t kChunk = 1 << 20;
   while (part.bytes.size() <= kMaxDocxPartBytes) {
     const std::size_t want = std::min(kChunk, kMaxDocxPartBytes + 1 - part.bytes.size());
@@ -95,8 +94,7 @@ Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes)
 Expected<DocumentText, std::string> read_docx_text(const std::filesystem::path& path) {
   auto file = files::read_file_bytes(path, kMaxDocumentFileBytes);
   if (!file) return unexpected(std::move(file.error()));
-  if (file->over_limit)
-    return document_text_failure(TextStatus::unsupported, std::string(files::kTooLargeNote));
+  if (file->over_limit) return document_text_failure(TextStatus::unsupported, std::string(files::kTooLargeNote));
   return docx_text_from_bytes(file->bytes);
 }
 

@@ -119,8 +119,7 @@ Expected<DocumentText, std::string> walk_document_part(std::string_view xml, Par
   if (xml.size() > static_cast<std::size_t>(INT_MAX))
     return unexpected(std::string("Couldn't read this .docx: the document body is too large"));
 
-  Reader reader(xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
-                                   kReaderOptions));
+  Reader reader(xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", kReaderOptions));
   if (!reader) return unexpected(std::string("Couldn't read this .docx: out of memory"));
   ReaderError error;
   xmlTextReaderSetStructuredErrorHandler(reader.get(), keep_error, &error);
@@ -145,8 +144,7 @@ Expected<DocumentText, std::string> walk_document_part(std::string_view xml, Par
         walk.text(xmlTextReaderConstValue(reader.get()));
         break;
       case XML_READER_TYPE_DOCUMENT_TYPE:
-        return unexpected(
-            std::string("Couldn't read this .docx: document type declarations are not allowed"));
+        return unexpected(std::string("Couldn't read this .docx: document type declarations are not allowed"));
       default:
         break;
     }

@@ -22,15 +22,14 @@ Expected<FileDescriptor, std::string> open_for_reading(const std::filesystem::pa
   return file;
 }
 
-Expected<FileBytes, std::string> read_file_bytes(const std::filesystem::path& path,
-                                                 std::uint64_t limit) {
+Expected<FileBytes, std::string> read_file_bytes(const std::filesystem::path& path, std::uint64_t limit) {
   auto file = open_for_reading(path);
   if (!file) return unexpected(std::move(file.error()));
   FileBytes result;
   struct stat info {};
   if (::fstat(file->get(), &info) == 0 && info.st_size > 0)
-    result.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-        static_cast<std::uint64_t>(info.st_size), limit)));
+    result.bytes.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), limit)));
   // One byte past the limit is asked for, to learn that the file is longer.
   constexpr std::size_t kChunk = 1 << 20;
   while (true) {

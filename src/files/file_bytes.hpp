@@ -39,8 +39,7 @@ struct FileBytes {
 };
 
 // The file's bytes, at most `limit` of them; on failure the operating system's error text.
-Expected<FileBytes, std::string> read_file_bytes(const std::filesystem::path& path,
-                                                 std::uint64_t limit);
+Expected<FileBytes, std::string> read_file_bytes(const std::filesystem::path& path, std::uint64_t limit);
 
 // The operating system's text for an errno value.
 std::string system_error_text(int error);

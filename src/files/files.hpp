@@ -22,7 +22,7 @@ struct File;
 namespace db {
 class Connection;
 class Database;
-}
+}  // namespace db
 
 //! Largest file read at all; a larger one is `unsupported`.
 inline constexpr std::uint64_t kMaxDocumentFileBytes = 62'914'560;
@@ -99,7 +99,7 @@ std::string content_fingerprint(std::span<const std::string_view> texts);
 //! Finds a catalogued file below its course folder: the canonical path, or the message for
 //! the student. The course text cache is handed the catalogue's resolver.
 using CourseFileResolver = Expected<std::string, std::string> (*)(const std::string& course_folder,
-                                                                 const std::string& rel_path);
+                                                                  const std::string& rel_path);
 
 //! The text of one catalogued course file (its `rel_path`, `ext` and `modified` are used):
 //! served from the `text_cache` table while the file's catalogue `modified` time is the one

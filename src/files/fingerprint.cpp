@@ -38,15 +38,24 @@ class SipHash13 {
   }
   void round() {
     auto& [v0, v1, v2, v3] = v_;
-    v0 += v1; v1 = std::rotl(v1, 13); v1 ^= v0; v0 = std::rotl(v0, 32);
-    v2 += v3; v3 = std::rotl(v3, 16); v3 ^= v2;
-    v0 += v3; v3 = std::rotl(v3, 21); v3 ^= v0;
-    v2 += v1; v1 = std::rotl(v1, 17); v1 ^= v2; v2 = std::rotl(v2, 32);
+    v0 += v1;
+    v1 = std::rotl(v1, 13);
+    v1 ^= v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17);
+    v1 ^= v2;
+    v2 = std::rotl(v2, 32);
   }
 
   // The initial state for the key (0, 0): the constants "somepseudorandomlygeneratedbytes".
-  std::array<std::uint64_t, 4> v_{0x736f6d6570736575, 0x646f72616e646f6d, 0x6c7967656e657261,
-                                  0x7465646279746573};
+  std::array<std::uint64_t, 4> v_{0x736f6d6570736575, 0x646f72616e646f6d, 0x6c7967656e657261, 0x7465646279746573};
   std::uint64_t tail_ = 0;
   std::uint64_t length_ = 0;
 };
@@ -60,16 +69,13 @@ std::string fingerprint_of(std::span<const Text> texts) {
   }
   std::uint64_t value = hash.finish();
   std::string digits(16, '0');
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it, value >>= 4)
-    *it = "0123456789abcdef"[value & 0xF];
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it, value >>= 4) *it = "0123456789abcdef"[value & 0xF];
   return digits;
 }
 
 }  // namespace
 
 std::string content_fingerprint(std::span<const std::string> texts) { return fingerprint_of(texts); }
-std::string content_fingerprint(std::span<const std::string_view> texts) {
-  return fingerprint_of(texts);
-}
+std::string content_fingerprint(std::span<const std::string_view> texts) { return fingerprint_of(texts); }
 
 }  // namespace ardel

@@ -42,8 +42,9 @@ std::string whole_seconds_after(std::chrono::milliseconds limit) {
 
 // The helper's text of the PDF on `input`, shaped; its failure as the student's note.
 DocumentText text_from_helper(int input, const PdfReader& reader) {
-  auto run = files::run_child(reader.program, {std::to_string(reader.memory_bytes), whole_seconds_after(reader.time_limit)},
-                              input, kMaxHelperOutputBytes, reader.time_limit);
+  auto run = files::run_child(reader.program,
+                              {std::to_string(reader.memory_bytes), whole_seconds_after(reader.time_limit)}, input,
+                              kMaxHelperOutputBytes, reader.time_limit);
   if (!run) return extractor_error("the PDF reader could not start (" + run.error() + ")");
   if (run->exited_with(kHelperUnreadable)) return extractor_error(to_valid_utf8(run->output));
   // Crashed, out of memory or time, or stopped for writing too much: no text.
@@ -85,7 +86,8 @@ DocumentText read_pdf_text(const std::filesystem::path& path, const PdfReader& r
   auto file = files::open_for_reading(path);
   if (!file) return document_text_failure(TextStatus::error, std::move(file.error()));
   struct stat info {};
-  if (::fstat(file->get(), &info) != 0) return document_text_failure(TextStatus::error, files::system_error_text(errno));
+  if (::fstat(file->get(), &info) != 0)
+    return document_text_failure(TextStatus::error, files::system_error_text(errno));
   if (!S_ISREG(info.st_mode)) return extractor_error(kNotAPdf);
   if (static_cast<std::uint64_t>(info.st_size) > kMaxDocumentFileBytes)
     return document_text_failure(TextStatus::unsupported, std::string(files::kTooLargeNote));

@@ -47,14 +47,15 @@ void store_cached_text(db::Connection& connection, std::int64_t course_id, const
                        const DocumentText& result) {
   if (result.status == TextStatus::error) return;  // tried again next time
   try {
-    connection.execute(kStore, course_id, file.rel_path, file.modified,
-                       text_status_word(result.status), result.text, result.note);
+    connection.execute(kStore, course_id, file.rel_path, file.modified, text_status_word(result.status),
+                       result.text, result.note);
   } catch (const db::Error&) {
     // The text is still good for this call; the next one reads the file again.
   }
 }
 
-DocumentText read_course_file_text(const std::string& course_folder, const File& file, CourseFileResolver resolve) {
+DocumentText read_course_file_text(const std::string& course_folder, const File& file,
+                                   CourseFileResolver resolve) {
   auto path = resolve(course_folder, file.rel_path);
   if (!path) return document_text_failure(TextStatus::error, std::move(path.error()));
   return read_document_text(*path, file.ext);

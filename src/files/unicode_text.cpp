@@ -33,8 +33,7 @@ bool is_alphanumeric(char32_t c) {
   const auto code = static_cast<UChar32>(c);
   if (u_hasBinaryProperty(code, UCHAR_ALPHABETIC) != 0) return true;
   const auto category = u_charType(code);
-  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
-         category == U_OTHER_NUMBER;
+  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
 }
 
 std::size_t count_alphanumeric(std::string_view text) {

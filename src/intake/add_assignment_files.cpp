@@ -18,8 +18,7 @@ std::optional<Assignment> find_assignment_by_id(const std::vector<Assignment>& a
 Result<IntakeResult> add_assignment_files_body(db::Database& database, std::int64_t course_id,
                                                const std::optional<std::string>& new_folder,
                                                std::optional<std::int64_t> assignment_id,
-                                               const std::vector<std::string>& paths,
-                                               std::optional<bool> brief) {
+                                               const std::vector<std::string>& paths, std::optional<bool> brief) {
   try {
     auto connection = database.lock();  // held across copying and scanning
     auto course = db::get_course(*connection, course_id);

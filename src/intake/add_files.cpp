@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct CopyPlan {
-  fs::path root;                 //!< the canonical course folder
+  fs::path root;                  //!< the canonical course folder
   std::vector<fs::path> sources;  //!< canonical picked files, in order
 };
 
@@ -58,8 +58,7 @@ Result<fs::path> existing_target(const fs::path& root, const std::string& folder
 Result<Unit> make_folder(const fs::path& folder) {
   std::error_code error;
   if (!fs::create_directory(folder, error))  // false without error: it appeared meanwhile
-    return unexpected("Couldn't create the folder: " +
-                      (error ? error_text(error) : errno_text(EEXIST)));
+    return unexpected("Couldn't create the folder: " + (error ? error_text(error) : errno_text(EEXIST)));
   return Unit{};
 }
 
@@ -77,8 +76,7 @@ Result<AddedFiles> copy_all(const CopyPlan& plan, const fs::path& target, std::s
 
 }  // namespace
 
-Result<AddedFiles> add_files_to_course(const std::string& course_folder,
-                                       const ExistingFolder& target,
+Result<AddedFiles> add_files_to_course(const std::string& course_folder, const ExistingFolder& target,
                                        const std::vector<std::string>& paths) {
   auto plan = plan_copies(course_folder, paths);
   if (!plan) return unexpected(std::move(plan.error()));

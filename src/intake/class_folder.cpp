@@ -53,8 +53,8 @@ Result<std::string> ensure_base_folder(const std::string& base) {
   if (fs::is_directory(base, error)) return base;
   const fs::path parent = fs::path(without_trailing_slashes(base)).parent_path();
   if (parent.empty() || !fs::is_directory(parent, error))
-    return unexpected(std::string(
-        "The folder for your classes doesn't exist. Pick another in Settings \u203a Files."));
+    return unexpected(
+        std::string("The folder for your classes doesn't exist. Pick another in Settings \u203a Files."));
   if (!fs::create_directory(base, error) && error)
     return unexpected("Couldn't create " + base + ": " + error_text(error));
   return base;
@@ -70,8 +70,7 @@ Result<std::string> class_base_folder(const std::optional<std::string>& base) {
   return path_text(documents / kBaseFolderName);
 }
 
-Result<ClassFolder> prepare_class_folder(std::string_view name,
-                                         const std::optional<std::string>& folder,
+Result<ClassFolder> prepare_class_folder(std::string_view name, const std::optional<std::string>& folder,
                                          const std::optional<std::string>& base) {
   static constexpr std::string_view kNoClassName = "Give the class a name.";
   const std::string trimmed(trim_white_space(name));
@@ -93,12 +92,11 @@ Result<ClassFolder> prepare_class_folder(std::string_view name,
 
   const fs::path class_folder = fs::path(*base_folder) / *folder_name;
   if (anything_at(class_folder))
-    return unexpected("There's already a folder called \"" + *folder_name + "\" in " +
-                      *base_folder + ". Pick another name.");
+    return unexpected("There's already a folder called \"" + *folder_name + "\" in " + *base_folder +
+                      ". Pick another name.");
   std::error_code error;
   if (!fs::create_directory(class_folder, error))  // false without error: it appeared meanwhile
-    return unexpected("Couldn't create the folder: " +
-                      (error ? error_text(error) : errno_text(EEXIST)));
+    return unexpected("Couldn't create the folder: " + (error ? error_text(error) : errno_text(EEXIST)));
   // The canonical form, so the same folder can never be stored under two spellings.
   auto canonical = canonical_text(class_folder.native());
   return ClassFolder{trimmed, canonical ? std::move(*canonical) : path_text(class_folder)};

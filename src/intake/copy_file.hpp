@@ -13,7 +13,7 @@ std::string free_name_in(const std::filesystem::path& folder, const std::string&
 
 //! Copies `source` to folder/name through a temporary file that is renamed into place
 //! only when complete; fails with the OS error text and leaves nothing behind.
-Result<Unit> copy_new_file(const std::filesystem::path& source,
-                           const std::filesystem::path& folder, const std::string& name);
+Result<Unit> copy_new_file(const std::filesystem::path& source, const std::filesystem::path& folder,
+                           const std::string& name);
 
 }  // namespace ardel::intake

@@ -15,10 +15,9 @@ struct KindExtensions {
 
 const std::array<KindExtensions, 4> kKindTable{{
     {FileKind::Pdf, {"pdf"}},
-    {FileKind::Text, {"c",   "h",    "m",    "r",    "md",  "py",  "js",    "ts",
-                      "cs",  "go",   "rs",   "rb",   "sh",  "kt",  "txt",   "tsx",
-                      "jsx", "cpp",  "hpp",  "csv",  "tex", "sql", "css",   "yml",
-                      "java", "json", "html", "yaml", "toml", "ipynb", "swift"}},
+    {FileKind::Text, {"c",   "h",   "m",    "r",    "md",   "py",   "js",   "ts",    "cs",   "go",  "rs",
+                      "rb",  "sh",  "kt",   "txt",  "tsx",  "jsx",  "cpp",  "hpp",   "csv",  "tex", "sql",
+                      "css", "yml", "java", "json", "html", "yaml", "toml", "ipynb", "swift"}},
     {FileKind::Doc, {"doc", "ppt", "xls", "odt", "rtf", "docx", "pptx", "xlsx", "pages"}},
     {FileKind::Image, {"png", "jpg", "gif", "svg", "jpeg", "webp"}},
 }};
@@ -41,8 +40,7 @@ std::string extension_of(std::string_view name) {
 std::optional<std::string> course_code_from_folder(std::string_view name) {
   std::string kept;
   for (char c : name)
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-      kept.push_back(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) kept.push_back(c);
   const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   std::size_t letters = 0;
   while (letters < kept.size() && is_letter(kept[letters])) ++letters;

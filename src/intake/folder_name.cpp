@@ -12,13 +12,20 @@ namespace {
 constexpr std::string_view kNoName = "Give the assignment folder a name.";
 
 // Device names that Windows refuses as folder names.
-constexpr std::array<std::string_view, 11> kDeviceNames{
-    "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+constexpr std::array<std::string_view, 11> kDeviceNames{"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                                        "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
 
 bool is_forbidden_in_names(char32_t c) {
   switch (c) {
-    case U'"': case U'*': case U'/': case U':': case U'<':
-    case U'>': case U'?': case U'\\': case U'|':
+    case U'"':
+    case U'*':
+    case U'/':
+    case U':':
+    case U'<':
+    case U'>':
+    case U'?':
+    case U'\\':
+    case U'|':
       return true;
     default:
       return c <= 0x1F || (c >= 0x7F && c <= 0x9F);

@@ -86,8 +86,7 @@ struct ClassFolder {
 
 //! Checks the name, then adopts `folder` (canonicalised) or creates a new folder for the
 //! class under the base folder. Touches no database.
-Result<ClassFolder> prepare_class_folder(std::string_view name,
-                                         const std::optional<std::string>& folder,
+Result<ClassFolder> prepare_class_folder(std::string_view name, const std::optional<std::string>& folder,
                                          const std::optional<std::string>& base);
 
 //! Refuses a folder that is the file system's root or the home folder itself; `canonical`
@@ -113,19 +112,16 @@ struct AddedFiles {
 
 //! Copies picked files into the course after checking all of them. A copy is written under
 //! a temporary name and renamed into place without replacing anything.
-Result<AddedFiles> add_files_to_course(const std::string& course_folder,
-                                       const ExistingFolder& target,
+Result<AddedFiles> add_files_to_course(const std::string& course_folder, const ExistingFolder& target,
                                        const std::vector<std::string>& paths);
-Result<AddedFiles> add_files_to_course(const std::string& course_folder,
-                                       const NewFolder& target,
+Result<AddedFiles> add_files_to_course(const std::string& course_folder, const NewFolder& target,
                                        const std::vector<std::string>& paths);
 
 // ---- Course files and paths -----------------------------------------------------------
 
 //! The canonical path of `rel_path` below `course_folder`, refused unless it lies inside
 //! the canonical course folder.
-Result<std::string> resolve_course_file(const std::string& course_folder,
-                                        const std::string& rel_path);
+Result<std::string> resolve_course_file(const std::string& course_folder, const std::string& rel_path);
 
 //! The first 1 MiB of a file as lines.
 Result<TextLines> read_course_text_file(const std::string& path);
@@ -148,17 +144,15 @@ using AllowFolder = std::function<void(const std::string& folder)>;
 
 //! Makes a class: its folder (new under the base folder, or an existing one), then its
 //! course with the scanned files; the folder is allowed in the asset scope.
-Result<Course> create_class(db::Database& database, const AllowFolder& allow_course_folder,
-                            std::string_view name, const std::optional<std::string>& folder,
-                            const std::optional<std::string>& base);
+Result<Course> create_class(db::Database& database, const AllowFolder& allow_course_folder, std::string_view name,
+                            const std::optional<std::string>& folder, const std::optional<std::string>& base);
 
 //! Copies picked files into a new assignment folder (`new_folder`, with "Brief" when
 //! `brief`) or an existing assignment, then rescans the course.
 Result<IntakeResult> add_assignment_files_body(db::Database& database, std::int64_t course_id,
                                                const std::optional<std::string>& new_folder,
                                                std::optional<std::int64_t> assignment_id,
-                                               const std::vector<std::string>& paths,
-                                               std::optional<bool> brief);
+                                               const std::vector<std::string>& paths, std::optional<bool> brief);
 
 // ---- Photos ---------------------------------------------------------------------------
 

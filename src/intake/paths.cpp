@@ -15,9 +15,7 @@ std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); 
 
 std::string error_text(const std::error_code& error) { return error.message(); }
 
-std::string errno_text(int error_number) {
-  return std::generic_category().message(error_number);
-}
+std::string errno_text(int error_number) { return std::generic_category().message(error_number); }
 
 bool anything_at(const fs::path& path) {
   struct stat info {};

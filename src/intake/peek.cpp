@@ -16,8 +16,7 @@ std::optional<FilePeek> peek_path(const std::string& path) {
   auto name = last_component(path);
   if (!name) return std::nullopt;
   FilePeek peek{std::move(*name), {}};
-  if (S_ISDIR(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kMaxPeekFileBytes)
-    return peek;
+  if (S_ISDIR(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kMaxPeekFileBytes) return peek;
   const DocumentText document = read_document_text(path, extension_of(peek.name));
   peek.text = std::string(first_chars(document.text, kMaxPeekChars));
   return peek;

@@ -27,15 +27,14 @@ bool has_picture_extension(std::string_view path) {
   const std::string_view ext = last.substr(dot + 1);
   if (lossy_utf8(ext) != ext) return false;
   const std::string lower = ascii_lower(ext);
-  return std::find(kPictureExtensions.begin(), kPictureExtensions.end(), lower) !=
-         kPictureExtensions.end();
+  return std::find(kPictureExtensions.begin(), kPictureExtensions.end(), lower) != kPictureExtensions.end();
 }
 
 constexpr std::array<std::string_view, 4> kPhotoMediaTypes{"image/png", "image/gif", "image/jpeg", "image/webp"};
 
 bool is_base64_character(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/' || c == '=';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+         c == '=';
 }
 
 std::size_t char_count(std::string_view text) {
@@ -73,8 +72,7 @@ Result<std::string> read_photo_file(const std::string& path) {
   if (!has_picture_extension(path))
     return unexpected(name + " isn't a picture Ardel can read. Use a JPEG, PNG or screenshot.");
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0)
-    return unexpected("Can't open " + name + ": " + errno_text(errno));
+  if (::stat(path.c_str(), &info) != 0) return unexpected("Can't open " + name + ": " + errno_text(errno));
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > kMaxPhotoFileBytes)
     return unexpected(name + " is too large (" + std::to_string(size / kBytesPerMegabyte) + " MB).");
@@ -92,7 +90,8 @@ Result<std::string> read_photo_file(const std::string& path) {
     }
     if (bytes.size() + static_cast<std::size_t>(got) > kMaxPhotoFileBytes)  // grew since the check
       return unexpected(name + " is too large (" +
-                        std::to_string((bytes.size() + static_cast<std::size_t>(got)) / kBytesPerMegabyte) + " MB).");
+                        std::to_string((bytes.size() + static_cast<std::size_t>(got)) / kBytesPerMegabyte) +
+                        " MB).");
     bytes.append(buffer.data(), static_cast<std::size_t>(got));
   }
   return bytes;

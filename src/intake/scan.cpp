@@ -18,22 +18,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // Build and tool folders that never hold course material; compared case-sensitively.
-constexpr std::array<std::string_view, 7> kSkippedFolders{
-    "out", "venv", "dist", "build", "target", "__pycache__", "node_modules"};
+constexpr std::array<std::string_view, 7> kSkippedFolders{"out",    "venv",        "dist",        "build",
+                                                          "target", "__pycache__", "node_modules"};
 
 //! The course filter: hidden and lock-file names, and build folders, are skipped.
 bool course_scan_filter(std::string_view name, bool is_folder, int depth) {
   if (depth == 0) return true;
   if (!name.empty() && (name.front() == '.' || name.front() == '~')) return false;
-  if (is_folder && std::find(kSkippedFolders.begin(), kSkippedFolders.end(), name) !=
-                       kSkippedFolders.end())
+  if (is_folder && std::find(kSkippedFolders.begin(), kSkippedFolders.end(), name) != kSkippedFolders.end())
     return false;
   return true;
 }
 
-bool is_syllabus_name(std::string_view name) {
-  return ascii_lower(name).find("syllabus") != std::string::npos;
-}
+bool is_syllabus_name(std::string_view name) { return ascii_lower(name).find("syllabus") != std::string::npos; }
 
 enum class Walk { Continue, Stop };
 
@@ -106,9 +103,7 @@ Result<FolderScan> scan_course_folder(const std::string& folder) {
                    [](const ScannedFile& a, const ScannedFile& b) { return a.rel_path < b.rel_path; });
   // Two names that differ only in invalid bytes read as the same text; keep the first.
   files.erase(std::unique(files.begin(), files.end(),
-                          [](const ScannedFile& a, const ScannedFile& b) {
-                            return a.rel_path == b.rel_path;
-                          }),
+                          [](const ScannedFile& a, const ScannedFile& b) { return a.rel_path == b.rel_path; }),
               files.end());
   return std::move(walker.scan);
 }

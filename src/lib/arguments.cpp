@@ -17,8 +17,7 @@ std::string bytes_payload_reason(std::string_view command, std::string_view key)
   return out;
 }
 
-std::string invalid_args_text(std::string_view key, std::string_view command,
-                              std::string_view reason) {
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason) {
   std::string out = "invalid args `";
   out.append(key).append("` for command `").append(command).append("`: ").append(reason);
   return out;

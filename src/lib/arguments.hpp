@@ -21,8 +21,7 @@ std::string missing_key_reason(std::string_view command, std::string_view key);
 //! The reason for any argument of a call that carried raw bytes instead of JSON.
 std::string bytes_payload_reason(std::string_view command, std::string_view key);
 //! "invalid args `{}` for command `{}`: {}", the text a bad argument is answered with.
-std::string invalid_args_text(std::string_view key, std::string_view command,
-                              std::string_view reason);
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
 
 namespace lib_detail {
 template <class T>
@@ -62,8 +61,7 @@ class Arguments {
 
  private:
   template <class T>
-  static Expected<T, std::string> decode_value(const Json& value, std::string_view command,
-                                               std::string_view key) {
+  static Expected<T, std::string> decode_value(const Json& value, std::string_view command, std::string_view key) {
     if constexpr (std::is_same_v<T, Json>) {
       return value;
     } else {

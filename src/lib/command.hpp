@@ -100,11 +100,9 @@ constexpr ArgList<> no_args() { return {}; }
 
 //! Decodes every argument in order; the first failure is the call's invalid-args text.
 template <class... T>
-Expected<std::tuple<T...>, std::string> decode_arguments(const Arguments& arguments,
-                                                         std::string_view command,
+Expected<std::tuple<T...>, std::string> decode_arguments(const Arguments& arguments, std::string_view command,
                                                          const ArgList<T...>& list) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>)
-             -> Expected<std::tuple<T...>, std::string> {
+  return [&]<std::size_t... I>(std::index_sequence<I...>)->Expected<std::tuple<T...>, std::string> {
     std::tuple<std::optional<T>...> decoded;
     std::optional<std::string> failure;
     (
@@ -120,7 +118,8 @@ Expected<std::tuple<T...>, std::string> decode_arguments(const Arguments& argume
         ...);
     if (failure) return unexpected(std::move(*failure));
     return std::tuple<T...>(std::move(*std::get<I>(decoded))...);
-  }(std::index_sequence_for<T...>{});
+  }
+  (std::index_sequence_for<T...>{});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -191,14 +190,12 @@ namespace lib_detail {
 
 template <class... T>
 std::vector<std::string_view> key_names(const ArgList<T...>& list) {
-  return std::apply([](const auto&... each) { return std::vector<std::string_view>{each.key...}; },
-                    list.keys);
+  return std::apply([](const auto&... each) { return std::vector<std::string_view>{each.key...}; }, list.keys);
 }
 
 template <class Body, class... T>
-asio::awaitable<void> run_async_call(Body body, ArgList<T...> list, std::string_view name,
-                                     ErrorForm errors, CommandContext context,
-                                     shell::Invocation call) {
+asio::awaitable<void> run_async_call(Body body, ArgList<T...> list, std::string_view name, ErrorForm errors,
+                                     CommandContext context, shell::Invocation call) {
   // Everything the body uses (body, context, the decoded values) lives in this frame
   // until it has finished.
   auto decoded = decode_arguments(Arguments::of(call), name, list);
@@ -208,8 +205,7 @@ asio::awaitable<void> run_async_call(Body body, ArgList<T...> list, std::string_
   }
   std::optional<shell::Answer> answer;
   try {
-    auto finished = std::apply([&](auto&... values) { return body(context, std::move(values)...); },
-                               *decoded);
+    auto finished = std::apply([&](auto&... values) { return body(context, std::move(values)...); }, *decoded);
     answer = to_answer(co_await std::move(finished));
   } catch (const std::exception& failure) {
     answer = aborted_answer(errors, failure);
@@ -232,8 +228,7 @@ Command sync_command(std::string_view name, ErrorForm errors, ArgList<T...> list
                  [name, errors, list, body](const CommandContext& context, shell::Invocation& call) {
                    auto decoded = decode_arguments(Arguments::of(call), name, list);
                    if (!decoded) {
-                     call.responder.respond(
-                         shell::Answer::error(text_error_to_ipc(std::move(decoded.error()))));
+                     call.responder.respond(shell::Answer::error(text_error_to_ipc(std::move(decoded.error()))));
                      return;
                    }
                    shell::Answer answer;
@@ -256,11 +251,11 @@ Command async_command(std::string_view name, ErrorForm errors, ArgList<T...> lis
   static_assert(lib_detail::IsAwaitable<std::invoke_result_t<Body&, const CommandContext&, T...>>::value,
                 "an asynchronous body is a coroutine returning asio::awaitable");
   auto keys = lib_detail::key_names(list);
-  return Command{name, CommandKind::Async, errors, std::move(keys),
-                 [name, errors, list, body](const CommandContext& context, shell::Invocation& call) {
-                   context.runtime.spawn(
-                       lib_detail::run_async_call(body, list, name, errors, context, std::move(call)));
-                 }};
+  return Command{
+      name, CommandKind::Async, errors, std::move(keys),
+      [name, errors, list, body](const CommandContext& context, shell::Invocation& call) {
+        context.runtime.spawn(lib_detail::run_async_call(body, list, name, errors, context, std::move(call)));
+      }};
 }
 
 }  // namespace ardel

@@ -8,8 +8,7 @@ namespace ardel {
 namespace {
 
 void append(std::vector<Command>& rows, std::vector<Command> group) {
-  rows.insert(rows.end(), std::make_move_iterator(group.begin()),
-              std::make_move_iterator(group.end()));
+  rows.insert(rows.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
 }
 
 }  // namespace

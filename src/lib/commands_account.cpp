@@ -14,7 +14,7 @@ asio::awaitable<Expected<Unit, AiError>> start_sign_in(const CommandContext& con
 }
 
 asio::awaitable<Expected<Account, AiError>> verify_sign_in(const CommandContext& context, std::string email,
-                                                          std::string code) {
+                                                           std::string code) {
   auto verified = account_verify(context.state.ai, std::move(email), std::move(code));
   co_return co_await std::move(verified);
 }

@@ -110,16 +110,16 @@ std::vector<Command> catalogue_commands() {
                               }));
   rows.push_back(sync_command("add_course_files", ErrorForm::Text, args(integer("courseId"), text_list("paths")),
                               add_course_files));
-  rows.push_back(sync_command(
-      "add_assignment_files", ErrorForm::Text,
-      args(integer("courseId"), optional_text("newFolder"), optional_integer("assignmentId"), text_list("paths"),
-           optional_boolean("brief")),
-      [](const CommandContext& context, std::int64_t course_id, const std::optional<std::string>& new_folder,
-         std::optional<std::int64_t> assignment_id, const std::vector<std::string>& paths,
-         std::optional<bool> brief) {
-        return intake::add_assignment_files_body(context.state.db, course_id, new_folder, assignment_id, paths,
-                                                 brief);
-      }));
+  rows.push_back(
+      sync_command("add_assignment_files", ErrorForm::Text,
+                   args(integer("courseId"), optional_text("newFolder"), optional_integer("assignmentId"),
+                        text_list("paths"), optional_boolean("brief")),
+                   [](const CommandContext& context, std::int64_t course_id,
+                      const std::optional<std::string>& new_folder, std::optional<std::int64_t> assignment_id,
+                      const std::vector<std::string>& paths, std::optional<bool> brief) {
+                     return intake::add_assignment_files_body(context.state.db, course_id, new_folder,
+                                                              assignment_id, paths, brief);
+                   }));
   return rows;
 }
 

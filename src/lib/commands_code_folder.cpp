@@ -23,16 +23,16 @@ constexpr std::string_view kCodeFolderUnavailable = "Your code folder is unavail
 constexpr std::string_view kWorkFolderUnavailable = "Your work folder is unavailable. Pick it again.";
 constexpr std::string_view kNotACodeFolder = "Pick a code folder, not a file.";
 constexpr std::string_view kEditorFailed =
-    "Couldn't open VS Code. Install it, or open the displayed code folder in your editor and return here after saving.";
+    "Couldn't open VS Code. Install it, or open the displayed code folder in your editor and return here after "
+    "saving.";
 constexpr std::array<std::string_view, 4> kDraftExtensions{"docx", "odt", "rtf", "pages"};
 
 AiError bad_request(std::string message) { return new_ai_error_owned("bad_request", std::move(message)); }
 
 Expected<std::optional<std::string>, AiError> linked_folder(AppState& state, std::int64_t assignment_id) {
   try {
-    return under_database_lock(state, [&](db::Connection& connection) {
-      return work::code_folder_path(connection, assignment_id);
-    });
+    return under_database_lock(
+        state, [&](db::Connection& connection) { return work::code_folder_path(connection, assignment_id); });
   } catch (const db::Error& error) {
     return unexpected(db::ai_error_from_sql(error));
   }
@@ -94,14 +94,16 @@ Expected<std::string, AiError> open_draft(AppState& state, shell::Host& host, st
   std::error_code error;
   const bool readable = fs::status(chosen, error).type() != fs::file_type::none && !error;
   if (!readable || host.open_path(chosen))
-    return unexpected(bad_request("Couldn't open " + chosen + ". Open it from its folder, then come back after saving."));
+    return unexpected(
+        bad_request("Couldn't open " + chosen + ". Open it from its folder, then come back after saving."));
   return intake::last_component(chosen).value_or(chosen);
 }
 
 //! The assignment's folder on disk, checked to lie inside the course folder.
 Expected<std::string, AiError> assignment_folder(const Course& course, const Assignment& assignment) {
   auto course_folder = intake::canonical_text(course.folder);
-  if (!course_folder) return unexpected(new_ai_error("bad_request", "The course folder has moved or been deleted."));
+  if (!course_folder)
+    return unexpected(new_ai_error("bad_request", "The course folder has moved or been deleted."));
   auto folder = intake::canonical_text(*course_folder + "/" + assignment.folder);
   if (!folder) return unexpected(bad_request("The folder " + assignment.folder + " has moved or been deleted."));
   std::error_code error;
@@ -116,7 +118,8 @@ std::string stored_path(const fs::path& folder) {
   return canonical ? std::move(*canonical) : folder.string();
 }
 
-Expected<std::string, AiError> create_folder_in(const std::string& parent, const std::optional<std::string>& name) {
+Expected<std::string, AiError> create_folder_in(const std::string& parent,
+                                                const std::optional<std::string>& name) {
   auto cleaned = intake::check_assignment_folder_name(name.value_or("code"));
   if (!cleaned) return unexpected(bad_request(std::move(cleaned).error()));
   const fs::path target = fs::path(parent) / *cleaned;
@@ -144,7 +147,8 @@ Expected<std::string, AiError> make_code_folder_locked(db::Connection& connectio
   auto folder = create_folder_in(*parent, name);
   if (!folder) return unexpected(std::move(folder).error());
   work::set_code_folder(connection, assignment_id, *folder);
-  if (auto scan = intake::scan_course_folder(course->folder)) db::replace_course_files(connection, course->id, *scan);
+  if (auto scan = intake::scan_course_folder(course->folder))
+    db::replace_course_files(connection, course->id, *scan);
   return folder;
 }
 
@@ -163,12 +167,11 @@ Expected<std::string, AiError> make_code_folder(AppState& state, std::int64_t as
 
 std::vector<Command> code_folder_commands() {
   std::vector<Command> rows;
-  rows.push_back(sync_command("make_code_folder", ErrorForm::Value,
-                              args(integer("assignmentId"), optional_text("name")),
-                              [](const CommandContext& context, std::int64_t assignment_id,
-                                 std::optional<std::string> name) {
-                                return make_code_folder(context.state, assignment_id, name);
-                              }));
+  rows.push_back(
+      sync_command("make_code_folder", ErrorForm::Value, args(integer("assignmentId"), optional_text("name")),
+                   [](const CommandContext& context, std::int64_t assignment_id, std::optional<std::string> name) {
+                     return make_code_folder(context.state, assignment_id, name);
+                   }));
   rows.push_back(sync_command("open_code_editor", ErrorForm::Value, args(integer("assignmentId")),
                               [](const CommandContext& context, std::int64_t assignment_id) {
                                 return open_code_editor(context.state, context.host, assignment_id);

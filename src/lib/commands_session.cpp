@@ -51,8 +51,7 @@ std::vector<Command> session_commands() {
                                     });
                               }));
   rows.push_back(sync_command(
-      "session_event", ErrorForm::Value,
-      args(integer("sessionId"), optional_text("itemKey"), json_value("event")),
+      "session_event", ErrorForm::Value, args(integer("sessionId"), optional_text("itemKey"), json_value("event")),
       [](const CommandContext& context, std::int64_t session_id, std::optional<std::string> item_key, Json event) {
         return record_event(context.state, session_id, item_key, event);
       }));
@@ -75,13 +74,13 @@ std::vector<Command> session_commands() {
                                   return Unit{};
                                 });
                               }));
-  rows.push_back(async_command(
-      "start_session", ErrorForm::Value,
-      args(integer("courseId"), optional_integer("assignmentId"), optional_text("track")),
-      [](const CommandContext& context, std::int64_t course_id, std::optional<std::int64_t> assignment_id,
-         std::optional<std::string> track) {
-        return session::start_session(context.state.db, context.state.ai, course_id, assignment_id, std::move(track));
-      }));
+  rows.push_back(async_command("start_session", ErrorForm::Value,
+                               args(integer("courseId"), optional_integer("assignmentId"), optional_text("track")),
+                               [](const CommandContext& context, std::int64_t course_id,
+                                  std::optional<std::int64_t> assignment_id, std::optional<std::string> track) {
+                                 return session::start_session(context.state.db, context.state.ai, course_id,
+                                                               assignment_id, std::move(track));
+                               }));
   rows.push_back(async_command(
       "session_step", ErrorForm::Value,
       args(integer("sessionId"), optional_text("request"), optional_boolean("claim"), optional_boolean("review"),

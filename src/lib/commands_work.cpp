@@ -26,7 +26,8 @@ auto answering_sql_errors(AppState& state, Work&& work)
   }
 }
 
-Expected<TextLines, AiError> work_file_text(AppState& state, std::int64_t assignment_id, const std::string& rel_path) {
+Expected<TextLines, AiError> work_file_text(AppState& state, std::int64_t assignment_id,
+                                            const std::string& rel_path) {
   auto stored = answering_sql_errors(state, [&](db::Connection& connection) {
     return work::load_work_file_text(connection, assignment_id, rel_path);
   });
@@ -44,7 +45,8 @@ bool too_broad(const std::string& canonical) {
   return canonical_data && intake::lies_within(canonical, *canonical_data);
 }
 
-Expected<std::string, AiError> link_code_folder(AppState& state, std::int64_t assignment_id, const std::string& path) {
+Expected<std::string, AiError> link_code_folder(AppState& state, std::int64_t assignment_id,
+                                                const std::string& path) {
   auto canonical = intake::canonical_text(path);
   if (!canonical) return unexpected(new_ai_error_owned("bad_request", "Can't open " + path));
   std::error_code error;

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/db.hpp"
 #include "ai/ai.hpp"
+#include "db/db.hpp"
 #include "lib/arguments.hpp"
 #include "lib/command.hpp"
 #include "lib/runtime.hpp"

@@ -20,7 +20,8 @@ setup::MilestoneFinishedHooks milestone_finished_hooks(AppState& state) {
                                            const std::string& title) {
     session::record_event_in_open_sessions(connection, assignment_id, title);
   };
-  hooks.reflect_on_milestone = [&state](std::string done, std::int64_t course_id, std::optional<std::string> next) {
+  hooks.reflect_on_milestone = [&state](std::string done, std::int64_t course_id,
+                                        std::optional<std::string> next) {
     return tidy_notebook(state, std::move(done), course_id, std::move(next));
   };
   return hooks;

@@ -1,7 +1,7 @@
+#include <pthread.h>
 #include <cstring>
 #include <iostream>
 #include <optional>
-#include <pthread.h>
 
 #include "lib/lib.hpp"
 #include "shell/shell.hpp"

@@ -47,9 +47,7 @@ class Runtime {
   asio::any_io_executor blocking_pool();
 
   //! Starts `task` on the worker pool; nothing waits for it or collects its outcome.
-  void spawn(asio::awaitable<void> task) {
-    asio::co_spawn(workers(), std::move(task), asio::detached);
-  }
+  void spawn(asio::awaitable<void> task) { asio::co_spawn(workers(), std::move(task), asio::detached); }
 
   //! Runs `work` on the blocking pool and resumes the awaiting body on its own executor
   //! with the result; an exception `work` throws is rethrown in the body. Call it in a

@@ -74,7 +74,7 @@ struct SetupState {
   std::string status;
   std::vector<Question> questions;
   Json answers = Json::object();  // question id → stored answer value
-  Json scope;                      // null when there is none or it does not parse
+  Json scope;                     // null when there is none or it does not parse
   std::vector<Milestone> milestones;
 };
 void to_json(OrderedJson& out, const SetupState& state);

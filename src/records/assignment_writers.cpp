@@ -15,9 +15,7 @@ void to_json(OrderedJson& out, const WorkFileSummary& summary) {
   out["unreviewed"] = summary.unreviewed;
 }
 
-Json work_file_summary_value(const WorkFileSummary& summary) {
-  return Json(OrderedJson(summary));
-}
+Json work_file_summary_value(const WorkFileSummary& summary) { return Json(OrderedJson(summary)); }
 
 void to_json(OrderedJson& out, const WorkNote& note) {
   out = records::record_object(8);

@@ -105,9 +105,7 @@ void to_json(OrderedJson& out, const GeneratedLesson& lesson) {
   out["notes"] = lesson.notes;
 }
 
-std::string generated_lesson_to_json(const GeneratedLesson& lesson) {
-  return to_json_text(OrderedJson(lesson));
-}
+std::string generated_lesson_to_json(const GeneratedLesson& lesson) { return to_json_text(OrderedJson(lesson)); }
 
 void to_json(OrderedJson& out, const TextLines& text) {
   out = records::record_object(2);

@@ -19,7 +19,7 @@ Decoded<T> decode_stored_json(std::string_view text) {
   return records::decode_value<T>(*parsed);
 }
 
-#define ARDEL_DECODABLE(...)                                            \
+#define ARDEL_DECODABLE(...)                                           \
   template Decoded<__VA_ARGS__> decode_json<__VA_ARGS__>(const Json&); \
   template Decoded<__VA_ARGS__> decode_stored_json<__VA_ARGS__>(std::string_view);
 
@@ -67,9 +67,7 @@ Decoded<AiError> ai_error_from_json(const Json& value) { return decode_json<AiEr
 
 Decoded<Account> account_from_json(const Json& value) { return decode_json<Account>(value); }
 
-Decoded<ReadQuestion> read_question_from_json(const Json& value) {
-  return decode_json<ReadQuestion>(value);
-}
+Decoded<ReadQuestion> read_question_from_json(const Json& value) { return decode_json<ReadQuestion>(value); }
 
 Decoded<std::vector<Question>> setup_questions_from_text(std::string_view text) {
   return decode_stored_json<std::vector<Question>>(text);
@@ -79,13 +77,9 @@ Decoded<std::vector<ReadQuestion>> read_questions_from_text(std::string_view tex
   return decode_stored_json<std::vector<ReadQuestion>>(text);
 }
 
-Decoded<ReadCourse> read_course_from_json(const Json& value) {
-  return decode_json<ReadCourse>(value);
-}
+Decoded<ReadCourse> read_course_from_json(const Json& value) { return decode_json<ReadCourse>(value); }
 
-Decoded<ReadAssignment> read_assignment_from_json(const Json& value) {
-  return decode_json<ReadAssignment>(value);
-}
+Decoded<ReadAssignment> read_assignment_from_json(const Json& value) { return decode_json<ReadAssignment>(value); }
 
 Decoded<std::vector<NewMilestone>> new_milestones_from_json(const Json& value) {
   return decode_json<std::vector<NewMilestone>>(value);

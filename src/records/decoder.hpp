@@ -35,8 +35,7 @@ struct Field {
 };
 
 template <class Record, class Member>
-constexpr Field<Record, Member> field(std::string_view key, Member Record::*member,
-                                      Presence presence) {
+constexpr Field<Record, Member> field(std::string_view key, Member Record::*member, Presence presence) {
   return {key, member, presence};
 }
 

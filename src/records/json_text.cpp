@@ -31,13 +31,27 @@ void append_escaped(std::string& out, std::string_view valid) {
     const char c = valid[run];
     valid.remove_prefix(run + 1);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default: {
         const auto byte = static_cast<unsigned char>(c);
         out += "\\u00";
@@ -147,8 +161,7 @@ std::string to_valid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   records::for_each_utf8_piece(
-      text, [&](std::string_view piece) { out += piece; },
-      [&] { out += records::kReplacementCharacter; });
+      text, [&](std::string_view piece) { out += piece; }, [&] { out += records::kReplacementCharacter; });
   return out;
 }
 

@@ -23,8 +23,7 @@ constexpr int kMinPositionalPoint = -5;
 
 Decimal shortest_decimal(double value) {
   char buffer[kMaxRealText];
-  const auto result =
-      std::to_chars(buffer, buffer + kMaxRealText, value, std::chars_format::scientific);
+  const auto result = std::to_chars(buffer, buffer + kMaxRealText, value, std::chars_format::scientific);
   std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
   Decimal decimal;
   if (!text.empty() && text.front() == '-') {

@@ -11,12 +11,12 @@
 //! `decode_stored_json<T>` (stored column text; keys in text order, a repeated key fails),
 //! with the exact failure messages, plus the named decoders of each record family.
 
-#include "records/expected.hpp"
-#include "records/json_text.hpp"
+#include "records/arguments.hpp"
+#include "records/assignment.hpp"
+#include "records/catalogue.hpp"
 #include "records/decode.hpp"
 #include "records/errors.hpp"
-#include "records/catalogue.hpp"
-#include "records/assignment.hpp"
-#include "records/session.hpp"
+#include "records/expected.hpp"
+#include "records/json_text.hpp"
 #include "records/readings.hpp"
-#include "records/arguments.hpp"
+#include "records/session.hpp"

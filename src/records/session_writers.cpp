@@ -21,8 +21,7 @@ std::optional<std::string> move_text(const Json& move, const char* key) {
 
 bool move_text_is(const Json& move, const char* key, std::string_view expected) {
   const Json* value = move_member(move, key);
-  return value != nullptr && value->is_string() &&
-         value->get_ref<const std::string&>() == expected;
+  return value != nullptr && value->is_string() && value->get_ref<const std::string&>() == expected;
 }
 
 Json move_value_or_null(const Json& move, const char* key) {
@@ -42,8 +41,7 @@ BoardItem board_item_from_row(const BoardItemRow& row) {
 
   item.wrap_up = move_text_is(move, "action", "wrap_up");
   item.handoff = move_text(move, "handoff");
-  if (const Json* in_editor = move_member(move, "workInEditor");
-      in_editor != nullptr && in_editor->is_boolean()) {
+  if (const Json* in_editor = move_member(move, "workInEditor"); in_editor != nullptr && in_editor->is_boolean()) {
     item.work_in_editor = in_editor->get<bool>();
   }
   if (const Json* done = move_member(move, "doneTitle"); done != nullptr) {
@@ -107,8 +105,6 @@ Json mastery_entry_value(const MasteryEntry& entry) {
   return Json{{"concept", entry.concept_name}, {"score", entry.score}, {"attempts", entry.attempts}};
 }
 
-Json doodle_entry_value(const DoodleEntry& entry) {
-  return Json{{"id", entry.id}, {"tags", entry.tags}};
-}
+Json doodle_entry_value(const DoodleEntry& entry) { return Json{{"id", entry.id}, {"tags", entry.tags}}; }
 
 }  // namespace ardel

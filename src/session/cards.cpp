@@ -27,8 +27,8 @@ std::int64_t day_seconds(double days) {
 
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                                                       : std::numeric_limits<std::int64_t>::min();
+  if (__builtin_add_overflow(a, b, &sum))
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   return sum;
 }
 
@@ -59,7 +59,7 @@ CardSchedule next_schedule(double interval, double ease, std::string_view rating
   if (std::isnan(next.interval_days)) next.interval_days = 0.0;
   next.interval_days = std::min(next.interval_days, kMaxIntervalDays);
   next.due_at = grown && next.interval_days == 0.0 ? saturating_add(now, kRetrySeconds)
-                                                  : saturating_add(now, day_seconds(next.interval_days));
+                                                   : saturating_add(now, day_seconds(next.interval_days));
   return next;
 }
 
@@ -94,7 +94,7 @@ std::int64_t count_due_cards(db::Connection& connection, std::optional<std::int6
 
 Card card_from_row(const db::Statement& row) {
   return Card{row.get<std::string>(0), row.get<std::int64_t>(1), row.get<std::string>(2),
-              row.get<std::string>(3), row.get<std::string>(4), row.get<std::int64_t>(5),
+              row.get<std::string>(3), row.get<std::string>(4),  row.get<std::int64_t>(5),
               row.get<double>(6),      row.get<std::int64_t>(7)};
 }
 

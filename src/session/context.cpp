@@ -22,8 +22,9 @@ std::vector<const records::Unit*> chosen_units(const CourseModel& model, const C
                                                std::string_view today) {
   std::vector<const records::Unit*> chosen;
   if (assignment != nullptr && assignment->assessment_id) {
-    const auto assessment = std::find_if(model.assessments.begin(), model.assessments.end(),
-                                         [&](const Assessment& each) { return each.id == *assignment->assessment_id; });
+    const auto assessment =
+        std::find_if(model.assessments.begin(), model.assessments.end(),
+                     [&](const Assessment& each) { return each.id == *assignment->assessment_id; });
     if (assessment != model.assessments.end()) {
       for (const records::Unit& unit : model.units)
         if (std::find(assessment->unit_titles.begin(), assessment->unit_titles.end(), unit.title) !=
@@ -92,7 +93,8 @@ Expected<OpeningContext, AiError> session_opening_context(db::Connection& connec
 
   const std::optional<std::int64_t> milestone_id =
       view->milestone ? std::optional<std::int64_t>(view->milestone->id) : std::nullopt;
-  const RecentActivity activity = recent_session_context(connection, session_id, kContextEvents, true, milestone_id);
+  const RecentActivity activity =
+      recent_session_context(connection, session_id, kContextEvents, true, milestone_id);
 
   Json track = work_context(connection, *view, summaries);
   if (track.is_object()) {
@@ -104,27 +106,29 @@ Expected<OpeningContext, AiError> session_opening_context(db::Connection& connec
   Json mastery = Json::array();
   for (const MasteryEntry& entry : recent_mastery(connection, view->course_id))
     mastery.push_back(mastery_entry_value(entry));
-  const std::size_t skipped_moves = activity.moves.size() > kContextMoves ? activity.moves.size() - kContextMoves : 0;
+  const std::size_t skipped_moves =
+      activity.moves.size() > kContextMoves ? activity.moves.size() - kContextMoves : 0;
   const std::int64_t minutes = (unix_now() - view->started_at) / 60;
 
   OpeningContext opening;
   opening.course_id = view->course_id;
   opening.milestone_id = milestone_id;
   opening.has_questions = assignment != nullptr && !assignment->questions.empty();
-  opening.context = Json{{"assignment", assignment != nullptr ? assignment_object(*assignment) : Json(nullptr)},
-                         {"cardsDue", count_due_cards(connection, view->course_id)},
-                         {"concepts", std::move(concepts)},
-                         {"course", course::course_label(model, course->name)},
-                         {"deadlines", upcoming_due_lines(model.assessments, today, kDeadlines)},
-                         {"events", activity.events},
-                         {"mastery", std::move(mastery)},
-                         {"minutes", minutes < 1 ? 0 : minutes},
-                         {"moves", std::vector<Json>(activity.moves.begin() + static_cast<std::ptrdiff_t>(skipped_moves),
-                                                     activity.moves.end())},
-                         {"notebook", notebook_text(connection, view->course_id)},
-                         {"request", request ? Json(*request) : Json(nullptr)},
-                         {"track", std::move(track)},
-                         {"unit", units.empty() ? Json(nullptr) : Json(units.front()->title)}};
+  opening.context =
+      Json{{"assignment", assignment != nullptr ? assignment_object(*assignment) : Json(nullptr)},
+           {"cardsDue", count_due_cards(connection, view->course_id)},
+           {"concepts", std::move(concepts)},
+           {"course", course::course_label(model, course->name)},
+           {"deadlines", upcoming_due_lines(model.assessments, today, kDeadlines)},
+           {"events", activity.events},
+           {"mastery", std::move(mastery)},
+           {"minutes", minutes < 1 ? 0 : minutes},
+           {"moves", std::vector<Json>(activity.moves.begin() + static_cast<std::ptrdiff_t>(skipped_moves),
+                                       activity.moves.end())},
+           {"notebook", notebook_text(connection, view->course_id)},
+           {"request", request ? Json(*request) : Json(nullptr)},
+           {"track", std::move(track)},
+           {"unit", units.empty() ? Json(nullptr) : Json(units.front()->title)}};
   return opening;
 }
 

@@ -17,9 +17,11 @@ struct FirstSection {
 
 }  // namespace
 
-asio::awaitable<Expected<std::optional<Json>, AiError>> run_director_step(
-    db::Database& database, AiProcess& ai, std::int64_t session_id, std::optional<std::string> request, bool typed,
-    std::vector<Photo> photos, std::vector<WorkFileSummary> summaries) {
+asio::awaitable<Expected<std::optional<Json>, AiError>> run_director_step(db::Database& database, AiProcess& ai,
+                                                                          std::int64_t session_id,
+                                                                          std::optional<std::string> request,
+                                                                          bool typed, std::vector<Photo> photos,
+                                                                          std::vector<WorkFileSummary> summaries) {
   auto first = locked(database, [&](db::Connection& connection) -> Expected<FirstSection, AiError> {
     auto opening = session_opening_context(connection, session_id, request, summaries);
     if (!opening) return unexpected(std::move(opening).error());

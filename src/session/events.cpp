@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <limits>
+#include <string>
 
 #include "session/move_sql.hpp"
 #include "session/session.hpp"
@@ -54,10 +54,12 @@ std::optional<std::string> item_concept(db::Connection& connection, const std::o
   return concept_name;
 }
 
-std::string event_sentence(std::string_view kind, const Json& event, const std::optional<std::string>& concept_name) {
+std::string event_sentence(std::string_view kind, const Json& event,
+                           const std::optional<std::string>& concept_name) {
   const std::string suffix = concept_name ? " on " + *concept_name : std::string();
   if (kind == "rate") return "rated a flashcard" + suffix + " \"" + text_of(event, "rating") + "\"";
-  if (kind == "hint") return "opened hint step " + std::to_string(whole_number(event, "step").value_or(1)) + suffix;
+  if (kind == "hint")
+    return "opened hint step " + std::to_string(whole_number(event, "step").value_or(1)) + suffix;
   if (kind == "flip") return "turned over a flashcard" + suffix;
   if (kind == "answer") {
     const Json* correct = member(event, "correct");
@@ -75,8 +77,7 @@ std::string event_sentence(std::string_view kind, const Json& event, const std::
   }
   if (kind == "work_check") return "asked you to check their saved files: " + text_of(event, "summary");
   if (kind == "done_claim") return "said they finished the milestone \"" + text_of(event, "milestone") + "\"";
-  if (kind == "milestone_done")
-    return "the milestone \"" + text_of(event, "milestone") + "\" was confirmed done";
+  if (kind == "milestone_done") return "the milestone \"" + text_of(event, "milestone") + "\" was confirmed done";
   return std::string(kind);
 }
 
@@ -114,8 +115,10 @@ void record_session_event(db::Connection& connection, std::int64_t session_id, s
   }
 }
 
-void record_event_in_open_sessions(db::Connection& connection, std::int64_t assignment_id, std::string_view title) {
-  db::Statement rows = connection.prepare("SELECT id, course_id FROM sessions WHERE assignment_id = ?1 AND ended_at IS NULL");
+void record_event_in_open_sessions(db::Connection& connection, std::int64_t assignment_id,
+                                   std::string_view title) {
+  db::Statement rows =
+      connection.prepare("SELECT id, course_id FROM sessions WHERE assignment_id = ?1 AND ended_at IS NULL");
   rows.bind_all(assignment_id);
   std::vector<std::pair<std::int64_t, std::int64_t>> open;
   while (rows.step()) open.emplace_back(rows.get<std::int64_t>(0), rows.get<std::int64_t>(1));
@@ -136,13 +139,13 @@ RecentActivity recent_session_context(db::Connection& connection, std::int64_t s
         " AND " ARDEL_MOVE_KEY("$.action") " = 'milestone_done'",
         session_id);
     if (milestone_id) {
-      first_position = std::max(
-          first_position,
-          connection.query_value<std::int64_t>(
-              "SELECT COALESCE(MAX(position) + 1, 0) FROM board_items WHERE session_id = ?1"
-              " AND " ARDEL_MOVE_KEY("$.milestoneId") " IS NOT NULL AND " ARDEL_MOVE_KEY("$.milestoneId") " != ?2"
-              " AND " ARDEL_MOVE_KEY("$.action") " != 'milestone_done'",
-              session_id, *milestone_id));
+      first_position = std::max(first_position,
+                                connection.query_value<std::int64_t>(
+                                    "SELECT COALESCE(MAX(position) + 1, 0) FROM board_items WHERE session_id = ?1"
+                                    " AND " ARDEL_MOVE_KEY("$.milestoneId") " IS NOT NULL AND " ARDEL_MOVE_KEY(
+                                        "$.milestoneId") " != ?2"
+                                                         " AND " ARDEL_MOVE_KEY("$.action") " != 'milestone_done'",
+                                    session_id, *milestone_id));
     }
   }
 
@@ -153,8 +156,8 @@ RecentActivity recent_session_context(db::Connection& connection, std::int64_t s
   while (events.step()) activity.events.push_back(events.get<std::string>(0));
   std::reverse(activity.events.begin(), activity.events.end());
 
-  db::Statement moves =
-      connection.prepare("SELECT move FROM board_items WHERE session_id = ?1 AND position >= ?2 ORDER BY position");
+  db::Statement moves = connection.prepare(
+      "SELECT move FROM board_items WHERE session_id = ?1 AND position >= ?2 ORDER BY position");
   moves.bind_all(session_id, first_position);
   std::vector<Json> kept;
   while (moves.step()) {

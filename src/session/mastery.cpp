@@ -13,7 +13,8 @@ void update_mastery(db::Connection& connection, std::int64_t course_id, std::str
   const double score = row.step() ? row.get<double>(0) : 0.0;
   const double moved = !correct ? score * 0.8 : score + (1.0 - score) * (first ? 0.35 : 0.1);
   connection.execute(
-      "INSERT INTO mastery (course_id, concept, score, attempts, correct, last_at) VALUES (?1, ?2, ?3, 1, ?4, unixepoch())"
+      "INSERT INTO mastery (course_id, concept, score, attempts, correct, last_at) VALUES (?1, ?2, ?3, 1, ?4, "
+      "unixepoch())"
       " ON CONFLICT (course_id, concept) DO UPDATE SET score = excluded.score, attempts = attempts + 1,"
       " correct = correct + excluded.correct, last_at = unixepoch()",
       course_id, concept_name, std::clamp(moved, 0.0, 1.0), correct ? 1 : 0);

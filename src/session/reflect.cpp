@@ -31,7 +31,8 @@ Expected<Gathered, AiError> gather(db::Connection& connection, std::int64_t sess
   const std::optional<Course> course = db::get_course(connection, view->course_id);
   if (!course) return unexpected(new_ai_error("not_found", course::kNoSuchCourse));
   const CourseModel model = course::course_overview(connection, view->course_id);
-  const RecentActivity activity = recent_session_context(connection, session_id, kReflectionEvents, false, std::nullopt);
+  const RecentActivity activity =
+      recent_session_context(connection, session_id, kReflectionEvents, false, std::nullopt);
   gathered.course_id = view->course_id;
   gathered.notebook = notebook_text(connection, view->course_id);
 
@@ -96,7 +97,8 @@ asio::awaitable<Expected<Json, AiError>> reflect_and_close_session(db::Database&
       summary["nextTime"] = next_time.is_string() ? next_time : Json(nullptr);
       const Json& notebook = member_or_null(*reflection, "notebook");
       if (notebook.is_string())
-        rewrite_notebook(connection, gathered->course_id, gathered->notebook, notebook.get_ref<const std::string&>());
+        rewrite_notebook(connection, gathered->course_id, gathered->notebook,
+                         notebook.get_ref<const std::string&>());
       const Json& plan_text = member_or_null(*reflection, "plan");
       if (plan_text.is_string()) plan = plan_text.get<std::string>();
     }

@@ -87,8 +87,7 @@ void record_session_event(db::Connection& connection, std::int64_t session_id, s
 
 //! Records {"type": "milestone_done", "milestone": title} in every open session of the
 //! assignment.
-void record_event_in_open_sessions(db::Connection& connection, std::int64_t assignment_id,
-                                   std::string_view title);
+void record_event_in_open_sessions(db::Connection& connection, std::int64_t assignment_id, std::string_view title);
 
 //! A session's latest event sentences (oldest first) and compact director moves.
 struct RecentActivity {
@@ -198,9 +197,11 @@ asio::awaitable<Expected<Unit, AiError>> reflect_on_milestone(db::Database& data
 
 //! One director step with the student's request (none for the step that opens the next
 //! milestone). The final move when the step completed a milestone, else none.
-asio::awaitable<Expected<std::optional<Json>, AiError>> run_director_step(
-    db::Database& database, AiProcess& ai, std::int64_t session_id, std::optional<std::string> request, bool typed,
-    std::vector<Photo> photos, std::vector<WorkFileSummary> summaries);
+asio::awaitable<Expected<std::optional<Json>, AiError>> run_director_step(db::Database& database, AiProcess& ai,
+                                                                          std::int64_t session_id,
+                                                                          std::optional<std::string> request,
+                                                                          bool typed, std::vector<Photo> photos,
+                                                                          std::vector<WorkFileSummary> summaries);
 
 //! What the student sent with one turn.
 struct TurnRequest {

@@ -12,7 +12,8 @@ asio::awaitable<Expected<SessionView, AiError>> start_session(db::Database& data
                                                               std::optional<std::int64_t> assignment_id,
                                                               std::optional<std::string> track) {
   auto idle = locked(database, [&](db::Connection& connection) -> Expected<std::vector<std::int64_t>, AiError> {
-    if (!db::get_course(connection, course_id)) return unexpected(new_ai_error("not_found", course::kNoSuchCourse));
+    if (!db::get_course(connection, course_id))
+      return unexpected(new_ai_error("not_found", course::kNoSuchCourse));
     if (assignment_id) {
       db::Statement owner = connection.prepare("SELECT course_id FROM assignments WHERE id = ?1");
       owner.bind_all(*assignment_id);

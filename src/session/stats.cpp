@@ -22,7 +22,8 @@ Json session_stats(db::Connection& connection, std::int64_t session_id) {
       " WHERE session_id = ?1 AND kind = 'answer' AND json_extract(payload, '$.correct') = 1",
       session_id);
   const auto checks = connection.query_value<std::int64_t>(
-      "SELECT COUNT(DISTINCT json_extract(payload, '$.blockId')) FROM events WHERE session_id = ?1 AND kind = 'answer'",
+      "SELECT COUNT(DISTINCT json_extract(payload, '$.blockId')) FROM events WHERE session_id = ?1 AND kind = "
+      "'answer'",
       session_id);
   const std::int64_t cards_added = cards_shown_in_session(connection, session_id);
   return Json{{"minutes", minutes},

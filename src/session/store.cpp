@@ -49,9 +49,9 @@ std::optional<SessionView> load_session_view(db::Connection& connection, std::in
   while (items.step()) {
     const std::string blocks = items.get<std::string>(2);
     const std::string move = items.get<std::string>(3);
-    view.items.push_back(board_item_from_row(BoardItemRow{items.get<std::string>(0),
-                                                          items.get<std::optional<std::string>>(1), blocks,
-                                                          move, items.get<std::int64_t>(4)}));
+    view.items.push_back(
+        board_item_from_row(BoardItemRow{items.get<std::string>(0), items.get<std::optional<std::string>>(1),
+                                         blocks, move, items.get<std::int64_t>(4)}));
   }
   return view;
 }
@@ -109,8 +109,8 @@ void insert_board_item(db::Connection& connection, std::int64_t session_id, std:
     return found != value.end() && found->is_string() ? found->get<std::string>() : std::string();
   };
   const std::string concept_name = text_or_empty(move, "concept");
-  db::Statement insert_card =
-      connection.prepare("INSERT OR IGNORE INTO cards (id, course_id, concept, front, back) VALUES (?1, ?2, ?3, ?4, ?5)");
+  db::Statement insert_card = connection.prepare(
+      "INSERT OR IGNORE INTO cards (id, course_id, concept, front, back) VALUES (?1, ?2, ?3, ?4, ?5)");
   for (const Json& block : blocks) {
     if (!block.is_object()) continue;
     const auto type = block.find("type");
@@ -136,17 +136,17 @@ bool milestone_on_board(db::Connection& connection, std::int64_t milestone_id) {
 }
 
 std::optional<std::int64_t> latest_course_session(db::Connection& connection, std::int64_t course_id) {
-  db::Statement row =
-      connection.prepare("SELECT id FROM sessions WHERE course_id = ?1 AND track = 'course' ORDER BY id DESC LIMIT 1");
+  db::Statement row = connection.prepare(
+      "SELECT id FROM sessions WHERE course_id = ?1 AND track = 'course' ORDER BY id DESC LIMIT 1");
   row.bind_all(course_id);
   if (!row.step()) return std::nullopt;
   return row.get<std::int64_t>(0);
 }
 
 std::vector<std::int64_t> find_idle_open_sessions(db::Connection& connection, std::int64_t course_id) {
-  db::Statement rows = connection.prepare(
-      "SELECT s.id FROM sessions s WHERE s.course_id = ?1 AND s.ended_at IS NULL AND " + std::string(kLastActivity) +
-      " <= ?2");
+  db::Statement rows =
+      connection.prepare("SELECT s.id FROM sessions s WHERE s.course_id = ?1 AND s.ended_at IS NULL AND " +
+                         std::string(kLastActivity) + " <= ?2");
   rows.bind_all(course_id, unix_now() - kIdleSeconds);
   std::vector<std::int64_t> ids;
   while (rows.step()) ids.push_back(rows.get<std::int64_t>(0));
@@ -170,10 +170,9 @@ std::int64_t open_or_resume_session(db::Connection& connection, std::int64_t cou
     return found;
   }
 
-  connection.execute(
-      "UPDATE sessions AS s SET ended_at = " + std::string(kLastActivity) +
-          " WHERE s.course_id = ?1 AND s.ended_at IS NULL",
-      course_id);
+  connection.execute("UPDATE sessions AS s SET ended_at = " + std::string(kLastActivity) +
+                         " WHERE s.course_id = ?1 AND s.ended_at IS NULL",
+                     course_id);
   connection.execute("INSERT INTO sessions (course_id, assignment_id, track) VALUES (?1, ?2, ?3)", course_id,
                      assignment_id, effective);
   return connection.last_insert_rowid();

@@ -34,7 +34,8 @@ asio::awaitable<Expected<Unit, AiError>> reflect_on_milestone(db::Database& data
     db::record_model_calls(connection, kReflectionRoute, kMilestonePurpose, reply_calls(*reply));
     const Json& rewritten = member_or_null(member_or_null(*reply, "data"), "notebook");
     if (rewritten.is_string())
-      rewrite_notebook(connection, course_id, *notebook, trim_white_space(rewritten.get_ref<const std::string&>()));
+      rewrite_notebook(connection, course_id, *notebook,
+                       trim_white_space(rewritten.get_ref<const std::string&>()));
     return Unit{};
   };
   auto stored = locked(database, store);

@@ -39,8 +39,9 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
   std::optional<std::string> request;
   if (turn.request && !is_blank(*turn.request)) request = std::string(trim_white_space(*turn.request));
   if (!request && !turn.photos.empty()) request = std::string(kPhotosOnly);
-  const std::optional<std::string> student_text =
-      request ? request : turn.review ? std::optional<std::string>(kCheckMyWork) : std::nullopt;
+  const std::optional<std::string> student_text = request       ? request
+                                                  : turn.review ? std::optional<std::string>(kCheckMyWork)
+                                                                : std::nullopt;
   const bool typed = turn.typed || !turn.photos.empty();
 
   auto section_a = locked(database, [&](db::Connection& connection) -> Expected<SectionA, AiError> {
@@ -50,7 +51,8 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
       record_session_event(connection, session_id, view->course_id, std::nullopt,
                            {{"photos", turn.photos.size()}, {"text", *request}, {"type", "request"}});
     }
-    if (student_text) append_student_item(connection, session_id, *student_text, intake::photo_data_urls(turn.photos));
+    if (student_text)
+      append_student_item(connection, session_id, *student_text, intake::photo_data_urls(turn.photos));
     SectionA found;
     if (turn.claim) found.confirmation = milestone_done_action(connection, *view);
     found.assignment_track = view->assignment_id && view->track == "assignment";
@@ -111,8 +113,8 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
     });
     if (!course) co_return unexpected(std::move(course).error());
     const Json& done = member_or_null(*completion, "doneTitle");
-    auto tidy = reflect_on_milestone(database, ai, done.is_string() ? done.get<std::string>() : std::string(), *course,
-                                     (*completion)["nextTitle"].get<std::string>());
+    auto tidy = reflect_on_milestone(database, ai, done.is_string() ? done.get<std::string>() : std::string(),
+                                     *course, (*completion)["nextTitle"].get<std::string>());
     // The milestone is completed already: a tidy-up that fails, or cannot start (signed
     // out), is noted and the turn goes on to open the next milestone.
     auto tidied = co_await std::move(tidy);
@@ -122,7 +124,8 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
     if (!opened) co_return unexpected(std::move(opened).error());
   }
 
-  auto final_view = locked(database, [&](db::Connection& connection) { return view_or_error(connection, session_id); });
+  auto final_view =
+      locked(database, [&](db::Connection& connection) { return view_or_error(connection, session_id); });
   co_return final_view;
 }
 

@@ -7,7 +7,8 @@
 
 namespace ardel::session {
 
-Json work_context(db::Connection& connection, const SessionView& view, const std::vector<WorkFileSummary>& summaries) {
+Json work_context(db::Connection& connection, const SessionView& view,
+                  const std::vector<WorkFileSummary>& summaries) {
   if (view.track != "assignment" || !view.assignment_id) return nullptr;
   const std::int64_t assignment_id = *view.assignment_id;
   const std::optional<SetupState> plan = setup::setup_state(connection, assignment_id);
@@ -21,12 +22,9 @@ Json work_context(db::Connection& connection, const SessionView& view, const std
     milestones.push_back({{"status", each.status}, {"title", each.title}});
     if (!milestone_id && each.status == "todo") {
       milestone_id = each.id;
-      milestone = {{"concepts", each.concepts},
-                   {"detail", each.detail},
-                   {"doneWhen", each.done_when},
-                   {"n", i + 1},
-                   {"of", plan->milestones.size()},
-                   {"title", each.title}};
+      milestone = {{"concepts", each.concepts},     {"detail", each.detail},
+                   {"doneWhen", each.done_when},    {"n", i + 1},
+                   {"of", plan->milestones.size()}, {"title", each.title}};
     }
   }
   const bool claimed = done_claim_state(connection, view.id);
@@ -39,11 +37,13 @@ Json work_context(db::Connection& connection, const SessionView& view, const std
     bool outdated = false;
     for (const WorkFileSummary& summary : summaries)
       if (summary.rel_path == note.rel_path && summary.unreviewed) outdated = true;
-    notes.push_back({{"line", note.line}, {"outdated", outdated}, {"relPath", note.rel_path}, {"text", note.text}});
+    notes.push_back(
+        {{"line", note.line}, {"outdated", outdated}, {"relPath", note.rel_path}, {"text", note.text}});
   }
   Json evidence = nullptr;
   if (milestone_id) {
-    if (auto latest = work::latest_work_review(connection, assignment_id, *milestone_id)) evidence = std::move(*latest);
+    if (auto latest = work::latest_work_review(connection, assignment_id, *milestone_id))
+      evidence = std::move(*latest);
   }
   Json docs = Json::array();
   for (const auto& [path, text] : work::work_files_for_prompt(connection, assignment_id))
@@ -54,8 +54,11 @@ Json work_context(db::Connection& connection, const SessionView& view, const std
           {"milestone", std::move(milestone)},
           {"milestones", std::move(milestones)},
           {"scope", plan->scope},
-          {"work", {{"docs", std::move(docs)}, {"evidence", std::move(evidence)}, {"files", std::move(files)},
-                    {"notes", std::move(notes)}}}};
+          {"work",
+           {{"docs", std::move(docs)},
+            {"evidence", std::move(evidence)},
+            {"files", std::move(files)},
+            {"notes", std::move(notes)}}}};
 }
 
 }  // namespace ardel::session

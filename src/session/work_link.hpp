@@ -16,8 +16,8 @@ namespace ardel::session {
 
 //! A check of the saved work as the board shows it.
 struct WorkCheck {
-  std::string summary;  //!< the work-check event's summary text
-  Json check;           //!< the work-check item's check object
+  std::string summary;           //!< the work-check event's summary text
+  Json check;                    //!< the work-check item's check object
   bool reviewed = false;         //!< the AI component reviewed the work in this call
   bool made_difference = false;  //!< the review added notes or changed the milestone's status
 };

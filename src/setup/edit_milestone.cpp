@@ -35,21 +35,24 @@ bool finishes(const MilestoneEdit& edit) {
 
 asio::awaitable<Expected<Unit, AiError>> edit_milestone(db::Database& database, MilestoneEdit edit,
                                                         MilestoneFinishedHooks hooks) {
-  auto finished = locked(database, [&](db::Connection& connection) -> Expected<std::optional<FinishedMilestone>, AiError> {
-    const std::optional<CurrentMilestone> current = current_milestone(connection, edit.id);
-    update_milestone_fields(connection, edit);
-    if (!current || !finishes(edit)) return std::optional<FinishedMilestone>();
+  auto finished =
+      locked(database, [&](db::Connection& connection) -> Expected<std::optional<FinishedMilestone>, AiError> {
+        const std::optional<CurrentMilestone> current = current_milestone(connection, edit.id);
+        update_milestone_fields(connection, edit);
+        if (!current || !finishes(edit)) return std::optional<FinishedMilestone>();
 
-    connection.execute("UPDATE work_notes SET status = 'resolved' WHERE assignment_id = ?1 AND status = 'open'",
-                       current->assignment_id);
-    hooks.record_event_in_open_sessions(connection, current->assignment_id, current->title);
-    std::optional<Milestone> next = first_todo_milestone(list_milestones(connection, current->assignment_id));
-    auto course_id = course_of_assignment(connection, current->assignment_id);
-    if (!course_id) return unexpected(std::move(course_id).error());
-    std::optional<std::string> next_title;
-    if (next) next_title = std::move(next->title);
-    return std::optional<FinishedMilestone>(FinishedMilestone{current->title, *course_id, std::move(next_title)});
-  });
+        connection.execute(
+            "UPDATE work_notes SET status = 'resolved' WHERE assignment_id = ?1 AND status = 'open'",
+            current->assignment_id);
+        hooks.record_event_in_open_sessions(connection, current->assignment_id, current->title);
+        std::optional<Milestone> next = first_todo_milestone(list_milestones(connection, current->assignment_id));
+        auto course_id = course_of_assignment(connection, current->assignment_id);
+        if (!course_id) return unexpected(std::move(course_id).error());
+        std::optional<std::string> next_title;
+        if (next) next_title = std::move(next->title);
+        return std::optional<FinishedMilestone>(
+            FinishedMilestone{current->title, *course_id, std::move(next_title)});
+      });
   if (!finished) co_return unexpected(std::move(finished).error());
   if (*finished) {
     // The notebook step's outcome is its own: the edit has been made either way.

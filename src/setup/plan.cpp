@@ -11,7 +11,8 @@ constexpr std::string_view kDirectorRoute = "director";
 constexpr std::string_view kJudgeRoute = "judge";
 constexpr std::string_view kSetupPurpose = "setup";
 constexpr std::string_view kPlanWithoutMilestones = "The plan came back without any milestones. Try again.";
-constexpr std::string_view kMilestoneWithoutTitle = "The plan came back with a milestone that has no name. Try again.";
+constexpr std::string_view kMilestoneWithoutTitle =
+    "The plan came back with a milestone that has no name. Try again.";
 
 //! What a plan request carries: the assignment's context with its answers and done milestones.
 Expected<Json, AiError> plan_input(db::Connection& connection, std::int64_t assignment_id) {
@@ -25,7 +26,8 @@ Expected<Json, AiError> plan_input(db::Connection& connection, std::int64_t assi
   (*input)["answers"] = setup_qa_pairs(connection, assignment_id);
   Json done = Json::array();
   for (const Milestone& milestone : list_milestones(connection, assignment_id))
-    if (milestone.status == "done") done.push_back(Json{{"title", milestone.title}, {"doneWhen", milestone.done_when}});
+    if (milestone.status == "done")
+      done.push_back(Json{{"title", milestone.title}, {"doneWhen", milestone.done_when}});
   (*input)["done"] = std::move(done);
   return input;
 }

@@ -16,8 +16,8 @@ struct AssignmentSetupRow {
 
 std::string_view setup_status_word(bool has_scope, std::span<const Milestone> milestones) {
   if (!has_scope) return "answering";
-  const bool any_todo =
-      std::any_of(milestones.begin(), milestones.end(), [](const Milestone& each) { return each.status == "todo"; });
+  const bool any_todo = std::any_of(milestones.begin(), milestones.end(),
+                                    [](const Milestone& each) { return each.status == "todo"; });
   return !milestones.empty() && !any_todo ? "done" : "planned";
 }
 
@@ -27,8 +27,7 @@ std::vector<SetupProgress> setup_progress_by_course(db::Connection& connection, 
       " LEFT JOIN assignment_setup s ON s.assignment_id = a.id WHERE a.course_id = ?1 ORDER BY a.name, a.id");
   rows.bind_all(course_id);
   std::vector<AssignmentSetupRow> assignments;
-  while (rows.step())
-    assignments.push_back({rows.get<std::int64_t>(0), rows.get<bool>(1), rows.get<bool>(2)});
+  while (rows.step()) assignments.push_back({rows.get<std::int64_t>(0), rows.get<bool>(1), rows.get<bool>(2)});
 
   std::vector<SetupProgress> progress;
   progress.reserve(assignments.size());

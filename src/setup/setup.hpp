@@ -73,10 +73,12 @@ void save_setup_questions(db::Connection& connection, std::int64_t assignment_id
 //! Stores the answer under the question id, trimmed (null when absent or blank);
 //! `not_found` when the assignment has no setup row.
 Expected<Unit, AiError> save_setup_answers(db::Connection& connection, std::int64_t assignment_id,
-                                           const std::string& question_id, const std::optional<std::string>& answer);
+                                           const std::string& question_id,
+                                           const std::optional<std::string>& answer);
 //! The `answer_setup` command: `save_setup_answers` under the lock.
 Expected<Unit, AiError> answer_setup_question(db::Database& database, std::int64_t assignment_id,
-                                              const std::string& question_id, const std::optional<std::string>& answer);
+                                              const std::string& question_id,
+                                              const std::optional<std::string>& answer);
 
 //! The `start_assignment_setup` command: the stored setup unless `fresh`, else (or when
 //! there is none) new questions from the AI component, stored and read back.

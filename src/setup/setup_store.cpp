@@ -7,7 +7,8 @@ namespace ardel::setup {
 namespace {
 
 //! A text column of the assignment's setup row; none when there is no row.
-std::optional<std::string> setup_text(db::Connection& connection, std::string_view column, std::int64_t assignment_id) {
+std::optional<std::string> setup_text(db::Connection& connection, std::string_view column,
+                                      std::int64_t assignment_id) {
   db::Statement row =
       connection.prepare("SELECT " + std::string(column) + " FROM assignment_setup WHERE assignment_id = ?1");
   row.bind_all(assignment_id);
@@ -69,13 +70,15 @@ void save_setup_questions(db::Connection& connection, std::int64_t assignment_id
     }
   }
   connection.execute(
-      "INSERT INTO assignment_setup (assignment_id, questions, known, answers, updated_at) VALUES (?1, ?2, ?3, ?4, ?5)"
+      "INSERT INTO assignment_setup (assignment_id, questions, known, answers, updated_at) VALUES (?1, ?2, ?3, "
+      "?4, ?5)"
       " ON CONFLICT (assignment_id) DO UPDATE SET questions = ?2, known = ?3, answers = ?4, updated_at = ?5",
       assignment_id, to_json_text(questions), to_json_text(known), to_json_text(kept), unix_now());
 }
 
 Expected<Unit, AiError> save_setup_answers(db::Connection& connection, std::int64_t assignment_id,
-                                           const std::string& question_id, const std::optional<std::string>& answer) {
+                                           const std::string& question_id,
+                                           const std::optional<std::string>& answer) {
   try {
     if (!setup_text(connection, "answers", assignment_id)) return unexpected(new_ai_error("not_found", kNotSetUp));
     Json answers = load_setup_answers(connection, assignment_id);
@@ -90,7 +93,8 @@ Expected<Unit, AiError> save_setup_answers(db::Connection& connection, std::int6
 }
 
 Expected<Unit, AiError> answer_setup_question(db::Database& database, std::int64_t assignment_id,
-                                              const std::string& question_id, const std::optional<std::string>& answer) {
+                                              const std::string& question_id,
+                                              const std::optional<std::string>& answer) {
   return locked(database, [&](db::Connection& connection) {
     return save_setup_answers(connection, assignment_id, question_id, answer);
   });
@@ -138,8 +142,9 @@ void store_assignment_plan(db::Connection& connection, std::int64_t assignment_i
                to_json_text(Json(milestone.concepts)));
   }
   const std::int64_t now = unix_now();
-  connection.execute("UPDATE assignment_setup SET scope = ?2, planned_at = ?3, updated_at = ?3 WHERE assignment_id = ?1",
-                     assignment_id, to_json_text(scope), now);
+  connection.execute(
+      "UPDATE assignment_setup SET scope = ?2, planned_at = ?3, updated_at = ?3 WHERE assignment_id = ?1",
+      assignment_id, to_json_text(scope), now);
   transaction.commit();
 }
 

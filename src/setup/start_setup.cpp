@@ -17,7 +17,8 @@ asio::awaitable<Expected<SetupState, AiError>> start_assignment_setup(db::Databa
   using Prepared = std::variant<SetupState, Json>;
   auto prepared = locked(database, [&](db::Connection& connection) -> Expected<Prepared, AiError> {
     if (!fresh) {
-      if (std::optional<SetupState> stored = setup_state(connection, assignment_id)) return Prepared(std::move(*stored));
+      if (std::optional<SetupState> stored = setup_state(connection, assignment_id))
+        return Prepared(std::move(*stored));
     }
     auto context = assignment_context(connection, assignment_id);
     if (!context) return unexpected(std::move(context).error());

@@ -65,7 +65,8 @@ std::optional<std::vector<std::string>> operations_of(std::string_view permissio
     const auto wanted = rest.substr(kAllowInfix.size());
     for (const auto set : {area.default_set, area.granted_alone})
       for (const auto name : set)
-        if (hyphenated(name) == wanted) return std::vector<std::string>{std::string(area.operation_prefix) + std::string(name)};
+        if (hyphenated(name) == wanted)
+          return std::vector<std::string>{std::string(area.operation_prefix) + std::string(name)};
   }
   return std::nullopt;
 }
@@ -104,7 +105,8 @@ AccessList resolve(const Json& capability) {
   if (windows == capability.end()) throw CapabilityError{"the capability names no windows"};
   const std::vector<std::string> window_patterns = read_texts(*windows, "windows");
   const auto local = capability.find("local");
-  if (local != capability.end() && !local->is_boolean()) throw CapabilityError{"capability field local is not true or false"};
+  if (local != capability.end() && !local->is_boolean())
+    throw CapabilityError{"capability field local is not true or false"};
   if (local != capability.end() && !local->get<bool>())
     throw CapabilityError{"the capability grants nothing to the local page"};
   const auto permissions = capability.find("permissions");

@@ -1,6 +1,6 @@
+#include <sys/random.h>
 #include <filesystem>
 #include <iostream>
-#include <sys/random.h>
 
 #include "shell/app_impl.hpp"
 #include "shell/gtk_host.hpp"

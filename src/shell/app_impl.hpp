@@ -44,8 +44,8 @@ struct App::Impl {
   AssetScope asset_scope;  // grown and shrunk through the host, read by the asset scheme
 
   GRef<WebKitWebContext> web_context;
-  GtkWidget* window = nullptr;       // owned by GTK once shown
-  GRef<WebKitWebView> view;          // a child of window; our reference keeps it past the window
+  GtkWidget* window = nullptr;  // owned by GTK once shown
+  GRef<WebKitWebView> view;     // a child of window; our reference keeps it past the window
   std::unique_ptr<GtkHost> host;
   std::unique_ptr<Router> router;
   std::unique_ptr<WindowPort> window_port;  // declared after them: goes before the host and view it uses
@@ -69,8 +69,8 @@ void handle_page_request(App::Impl& app, WebKitURISchemeRequest* request);
 // Answers one request of the asset protocol.
 void handle_asset_request(App::Impl& app, WebKitURISchemeRequest* request);
 // Finishes a scheme request with a streamed or an in-memory body.
-void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type,
-                    GInputStream* body, gint64 length, const HeaderList& headers);
+void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type, GInputStream* body,
+                    gint64 length, const HeaderList& headers);
 void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type, std::string body,
                     const HeaderList& headers);
 // Handles the calls that arrived while the setup step had not yet run.

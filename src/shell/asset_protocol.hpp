@@ -72,7 +72,7 @@ class AssetScope {
 
  private:
   struct Folder {
-    std::filesystem::path given;      // lexically normal, as the caller named it
+    std::filesystem::path given;  // lexically normal, as the caller named it
     std::filesystem::path canonical;
   };
   mutable std::mutex mutex_;

@@ -80,9 +80,12 @@ HeaderList asset_base_headers(std::string_view content_type) {
 
 int range_status(const RangePlan& plan) {
   switch (plan.kind) {
-    case RangePlan::Kind::Part: return 206;
-    case RangePlan::Kind::Unsatisfiable: return 416;
-    case RangePlan::Kind::Whole: break;
+    case RangePlan::Kind::Part:
+      return 206;
+    case RangePlan::Kind::Unsatisfiable:
+      return 416;
+    case RangePlan::Kind::Whole:
+      break;
   }
   return 200;
 }

@@ -1,11 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "shell/asset_protocol.hpp"
 
@@ -101,7 +101,8 @@ void AssetScope::forbid(const fs::path& folder) {
   const fs::path canonical = fs::canonical(folder, error);
   const fs::path given = folder.lexically_normal();
   std::lock_guard lock(mutex_);
-  std::erase_if(folders_, [&](const Folder& f) { return f.given == given || (!error && f.canonical == canonical); });
+  std::erase_if(folders_,
+                [&](const Folder& f) { return f.given == given || (!error && f.canonical == canonical); });
 }
 
 bool AssetScope::contains(const fs::path& canonical) const {

@@ -1,8 +1,8 @@
 #include "shell/asset_protocol_stream.hpp"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 extern "C" {
 

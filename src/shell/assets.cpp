@@ -25,8 +25,8 @@ std::optional<std::string> decompress(std::span<const std::uint8_t> compressed) 
   for (;;) {
     std::size_t available_out = buffer.size();
     std::uint8_t* next_out = buffer.data();
-    const auto result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
-                                                      &available_out, &next_out, nullptr);
+    const auto result =
+        BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - available_out);
     if (result == BROTLI_DECODER_RESULT_SUCCESS) return available_in == 0 ? std::optional(out) : std::nullopt;
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;

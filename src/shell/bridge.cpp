@@ -9,9 +9,7 @@ struct Responder::State {
   Sink sink;  // emptied by the first answer
 };
 
-Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
-  state_->sink = std::move(sink);
-}
+Responder::Responder(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
 
 void Responder::respond(Answer answer) {
   Sink sink;
@@ -46,8 +44,7 @@ bool is_scheme_char(char c, bool first) {
 bool same_token(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
 }
 

@@ -81,10 +81,10 @@ class Host {
 
 // Where a call of the page came from, as far as the shell can tell.
 struct CallSource {
-  std::string_view window_label;   // the window whose web view sent it
-  std::string_view document_uri;   // the document now shown in that view's main frame
+  std::string_view window_label;                  // the window whose web view sent it
+  std::string_view document_uri;                  // the document now shown in that view's main frame
   std::optional<std::string_view> origin_header;  // the request's Origin, when sent
-  std::string_view token;          // the call token the request presented
+  std::string_view token;                         // the call token the request presented
 };
 
 // The label of the one window whose page may call the system.

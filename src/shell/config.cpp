@@ -18,7 +18,8 @@ std::string joined(std::string_view path, std::string_view key) {
 }
 
 const Json& member(const Json& object, std::string_view path, std::string_view key) {
-  if (!object.is_object()) throw ConfigError{(path.empty() ? std::string("the configuration") : std::string(path)) + " is not an object"};
+  if (!object.is_object())
+    throw ConfigError{(path.empty() ? std::string("the configuration") : std::string(path)) + " is not an object"};
   const auto it = object.find(key);
   if (it == object.end()) throw ConfigError{"missing setting " + joined(path, key)};
   return *it;
@@ -106,7 +107,8 @@ Expected<AppConfig, std::string> parse_app_config(std::string_view json_text) {
     c.window = parse_window(member(root, "", "window"));
     const Json& security = member(root, "", "security");
     c.policy = parse_policy(member(security, "security", "csp"));
-    c.asset_protocol = read<bool>(member(security, "security", "assetProtocol"), "security.assetProtocol", "enable");
+    c.asset_protocol =
+        read<bool>(member(security, "security", "assetProtocol"), "security.assetProtocol", "enable");
     const Json& build = member(root, "", "build");
     c.dev_url = read<std::string>(build, "build", "devUrl");
     c.frontend_dist = read<std::string>(build, "build", "frontendDist");

@@ -26,7 +26,11 @@ constexpr std::array kSignatures{
     Signature{4, "ftypavif", "image/avif"},
     Signature{0, std::string_view("\x00\x00\x01\x00", 4), "image/vnd.microsoft.icon"},
     Signature{0, "%PDF-", "application/pdf"},
-    Signature{0, std::string_view("\x00" "asm", 4), "application/wasm"},
+    Signature{0,
+              std::string_view("\x00"
+                               "asm",
+                               4),
+              "application/wasm"},
 };
 
 struct Extension {

@@ -54,10 +54,9 @@ void start_at(GtkFileChooser* chooser, const std::string& path) {
 void show_open_dialog(GtkWindow* parent, const OpenDialogOptions& options, DialogDone done) {
   const GtkFileChooserAction action =
       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-  auto* open = new OpenDialog{
-      adopt(gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr, parent, action,
-                                        nullptr, nullptr)),
-      std::move(done)};
+  auto* open = new OpenDialog{adopt(gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr,
+                                                                parent, action, nullptr, nullptr)),
+                              std::move(done)};
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(open->dialog.get());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(open->dialog.get()), TRUE);
   gtk_file_chooser_set_select_multiple(chooser, options.multiple);

@@ -30,7 +30,7 @@ class EventSubscriptions {
  private:
   mutable std::mutex mutex_;
   std::uint64_t next_id_ = 1;
-  std::map<std::uint64_t, std::string> events_by_id_;         // guarded by mutex_
+  std::map<std::uint64_t, std::string> events_by_id_;       // guarded by mutex_
   std::map<std::string, std::size_t, std::less<>> counts_;  // guarded by mutex_
 };
 

@@ -15,8 +15,8 @@ struct PendingEvent {
 gboolean run_event(gpointer data) {
   auto* event = static_cast<PendingEvent*>(data);
   webkit_web_view_evaluate_javascript(event->view.get(), event->script.c_str(),
-                                      static_cast<gssize>(event->script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+                                      static_cast<gssize>(event->script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
   return G_SOURCE_REMOVE;
 }
 

@@ -25,9 +25,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
-      const FrameKind frame =
-          webkit_response_policy_decision_is_main_frame_main_resource(response_decision) ? FrameKind::Main
-                                                                                         : FrameKind::Sub;
+      const FrameKind frame = webkit_response_policy_decision_is_main_frame_main_resource(response_decision)
+                                  ? FrameKind::Main
+                                  : FrameKind::Sub;
       if (frame_may_show(uri ? uri : "", frame, origins)) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;

@@ -110,8 +110,8 @@ void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
     g_variant_builder_add(&uris, "s", uri.get());
   }
   g_dbus_connection_call(bus.get(), kFileManagerName, kFileManagerPath, kFileManagerName, "ShowItems",
-                         g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                         kFileManagerTimeoutMs, nullptr, on_items_shown, show.release());
+                         g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs,
+                         nullptr, on_items_shown, show.release());
 }
 
 // {paths}: absolute paths of existing files or folders, shown selected in their folder.

@@ -41,8 +41,8 @@ bool OperationArgs::refused_too_deep(std::string_view key) {
 }
 
 void OperationArgs::refuse(std::string_view key, std::string_view reason) {
-  answer_error_text(call_, "invalid args `" + std::string(key) + "` for command `" + call_.command + "`: " +
-                               std::string(reason));
+  answer_error_text(call_, "invalid args `" + std::string(key) + "` for command `" + call_.command +
+                               "`: " + std::string(reason));
 }
 
 std::optional<std::string> OperationArgs::text(std::string_view key) {

@@ -14,8 +14,8 @@
 namespace ardel::shell {
 
 // The arguments of one call of a shell operation. A body that is not a JSON object holds
-// no key; one nesting deeper than the JSON readers allow has every argument refused. Each reader answers the call with the bridge's text and gives none when the
-// argument is missing or of the wrong type; the caller then stops.
+// no key; one nesting deeper than the JSON readers allow has every argument refused. Each reader answers the call
+// with the bridge's text and gives none when the argument is missing or of the wrong type; the caller then stops.
 class OperationArgs {
  public:
   explicit OperationArgs(Invocation& call);

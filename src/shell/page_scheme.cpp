@@ -98,7 +98,8 @@ std::string unescaped(std::string_view text) {
 
 void handle_call(App::Impl& app, WebKitURISchemeRequest* request) {
   // "/.bridge/<token>/<command>", "?raw" when the body is bytes rather than JSON.
-  const std::string_view rest = std::string_view(webkit_uri_scheme_request_get_path(request)).substr(kBridgePath.size());
+  const std::string_view rest =
+      std::string_view(webkit_uri_scheme_request_get_path(request)).substr(kBridgePath.size());
   const auto slash = rest.find('/');
   const std::string_view token = slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
   const std::string command = slash == std::string_view::npos ? std::string() : unescaped(rest.substr(slash + 1));

@@ -3,8 +3,8 @@
 
 namespace ardel::shell {
 
-void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type,
-                    GInputStream* body, gint64 length, const HeaderList& headers) {
+void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type, GInputStream* body,
+                    gint64 length, const HeaderList& headers) {
   GRef<WebKitURISchemeResponse> response = adopt(webkit_uri_scheme_response_new(body, length));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), std::string(content_type).c_str());
@@ -20,8 +20,8 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string_vie
                     const HeaderList& headers) {
   const auto length = static_cast<gint64>(body.size());
   auto* held = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(),
-                                             [](gpointer data) { delete static_cast<std::string*>(data); }, held);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, held);
   GRef<GInputStream> stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   finish_request(request, status, content_type, stream.get(), length, headers);

@@ -235,8 +235,8 @@ using SetupHook = std::function<Expected<Unit, std::string>(Host& host)>;
 
 // How this run was started.
 struct LaunchOptions {
-  bool automation = false;  // hand the web view to a WebDriver automation session
-  bool dev_server = false;  // development builds only: load the page from the dev server
+  bool automation = false;           // hand the web view to a WebDriver automation session
+  bool dev_server = false;           // development builds only: load the page from the dev server
   std::optional<long> wait_for_pid;  // after an update: the old version's process
 };
 

@@ -30,12 +30,10 @@ constexpr std::string_view kReleaseKey = ARDEL_UPDATE_PUBKEY;
 constexpr std::string_view kReleaseKey = "";
 #endif
 
-constexpr std::string_view kNoReleaseKey =
-    "This build of Ardel has no release key, so it can't update itself.";
+constexpr std::string_view kNoReleaseKey = "This build of Ardel has no release key, so it can't update itself.";
 constexpr std::string_view kSystemInstall =
     "Ardel was installed by your system's package manager, so updates come through it.";
-constexpr std::string_view kNotInstalled =
-    "This copy of Ardel isn't installed, so it can't update itself.";
+constexpr std::string_view kNotInstalled = "This copy of Ardel isn't installed, so it can't update itself.";
 constexpr std::string_view kNoUpdate = "That update is no longer available. Check again.";
 
 struct Settings {
@@ -141,17 +139,16 @@ class Updater {
 
   void run_check(const Settings& settings, Responder& responder) {
     if (settings.refusal) return respond_error(responder, *settings.refusal);
-    auto reply = update::https_get(update::endpoint_url(settings.endpoint, settings.current_version),
-                                   [&] {
-                                     auto options = http(settings);
-                                     options.max_bytes = 1 << 20;
-                                     return options;
-                                   }());
+    auto reply = update::https_get(update::endpoint_url(settings.endpoint, settings.current_version), [&] {
+      auto options = http(settings);
+      options.max_bytes = 1 << 20;
+      return options;
+    }());
     if (!reply) return respond_error(responder, reply.error());
     if (reply->status == 204) return responder.respond(Answer::json("null"));
     if (reply->status != 200)
-      return respond_error(responder, "The update service answered with status " +
-                                          std::to_string(reply->status) + ".");
+      return respond_error(responder,
+                           "The update service answered with status " + std::to_string(reply->status) + ".");
     auto release = update::read_release(reply->body, settings.current_version);
     if (!release) return respond_error(responder, release.error());
     if (!*release) return responder.respond(Answer::json("null"));
@@ -183,8 +180,8 @@ class Updater {
     auto download = update::https_get(release->url, http(settings));
     if (!download) return respond_error(responder, download.error());
     if (download->status != 200)
-      return respond_error(responder, "The update download answered with status " +
-                                          std::to_string(download->status) + ".");
+      return respond_error(responder,
+                           "The update download answered with status " + std::to_string(download->status) + ".");
     // Nothing is unpacked or run before the whole download passes its signature check.
     auto checked = update::verify_signature(*key, download->body, release->signature);
     if (!checked) return respond_error(responder, checked.error());

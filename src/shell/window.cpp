@@ -2,8 +2,8 @@
 
 #include "shell/app_impl.hpp"
 #include "shell/gtk_host.hpp"
-#include "shell/window_controls_gtk.hpp"
 #include "shell/navigation.hpp"
+#include "shell/window_controls_gtk.hpp"
 
 namespace ardel::shell {
 namespace {
@@ -21,7 +21,8 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
 GRef<WebKitWebsiteDataManager> make_data_manager(const App::Impl& app) {
   if (app.context.config.window.incognito) return adopt(webkit_website_data_manager_new_ephemeral());
   const auto data = std::filesystem::path(g_get_user_data_dir()) / app.context.config.identifier / kWebDataFolder;
-  const auto cache = std::filesystem::path(g_get_user_cache_dir()) / app.context.config.identifier / kWebDataFolder;
+  const auto cache =
+      std::filesystem::path(g_get_user_cache_dir()) / app.context.config.identifier / kWebDataFolder;
   return adopt(webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
                                                cache.c_str(), nullptr));
 }
@@ -30,7 +31,8 @@ GRef<WebKitWebsiteDataManager> make_data_manager(const App::Impl& app) {
 GRef<WebKitUserContentManager> make_content_manager(const App::Impl& app) {
   GRef<WebKitUserContentManager> manager = adopt(webkit_user_content_manager_new());
   const std::string seed = "Object.freeze({base: '" + std::string(kPageOrigin) + "', token: '" + app.token + "'})";
-  std::string source = "Object.defineProperty(window, '__ARDEL_BRIDGE__', {configurable: true, value: " + seed + "});";
+  std::string source =
+      "Object.defineProperty(window, '__ARDEL_BRIDGE__', {configurable: true, value: " + seed + "});";
   // Under automation the driver already commands the page; it also gets the seed, for
   // calls the page itself never makes.
   if (app.options.automation)
@@ -40,9 +42,9 @@ GRef<WebKitUserContentManager> make_content_manager(const App::Impl& app) {
   std::vector<const char*> allow;
   for (const auto& pattern : patterns) allow.push_back(pattern.c_str());
   allow.push_back(nullptr);
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                    allow.data(), nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
   webkit_user_content_manager_add_script(manager.get(), script);
   webkit_user_script_unref(script);
   return manager;
@@ -50,7 +52,8 @@ GRef<WebKitUserContentManager> make_content_manager(const App::Impl& app) {
 
 void apply_css_background(GtkWidget* window, const Rgba& colour) {
   char css[64];
-  g_snprintf(css, sizeof css, "window { background-color: #%02x%02x%02x; }", colour.red, colour.green, colour.blue);
+  g_snprintf(css, sizeof css, "window { background-color: #%02x%02x%02x; }", colour.red, colour.green,
+             colour.blue);
   GRef<GtkCssProvider> provider = adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
@@ -83,9 +86,9 @@ void apply_window_config(GtkWindow* window, const WindowConfig& c) {
 }
 
 void set_icon(GtkWindow* window, const WindowIcon& icon) {
-  GRef<GdkPixbuf> pixbuf = adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                          WindowIcon::kSide, WindowIcon::kSide,
-                                                          WindowIcon::kSide * 4, nullptr, nullptr));
+  GRef<GdkPixbuf> pixbuf =
+      adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, WindowIcon::kSide,
+                                     WindowIcon::kSide, WindowIcon::kSide * 4, nullptr, nullptr));
   gtk_window_set_icon(window, pixbuf.get());
 }
 
@@ -133,9 +136,9 @@ void create_main_window(App::Impl& app) {
       "enable-javascript", static_cast<gboolean>(c.javascript), "enable-developer-extras", FALSE,
       "enable-back-forward-navigation-gestures", FALSE, nullptr);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
-                                          "user-content-manager", content.get(), "settings", settings,
-                                          "is-controlled-by-automation",
-                                          static_cast<gboolean>(app.options.automation), nullptr));
+                                            "user-content-manager", content.get(), "settings", settings,
+                                            "is-controlled-by-automation",
+                                            static_cast<gboolean>(app.options.automation), nullptr));
   g_object_unref(settings);
   app.view = adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
   const GdkRGBA background{c.background.red / 255.0, c.background.green / 255.0, c.background.blue / 255.0,

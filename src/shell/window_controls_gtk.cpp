@@ -19,28 +19,44 @@ struct Press {
 
 GdkWindowEdge gdk_edge(WindowEdge edge) {
   switch (edge) {
-    case WindowEdge::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
-    case WindowEdge::North: return GDK_WINDOW_EDGE_NORTH;
-    case WindowEdge::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case WindowEdge::West: return GDK_WINDOW_EDGE_WEST;
-    case WindowEdge::East: return GDK_WINDOW_EDGE_EAST;
-    case WindowEdge::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case WindowEdge::South: return GDK_WINDOW_EDGE_SOUTH;
-    case WindowEdge::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case WindowEdge::NorthWest:
+      return GDK_WINDOW_EDGE_NORTH_WEST;
+    case WindowEdge::North:
+      return GDK_WINDOW_EDGE_NORTH;
+    case WindowEdge::NorthEast:
+      return GDK_WINDOW_EDGE_NORTH_EAST;
+    case WindowEdge::West:
+      return GDK_WINDOW_EDGE_WEST;
+    case WindowEdge::East:
+      return GDK_WINDOW_EDGE_EAST;
+    case WindowEdge::SouthWest:
+      return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case WindowEdge::South:
+      return GDK_WINDOW_EDGE_SOUTH;
+    case WindowEdge::SouthEast:
+      return GDK_WINDOW_EDGE_SOUTH_EAST;
   }
   return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
 
 const char* cursor_name(WindowEdge edge) {
   switch (edge) {
-    case WindowEdge::NorthWest: return "nw-resize";
-    case WindowEdge::North: return "n-resize";
-    case WindowEdge::NorthEast: return "ne-resize";
-    case WindowEdge::West: return "w-resize";
-    case WindowEdge::East: return "e-resize";
-    case WindowEdge::SouthWest: return "sw-resize";
-    case WindowEdge::South: return "s-resize";
-    case WindowEdge::SouthEast: return "se-resize";
+    case WindowEdge::NorthWest:
+      return "nw-resize";
+    case WindowEdge::North:
+      return "n-resize";
+    case WindowEdge::NorthEast:
+      return "ne-resize";
+    case WindowEdge::West:
+      return "w-resize";
+    case WindowEdge::East:
+      return "e-resize";
+    case WindowEdge::SouthWest:
+      return "sw-resize";
+    case WindowEdge::South:
+      return "s-resize";
+    case WindowEdge::SouthEast:
+      return "se-resize";
   }
   return "default";
 }
@@ -116,8 +132,8 @@ class GtkWindowPort final : public WindowPort {
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto& self = *static_cast<GtkWindowPort*>(data);
     if (event->type != GDK_BUTTON_PRESS) return FALSE;
-    self.press_ = Press{event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
-                        event->time};
+    self.press_ =
+        Press{event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time};
     const auto edge = event->button == GDK_BUTTON_PRIMARY ? self.edge_at(event->x, event->y) : std::nullopt;
     if (!edge) return FALSE;
     gtk_window_begin_resize_drag(self.window_, gdk_edge(*edge), static_cast<gint>(event->button),

@@ -44,8 +44,7 @@ void init_curl_once() {
 }  // namespace
 
 Expected<HttpReply, std::string> https_get(std::string_view url, const HttpOptions& options) {
-  if (!url.starts_with("https://"))
-    return unexpected(std::string("Updates are only fetched over https."));
+  if (!url.starts_with("https://")) return unexpected(std::string("Updates are only fetched over https."));
   init_curl_once();
   CurlHandle curl(curl_easy_init());
   if (!curl) return unexpected(std::string("Couldn't start a download."));
@@ -73,8 +72,7 @@ Expected<HttpReply, std::string> https_get(std::string_view url, const HttpOptio
              curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error) == CURLE_OK;
-  if (set && options.ca_file)
-    set = curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file->c_str()) == CURLE_OK;
+  if (set && options.ca_file) set = curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file->c_str()) == CURLE_OK;
   if (!set) return unexpected(std::string("Couldn't start a download."));
 
   CURLcode code = curl_easy_perform(h);

@@ -22,9 +22,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kVersions = "versions";
 constexpr std::string_view kCurrent = "current";
 
-bool under(const fs::path& path, std::string_view prefix) {
-  return path.native().starts_with(prefix);
-}
+bool under(const fs::path& path, std::string_view prefix) { return path.native().starts_with(prefix); }
 
 std::string random_suffix() {
   std::random_device device;
@@ -49,11 +47,9 @@ Installation installation_of(const fs::path& executable) {
   return {};
 }
 
-Expected<fs::path, std::string> install_release(const InstallLayout& layout,
-                                                std::string_view version,
+Expected<fs::path, std::string> install_release(const InstallLayout& layout, std::string_view version,
                                                 std::string_view archive) {
-  if (version.empty() || version.find('/') != std::string_view::npos || version == "." ||
-      version == "..")
+  if (version.empty() || version.find('/') != std::string_view::npos || version == "." || version == "..")
     return unexpected(std::string("The update's version is not a folder name."));
   std::error_code error;
   fs::path versions = layout.root / kVersions;

@@ -24,9 +24,8 @@ bool sodium_ready() {
 std::optional<std::string> decode_base64(std::string_view text) {
   std::string out(text.size(), '\0');
   std::size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), " \r\n\t", &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0)
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
+                        " \r\n\t", &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
     return std::nullopt;
   out.resize(length);
   return out;
@@ -45,9 +44,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-const unsigned char* bytes(std::string_view text) {
-  return reinterpret_cast<const unsigned char*>(text.data());
-}
+const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 }  // namespace
 
@@ -90,19 +87,18 @@ Expected<std::string, std::string> verify_signature(const PublicKey& key, std::s
   std::string_view message = data;
   if (algorithm == "ED") {
     digest.resize(crypto_generichash_BYTES_MAX);
-    crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), digest.size(), bytes(data),
-                       data.size(), nullptr, 0);
+    crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), digest.size(), bytes(data), data.size(),
+                       nullptr, 0);
     message = digest;
   }
-  if (crypto_sign_verify_detached(bytes(signature_bytes), bytes(message), message.size(),
-                                  key.key.data()) != 0)
+  if (crypto_sign_verify_detached(bytes(signature_bytes), bytes(message), message.size(), key.key.data()) != 0)
     return refuse("The update's signature doesn't match the download.");
 
   std::string_view comment = lines[2].substr(kTrusted.size());
   std::string signed_comment(signature_bytes);
   signed_comment += comment;
-  if (crypto_sign_verify_detached(bytes(*global), bytes(signed_comment), signed_comment.size(),
-                                  key.key.data()) != 0)
+  if (crypto_sign_verify_detached(bytes(*global), bytes(signed_comment), signed_comment.size(), key.key.data()) !=
+      0)
     return refuse("The update's signature comment was altered.");
   return std::string(comment);
 }

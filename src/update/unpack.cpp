@@ -75,8 +75,7 @@ std::optional<std::string> check_archive(std::string_view bytes) {
   while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
     if (++count > kMaxEntries) return std::string("The update archive has too many files.");
     if (auto refused = check_entry(entry)) return refused;
-    if (archive_read_data_skip(reader.get()) != ARCHIVE_OK)
-      return std::string("The update archive is damaged.");
+    if (archive_read_data_skip(reader.get()) != ARCHIVE_OK) return std::string("The update archive is damaged.");
   }
   if (status != ARCHIVE_EOF || count == 0) return std::string("The update archive is damaged.");
   return std::nullopt;
@@ -102,8 +101,7 @@ std::optional<std::string> extract(std::string_view bytes, const fs::path& desti
   // Entry paths are made absolute under the destination after the check, so only ".." and
   // writing through links are guarded here.
   const int flags = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                    ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                    ARCHIVE_EXTRACT_NO_OVERWRITE;
+                    ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_NO_OVERWRITE;
   archive_write_disk_set_options(writer.get(), flags);
   archive_entry* entry = nullptr;
   int status = ARCHIVE_OK;
@@ -129,8 +127,7 @@ std::optional<std::string> extract(std::string_view bytes, const fs::path& desti
 
 }  // namespace
 
-Expected<Unit, std::string> unpack_archive(std::string_view archive_bytes,
-                                           const fs::path& destination) {
+Expected<Unit, std::string> unpack_archive(std::string_view archive_bytes, const fs::path& destination) {
   if (auto refused = check_archive(archive_bytes)) return unexpected(*refused);
   std::error_code error;
   if (!fs::create_directory(destination, error))

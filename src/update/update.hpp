@@ -110,13 +110,11 @@ Installation installation_of(const std::filesystem::path& executable);
 // Unpacks a gzip-compressed tar archive (its bytes) into a new folder `destination`, which
 // must not exist. Entries that are absolute, climb with "..", are devices or links leading
 // out of the folder refuse the whole archive, and nothing is left behind.
-Expected<Unit, std::string> unpack_archive(std::string_view archive,
-                                           const std::filesystem::path& destination);
+Expected<Unit, std::string> unpack_archive(std::string_view archive, const std::filesystem::path& destination);
 
 // Unpacks the release into <root>/versions/<version> and switches <root>/current to it in
 // one rename, keeping the old version's folder. Answers the new version's program.
-Expected<std::filesystem::path, std::string> install_release(const InstallLayout& layout,
-                                                             std::string_view version,
+Expected<std::filesystem::path, std::string> install_release(const InstallLayout& layout, std::string_view version,
                                                              std::string_view archive);
 
 // Starts `program` detached from this process with `--wait-for-pid <our pid>`.

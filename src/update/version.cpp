@@ -56,8 +56,7 @@ std::optional<Version> parse_version(std::string_view text) {
   auto numbers = split(core, '.');
   if (numbers.size() != 3) return std::nullopt;
   Version version;
-  auto major = numeric_part(numbers[0]), minor = numeric_part(numbers[1]),
-       patch = numeric_part(numbers[2]);
+  auto major = numeric_part(numbers[0]), minor = numeric_part(numbers[1]), patch = numeric_part(numbers[2]);
   if (!major || !minor || !patch) return std::nullopt;
   version.major = *major;
   version.minor = *minor;

@@ -12,7 +12,9 @@ Json changed_files_json(const std::vector<ChangedWorkFile>& changed) {
 Json work_check_json(const WorkReviewOutcome& outcome) {
   Json notes = Json::array();
   for (const WorkNote& note : outcome.notes) notes.push_back(work_note_value(note));
-  return Json{{"reviewed", outcome.reviewed}, {"changed", changed_files_json(outcome.changed)}, {"notes", std::move(notes)}};
+  return Json{{"reviewed", outcome.reviewed},
+              {"changed", changed_files_json(outcome.changed)},
+              {"notes", std::move(notes)}};
 }
 
 std::string work_check_summary(const WorkReviewOutcome& outcome) {

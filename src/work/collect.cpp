@@ -87,7 +87,8 @@ bool catalogue_matches(db::Connection& connection, std::int64_t course_id, const
 
 }  // namespace
 
-Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& connection, std::int64_t assignment_id) {
+Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& connection,
+                                                            std::int64_t assignment_id) {
   auto course_id = setup::course_of_assignment(connection, assignment_id);
   if (!course_id) return unexpected(std::move(course_id).error());
   try {
@@ -101,7 +102,8 @@ Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& conn
 
     std::vector<WorkFile> files;
     for (const File& file : db::list_course_files(connection, course->id, assignment_id)) {
-      if (auto text = catalogue_file_text(course->folder, file)) files.push_back(WorkFile{file.rel_path, std::move(*text)});
+      if (auto text = catalogue_file_text(course->folder, file))
+        files.push_back(WorkFile{file.rel_path, std::move(*text)});
     }
     const std::optional<std::string> code_folder = code_folder_path(connection, assignment_id);
     if (!code_folder || inside_assignment_folder(connection, *course, assignment_id, *code_folder)) return files;

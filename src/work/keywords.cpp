@@ -10,14 +10,15 @@ namespace ardel::work {
 namespace {
 
 constexpr std::array<std::string_view, 41> kStopWords{
-    "with", "that", "this", "from", "your", "they", "them", "have", "what", "when", "more", "each", "into", "sure",
-    "will", "done", "make", "work", "code", "file", "files", "their", "there", "then", "than", "about", "should",
-    "would", "could", "agree", "write", "test", "tests", "using", "basic", "first", "real", "come", "comes", "back",
-    "part"};
+    "with",  "that",  "this",  "from",  "your",   "they",  "them",  "have",  "what",  "when",  "more",
+    "each",  "into",  "sure",  "will",  "done",   "make",  "work",  "code",  "file",  "files", "their",
+    "there", "then",  "than",  "about", "should", "would", "could", "agree", "write", "test",  "tests",
+    "using", "basic", "first", "real",  "come",   "comes", "back",  "part"};
 
 //! A letter or a digit in the Unicode sense: alphabetic or numeric.
 bool is_word_char(UChar32 c) {
-  return c >= 0 && (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE);
+  return c >= 0 &&
+         (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE);
 }
 
 //! One character of valid UTF-8 from `at`; an invalid byte counts as a separator.

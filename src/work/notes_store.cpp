@@ -35,10 +35,12 @@ std::optional<std::string> code_folder_path(db::Connection& connection, std::int
   return row.get<std::string>(0);
 }
 
-void set_code_folder(db::Connection& connection, std::int64_t assignment_id, const std::optional<std::string>& path) {
+void set_code_folder(db::Connection& connection, std::int64_t assignment_id,
+                     const std::optional<std::string>& path) {
   if (path) {
     connection.execute(
-        "INSERT INTO code_folders (assignment_id, path) VALUES (?1, ?2) ON CONFLICT(assignment_id) DO UPDATE SET path = ?2",
+        "INSERT INTO code_folders (assignment_id, path) VALUES (?1, ?2) ON CONFLICT(assignment_id) DO UPDATE SET "
+        "path = ?2",
         assignment_id, *path);
   } else {
     connection.execute("DELETE FROM code_folders WHERE assignment_id = ?1", assignment_id);

@@ -34,7 +34,8 @@ ReviewFileSet pick_review_files(db::Connection& connection, std::int64_t assignm
 
   std::vector<StoredFile> stored;
   db::Statement rows = connection.prepare(
-      "SELECT rel_path, text, fp, reviewed_fp, reviewed_text FROM work_files WHERE assignment_id = ?1 ORDER BY rel_path");
+      "SELECT rel_path, text, fp, reviewed_fp, reviewed_text FROM work_files WHERE assignment_id = ?1 ORDER BY "
+      "rel_path");
   rows.bind_all(assignment_id);
   while (rows.step()) {
     StoredFile entry;

@@ -43,8 +43,8 @@ struct PreparedReview {
   std::set<std::pair<std::string, std::string>> open_before;  // (relPath, text)
 };
 
-Json review_input(db::Connection& connection, std::int64_t course_id, std::int64_t assignment_id, const SetupState& setup,
-                  const std::optional<Milestone>& current, const ReviewFileSet& picked,
+Json review_input(db::Connection& connection, std::int64_t course_id, std::int64_t assignment_id,
+                  const SetupState& setup, const std::optional<Milestone>& current, const ReviewFileSet& picked,
                   const std::vector<WorkNote>& open_notes) {
   const CourseModel model = course::course_overview(connection, course_id);
   Json questions = Json::array();
@@ -56,21 +56,25 @@ Json review_input(db::Connection& connection, std::int64_t course_id, std::int64
   const Json& summary = member(setup.scope, "summary");
   Json files = Json::array();
   for (const ReviewFile& file : picked.files)
-    files.push_back(Json{{"path", file.rel_path}, {"text", file.text}, {"isNew", file.is_new},
+    files.push_back(Json{{"path", file.rel_path},
+                         {"text", file.text},
+                         {"isNew", file.is_new},
                          {"changedLines", file.changed_lines}});
   Json others = Json::array();
-  for (const OtherWorkFile& file : picked.other_files) others.push_back(Json{{"path", file.path}, {"lines", file.lines}});
+  for (const OtherWorkFile& file : picked.other_files)
+    others.push_back(Json{{"path", file.path}, {"lines", file.lines}});
   Json notes = Json::array();
   for (const WorkNote& note : open_notes)
     notes.push_back(Json{{"file", note.rel_path}, {"line", note.line}, {"text", note.text}});
-  return Json{{"course", model.title.value_or("")},
-              {"scope", summary.is_string() ? summary : Json("")},
-              {"stack", member(setup.scope, "stack")},
-              {"milestone", current ? Json{{"title", current->title}, {"doneWhen", current->done_when}} : Json(nullptr)},
-              {"questions", std::move(questions)},
-              {"files", std::move(files)},
-              {"otherFiles", std::move(others)},
-              {"openNotes", std::move(notes)}};
+  return Json{
+      {"course", model.title.value_or("")},
+      {"scope", summary.is_string() ? summary : Json("")},
+      {"stack", member(setup.scope, "stack")},
+      {"milestone", current ? Json{{"title", current->title}, {"doneWhen", current->done_when}} : Json(nullptr)},
+      {"questions", std::move(questions)},
+      {"files", std::move(files)},
+      {"otherFiles", std::move(others)},
+      {"openNotes", std::move(notes)}};
 }
 
 Expected<PreparedReview, AiError> prepare_review(db::Connection& connection, std::int64_t assignment_id,
@@ -90,7 +94,8 @@ Expected<PreparedReview, AiError> prepare_review(db::Connection& connection, std
   prepared.due = (current && !status) || has_unreviewed_changes(connection, assignment_id);
   if (!prepared.due) return prepared;
 
-  ReviewFileSet picked = pick_review_files(connection, assignment_id, milestone_keywords(current), kReviewBudgetBytes);
+  ReviewFileSet picked =
+      pick_review_files(connection, assignment_id, milestone_keywords(current), kReviewBudgetBytes);
   for (const ReviewFile& file : picked.files) {
     if (file.is_new) {
       prepared.outcome.changed.push_back(ChangedWorkFile{file.rel_path, std::nullopt});
@@ -113,8 +118,8 @@ Expected<PreparedReview, AiError> prepare_review(db::Connection& connection, std
 }
 
 //! The notes a reply keeps open: (note id, new text or none) for each entry that names one.
-std::vector<std::pair<std::int64_t, std::optional<std::string>>> still_open_notes(const Json& entries,
-                                                                                  const std::vector<std::int64_t>& ids) {
+std::vector<std::pair<std::int64_t, std::optional<std::string>>> still_open_notes(
+    const Json& entries, const std::vector<std::int64_t>& ids) {
   std::vector<std::pair<std::int64_t, std::optional<std::string>>> still_open;
   if (!entries.is_array()) return still_open;
   for (const Json& entry : entries) {
@@ -123,8 +128,8 @@ std::vector<std::pair<std::int64_t, std::optional<std::string>>> still_open_note
     const auto position = n.get<std::uint64_t>();
     if (position < 1 || position > ids.size()) continue;
     const Json& text = member(entry, "text");
-    still_open.emplace_back(ids[position - 1], text.is_string() ? std::optional<std::string>(text.get<std::string>())
-                                                                : std::nullopt);
+    still_open.emplace_back(ids[position - 1],
+                            text.is_string() ? std::optional<std::string>(text.get<std::string>()) : std::nullopt);
   }
   return still_open;
 }
@@ -158,7 +163,8 @@ asio::awaitable<Expected<WorkReviewOutcome, AiError>> run_work_review(db::Databa
     if (!access) co_return unexpected(std::move(access).error());
     judge = std::move(access).value();
   }
-  Json params{{"reviewer", std::move(reviewer).value()}, {"judge", std::move(judge)},
+  Json params{{"reviewer", std::move(reviewer).value()},
+              {"judge", std::move(judge)},
               {"input", std::move(prepared->input)}};
   auto call = ai_call(ai, "reviewWork", std::move(params));
   auto reply = co_await std::move(call);
@@ -179,7 +185,8 @@ asio::awaitable<Expected<WorkReviewOutcome, AiError>> run_work_review(db::Databa
     const Json& review = member(result, "review");
     if (!readable_review(review)) return unexpected(new_ai_error("invalid_output", kReviewDidNotFit));
     apply_work_review(connection, assignment_id, prepared->milestone_id, prepared->carried, prepared->oversized,
-                      member(review, "notes"), still_open_notes(member(review, "stillOpen"), prepared->open_note_ids),
+                      member(review, "notes"),
+                      still_open_notes(member(review, "stillOpen"), prepared->open_note_ids),
                       member(review, "evidence"));
     WorkReviewOutcome outcome = std::move(prepared->outcome);
     outcome.reviewed = true;

@@ -23,7 +23,8 @@ std::int64_t note_line(const Json& note) {
   const auto found = note.find("line");
   if (found == note.end()) return 1;
   if (found->is_number_integer() && !found->is_number_unsigned()) return found->get<std::int64_t>();
-  if (found->is_number_unsigned() && found->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+  if (found->is_number_unsigned() &&
+      found->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
     return static_cast<std::int64_t>(found->get<std::uint64_t>());
   return 1;
 }
@@ -44,9 +45,10 @@ std::string note_line_text(db::Connection& connection, std::int64_t assignment_i
   return std::string(first_chars(course::trim_white_space(lines[index]), kMaxLineTextChars));
 }
 
-void apply_work_review(db::Connection& connection, std::int64_t assignment_id, std::optional<std::int64_t> milestone_id,
-                       const std::vector<ReviewedFile>& reviewed, const std::vector<ReviewedFile>& named_only,
-                       const Json& new_notes, const std::vector<std::pair<std::int64_t, std::optional<std::string>>>& still_open,
+void apply_work_review(db::Connection& connection, std::int64_t assignment_id,
+                       std::optional<std::int64_t> milestone_id, const std::vector<ReviewedFile>& reviewed,
+                       const std::vector<ReviewedFile>& named_only, const Json& new_notes,
+                       const std::vector<std::pair<std::int64_t, std::optional<std::string>>>& still_open,
                        const Json& evidence) {
   db::Transaction transaction(connection);
   constexpr std::string_view kMarkReviewed =
@@ -59,7 +61,8 @@ void apply_work_review(db::Connection& connection, std::int64_t assignment_id, s
     connection.execute(kMarkReviewed, assignment_id, file.rel_path, file.fp);
   }
   // Named only: nothing of their notes changes, but the change they carry has been seen.
-  for (const ReviewedFile& file : named_only) connection.execute(kMarkReviewed, assignment_id, file.rel_path, file.fp);
+  for (const ReviewedFile& file : named_only)
+    connection.execute(kMarkReviewed, assignment_id, file.rel_path, file.fp);
 
   db::Statement reopened = connection.prepare(
       "SELECT rel_path, line FROM work_notes WHERE id = ?1 AND assignment_id = ?2 AND kind != 'good'");
@@ -70,8 +73,9 @@ void apply_work_review(db::Connection& connection, std::int64_t assignment_id, s
     const std::string path = reopened.get<std::string>(0);
     const auto line = reopened.get<std::int64_t>(1);
     reopened.reset();
-    connection.execute("UPDATE work_notes SET status = 'open', line_text = ?2, text = COALESCE(?3, text) WHERE id = ?1",
-                       note_id, note_line_text(connection, assignment_id, path, line), text);
+    connection.execute(
+        "UPDATE work_notes SET status = 'open', line_text = ?2, text = COALESCE(?3, text) WHERE id = ?1", note_id,
+        note_line_text(connection, assignment_id, path, line), text);
   }
 
   if (new_notes.is_array()) {
@@ -79,9 +83,10 @@ void apply_work_review(db::Connection& connection, std::int64_t assignment_id, s
       const std::string path = note_text(note, "file", "");
       const std::int64_t line = note_line(note);
       connection.execute(
-          "INSERT INTO work_notes (assignment_id, rel_path, line, line_text, text, kind) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-          assignment_id, path, line, note_line_text(connection, assignment_id, path, line), note_text(note, "text", ""),
-          note_text(note, "kind", "fix"));
+          "INSERT INTO work_notes (assignment_id, rel_path, line, line_text, text, kind) VALUES (?1, ?2, ?3, ?4, "
+          "?5, ?6)",
+          assignment_id, path, line, note_line_text(connection, assignment_id, path, line),
+          note_text(note, "text", ""), note_text(note, "kind", "fix"));
     }
   }
   connection.execute("INSERT INTO work_reviews (assignment_id, milestone_id, evidence) VALUES (?1, ?2, ?3)",
@@ -107,7 +112,8 @@ std::optional<Json> latest_work_review(db::Connection& connection, std::int64_t 
 }
 
 std::optional<std::string> current_review_status(db::Connection& connection, std::int64_t assignment_id) {
-  const std::optional<Milestone> current = setup::first_todo_milestone(setup::list_milestones(connection, assignment_id));
+  const std::optional<Milestone> current =
+      setup::first_todo_milestone(setup::list_milestones(connection, assignment_id));
   if (!current) return std::nullopt;
   const std::optional<Json> review = latest_work_review(connection, assignment_id, current->id);
   if (!review) return std::nullopt;

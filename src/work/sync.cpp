@@ -74,7 +74,8 @@ void reanchor_notes(db::Connection& connection, std::int64_t assignment_id, cons
     }
     if (nearest) moves.push_back({id, *nearest});
   }
-  for (const Move& move : moves) connection.execute("UPDATE work_notes SET line = ?2 WHERE id = ?1", move.id, move.line);
+  for (const Move& move : moves)
+    connection.execute("UPDATE work_notes SET line = ?2 WHERE id = ?1", move.id, move.line);
 }
 
 }  // namespace
@@ -139,7 +140,8 @@ std::vector<WorkFileSummary> sync_work_files(db::Connection& connection, std::in
   // The same texts only move the time they were seen, all in one statement.
   if (!unchanged.empty())
     connection.execute(
-        "UPDATE work_files SET seen_at = ?2 WHERE assignment_id = ?1 AND rel_path IN (SELECT value FROM json_each(?3))",
+        "UPDATE work_files SET seen_at = ?2 WHERE assignment_id = ?1 AND rel_path IN (SELECT value FROM "
+        "json_each(?3))",
         assignment_id, unix_now(), to_json_text(unchanged));
 
   std::set<std::string_view> collected;
@@ -158,7 +160,8 @@ std::vector<WorkFileSummary> sync_work_files(db::Connection& connection, std::in
 
 bool has_unreviewed_changes(db::Connection& connection, std::int64_t assignment_id) {
   return connection.query_value<bool>(
-      "SELECT EXISTS (SELECT 1 FROM work_files WHERE assignment_id = ?1 AND reviewed_fp IS NOT fp)", assignment_id);
+      "SELECT EXISTS (SELECT 1 FROM work_files WHERE assignment_id = ?1 AND reviewed_fp IS NOT fp)",
+      assignment_id);
 }
 
 }  // namespace ardel::work

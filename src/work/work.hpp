@@ -33,7 +33,8 @@ std::optional<std::string> load_work_file_text(db::Connection& connection, std::
                                                std::string_view rel_path);
 std::optional<std::string> code_folder_path(db::Connection& connection, std::int64_t assignment_id);
 //! Links (or re-links) the folder; none unlinks it.
-void set_code_folder(db::Connection& connection, std::int64_t assignment_id, const std::optional<std::string>& path);
+void set_code_folder(db::Connection& connection, std::int64_t assignment_id,
+                     const std::optional<std::string>& path);
 //! The student's notes; empty when none were saved.
 std::string assignment_notes_text(db::Connection& connection, std::int64_t assignment_id);
 //! Stores the notes exactly as typed.
@@ -67,7 +68,8 @@ struct WorkFile {
 //! Refreshes the course's catalogue, then reads the assignment's text and DOCX files and up
 //! to 60 text files of a code folder linked outside the assignment's folder. A course or
 //! code folder that cannot be read fails (`not_found`), so nothing stored is forgotten.
-Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& connection, std::int64_t assignment_id);
+Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& connection,
+                                                            std::int64_t assignment_id);
 //! Stores each file's text (cut at kMaxWorkFileChars) with its fingerprint, counts the
 //! lines added and removed since the last sync, moves open notes with their lines, and
 //! forgets the files no longer collected. Statement by statement.
@@ -118,9 +120,10 @@ ReviewFileSet pick_review_files(db::Connection& connection, std::int64_t assignm
 //! Stores one answered review in one transaction: the files read are marked reviewed and
 //! their open notes resolved, the notes still open reopened (praise excepted), the new
 //! notes inserted on their lines, and the verdict recorded.
-void apply_work_review(db::Connection& connection, std::int64_t assignment_id, std::optional<std::int64_t> milestone_id,
-                       const std::vector<ReviewedFile>& reviewed, const std::vector<ReviewedFile>& named_only,
-                       const Json& new_notes, const std::vector<std::pair<std::int64_t, std::optional<std::string>>>& still_open,
+void apply_work_review(db::Connection& connection, std::int64_t assignment_id,
+                       std::optional<std::int64_t> milestone_id, const std::vector<ReviewedFile>& reviewed,
+                       const std::vector<ReviewedFile>& named_only, const Json& new_notes,
+                       const std::vector<std::pair<std::int64_t, std::optional<std::string>>>& still_open,
                        const Json& evidence);
 //! The text of a stored file's line (1 or less: the first), trimmed, at most 200 characters.
 std::string note_line_text(db::Connection& connection, std::int64_t assignment_id, std::string_view path,
@@ -147,7 +150,7 @@ struct ChangedWorkFile {
 
 //! What a work review did.
 struct WorkReviewOutcome {
-  std::vector<WorkFileSummary> files;   //!< the sync's summaries
+  std::vector<WorkFileSummary> files;    //!< the sync's summaries
   std::vector<ChangedWorkFile> changed;  //!< when a review ran
   std::vector<WorkNote> notes;           //!< open notes the review added, reopened or reworded
   bool reviewed = false;

@@ -85,17 +85,26 @@ const Json kVerified = {{"method", "authVerify"}, {"result", {{"token", "tok-new
 INSTANTIATE_TEST_SUITE_P(
     Verify, VerifyFailureTest,
     ::testing::Values(
-        VerifyCase{"NumericToken", {{{"method", "authVerify"}, {"result", {{"token", 42}}}}},
-                   new_ai_error("server", "Ardel didn't send a sign-in token."), std::nullopt},
-        VerifyCase{"ReplyNotAnObject", {{{"method", "authVerify"}, {"result", "tok"}}},
-                   new_ai_error("server", "Ardel didn't send a sign-in token."), std::nullopt},
-        VerifyCase{"WrongCode", {{{"method", "authVerify"}, {"error", {{"kind", "bad_request"}, {"message", "Wrong code."}}}}},
-                   new_ai_error("bad_request", "Wrong code."), std::nullopt},
-        VerifyCase{"AccountDoesNotDecode", {kVerified, {{"method", "account"}, {"result", {{"mail", "x"}}}}},
-                   new_ai_error("server", "missing field `email`"), "tok-new"},
+        VerifyCase{"NumericToken",
+                   {{{"method", "authVerify"}, {"result", {{"token", 42}}}}},
+                   new_ai_error("server", "Ardel didn't send a sign-in token."),
+                   std::nullopt},
+        VerifyCase{"ReplyNotAnObject",
+                   {{{"method", "authVerify"}, {"result", "tok"}}},
+                   new_ai_error("server", "Ardel didn't send a sign-in token."),
+                   std::nullopt},
+        VerifyCase{"WrongCode",
+                   {{{"method", "authVerify"}, {"error", {{"kind", "bad_request"}, {"message", "Wrong code."}}}}},
+                   new_ai_error("bad_request", "Wrong code."),
+                   std::nullopt},
+        VerifyCase{"AccountDoesNotDecode",
+                   {kVerified, {{"method", "account"}, {"result", {{"mail", "x"}}}}},
+                   new_ai_error("server", "missing field `email`"),
+                   "tok-new"},
         VerifyCase{"AccountFailsOtherwise",
                    {kVerified, {{"method", "account"}, {"error", {{"kind", "network"}, {"message", "Offline."}}}}},
-                   new_ai_error("network", "Offline."), "tok-new"},
+                   new_ai_error("network", "Offline."),
+                   "tok-new"},
         VerifyCase{"AccountRefusesTheNewToken",
                    {kVerified, {{"method", "account"}, {"error", {{"kind", "auth"}, {"message", "Expired."}}}}},
                    new_ai_error("auth", "The sign-in didn't work. Ask for a new code and try again."),
@@ -187,8 +196,9 @@ TEST_F(AccountTest, FeedbackGoesOutWithNullMetaAndNullTokenWhenSignedOut) {
   ASSERT_TRUE(workers.run(send_feedback(*ai, "idea", "More doodles.", Json{{"screen", "board"}})));
   auto sent = requests();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0]["params"],
-            Json({{"api", kApi}, {"kind", "bug"}, {"meta", nullptr}, {"text", "The board froze."}, {"token", nullptr}}));
+  EXPECT_EQ(
+      sent[0]["params"],
+      Json({{"api", kApi}, {"kind", "bug"}, {"meta", nullptr}, {"text", "The board froze."}, {"token", nullptr}}));
   EXPECT_EQ(sent[1]["params"]["meta"], Json({{"screen", "board"}}));
 }
 

@@ -50,9 +50,9 @@ TEST_P(ReplyOutcomeTest, CompletesTheRequestWithWhatTheLineHolds) {
   EXPECT_EQ(pending_request_count(ai), 0u);
 }
 
-const Json kCall = {{"providerId", "ardel"}, {"model", "m"}, {"mode", "text"}, {"inputTokens", 1},
-                    {"outputTokens", 2}, {"cacheReadTokens", 0}, {"cacheWriteTokens", 0},
-                    {"latencyMs", 5}, {"ok", false}};
+const Json kCall = {{"providerId", "ardel"}, {"model", "m"},      {"mode", "text"},
+                    {"inputTokens", 1},      {"outputTokens", 2}, {"cacheReadTokens", 0},
+                    {"cacheWriteTokens", 0}, {"latencyMs", 5},    {"ok", false}};
 
 AiError with_calls(AiError error, std::vector<CallRecord> calls) {
   error.calls = std::move(calls);
@@ -60,11 +60,11 @@ AiError with_calls(AiError error, std::vector<CallRecord> calls) {
 }
 
 // Lines the reader must skip; each would wrongly answer request 0 if it were taken.
-const Json kSkippedLines = Json::array({
-    R"({"id":"0","result":"wrong"})", R"({"id":-1,"result":"wrong"})", R"({"id":0.0,"result":"wrong"})",
-    R"({"id":0e0,"result":"wrong"})", R"({"id":1.5,"result":"wrong"})", R"([{"id":0,"result":"wrong"}])",
-    R"({"result":"wrong"})", R"({"id":0,"result":"wrong"} {"id":0})", "", "plain log text",
-    R"({"id":18446744073709551616,"result":"wrong"})", R"({"id":7,"result":"nobody asked"})"});
+const Json kSkippedLines = Json::array(
+    {R"({"id":"0","result":"wrong"})", R"({"id":-1,"result":"wrong"})", R"({"id":0.0,"result":"wrong"})",
+     R"({"id":0e0,"result":"wrong"})", R"({"id":1.5,"result":"wrong"})", R"([{"id":0,"result":"wrong"}])",
+     R"({"result":"wrong"})", R"({"id":0,"result":"wrong"} {"id":0})", "", "plain log text",
+     R"({"id":18446744073709551616,"result":"wrong"})", R"({"id":7,"result":"nobody asked"})"});
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyOutcomeTest,
@@ -77,9 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"ErrorKeepsItsCalls",
                   {{"error", {{"kind", "invalid_output"}, {"message", "m"}, {"calls", {kCall}}}}},
                   unexpected(with_calls(new_ai_error("invalid_output", "m"),
-                                        {CallRecord{std::nullopt, "ardel", "m", "text", 1, 2, 0, 0,
-                                                    std::nullopt, 5, false, std::nullopt}}))},
-        ReplyCase{"ErrorStringBesideResult", {{"reply", {{"error", "boom"}, {"result", 1}}}},
+                                        {CallRecord{std::nullopt, "ardel", "m", "text", 1, 2, 0, 0, std::nullopt,
+                                                    5, false, std::nullopt}}))},
+        ReplyCase{"ErrorStringBesideResult",
+                  {{"reply", {{"error", "boom"}, {"result", 1}}}},
                   unexpected(new_ai_error("server", "\"boom\""))},
         ReplyCase{"ErrorNull", {{"reply", {{"error", nullptr}}}}, unexpected(new_ai_error("server", "null"))},
         ReplyCase{"ErrorWithBadCallsIsItsCompactText",
@@ -88,23 +89,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"CrLfLineEnd", {{"crlf", true}, {"result", "fine"}}, Json("fine")},
         ReplyCase{"RepeatedKeyKeepsLaterValue", {{"lines", {R"({"id":0,"result":1,"result":2})"}}}, Json(2)},
         ReplyCase{"SkippedLinesBeforeTheReply", {{"lines", kSkippedLines}, {"result", "right"}}, Json("right")},
-        ReplyCase{"LoneSurrogatesReadAsReplacementCharacters",
-                  {{"lines", {R"({"id":0,"result":["a\ud800b","\udc00","\uD83D\u0041","\ud83d\ude00","\\ud800"]})"}}},
-                  Json::array({"a\uFFFDb", "\uFFFD", "\uFFFDA", "\U0001F600", "\\ud800"})},
+        ReplyCase{
+            "LoneSurrogatesReadAsReplacementCharacters",
+            {{"lines", {R"({"id":0,"result":["a\ud800b","\udc00","\uD83D\u0041","\ud83d\ude00","\\ud800"]})"}}},
+            Json::array({"a\uFFFDb", "\uFFFD", "\uFFFDA", "\U0001F600", "\\ud800"})},
         ReplyCase{"ReplyTooDeepToReadFailsItsRequest",
                   {{"lines", {R"({"id":0,"error":)" + std::string(30'000, '[') + std::string(30'000, ']') + "}"}}},
                   unexpected(new_ai_error("server", kTooDeep))},
-        ReplyCase{"IdAfterTheTooDeepPartIsFound",
-                  {{"lines", {R"({"result":{"a":)" + std::string(300, '[') + std::string(300, ']') + R"(},"id":0})"}}},
-                  unexpected(new_ai_error("server", kTooDeep))}),
+        ReplyCase{
+            "IdAfterTheTooDeepPartIsFound",
+            {{"lines", {R"({"result":{"a":)" + std::string(300, '[') + std::string(300, ']') + R"(},"id":0})"}}},
+            unexpected(new_ai_error("server", kTooDeep))}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(LinkTest, IdsCountFromZeroAndGoOnAcrossRestarts) {
-  StandIn standin(home, {{"rules", {{{"method", "last"}, {"result", 1}, {"exit", "after"}},
-                                    {{"result", 1}}}}});
+  StandIn standin(home, {{"rules", {{{"method", "last"}, {"result", 1}, {"exit", "after"}}, {{"result", 1}}}}});
   AiProcess ai(standin_options());
   ASSERT_TRUE(call(ai, "first"));
-  ASSERT_TRUE(call(ai, "last"));  // the component exits after answering
+  ASSERT_TRUE(call(ai, "last"));       // the component exits after answering
   std::this_thread::sleep_for(300ms);  // lets it finish dying, so the next request sees it dead
   ASSERT_TRUE(call(ai, "again"));
   std::vector<Json> requests = standin.requests();
@@ -123,8 +125,9 @@ TEST_F(LinkTest, RequestIsOneCompactLineWithKeysInAscendingOrder) {
 }
 
 TEST_F(LinkTest, ConcurrentRequestsAreMatchedByIdWhateverOrderTheRepliesCome) {
-  StandIn standin(home, {{"rules", {{{"params", {{"slow", true}}}, {"delayMs", 200}, {"echo", "params"}},
-                                    {{"echo", "params"}}}}});
+  StandIn standin(
+      home,
+      {{"rules", {{{"params", {{"slow", true}}}, {"delayMs", 200}, {"echo", "params"}}, {{"echo", "params"}}}}});
   AiProcess ai(standin_options());
   std::vector<Pending<Expected<Json, AiError>>> replies;
   for (int i = 0; i < 40; ++i)
@@ -138,9 +141,10 @@ TEST_F(LinkTest, ConcurrentRequestsAreMatchedByIdWhateverOrderTheRepliesCome) {
 
 TEST_F(LinkTest, LateAndRepeatedRepliesAreSkipped) {
   // Request 0 gives up at 500 ms; its reply comes at 700 ms, while request 2 waits.
-  StandIn standin(home, {{"rules", {{{"method", "slow"}, {"delayMs", 700}, {"result", "late"}},
-                                    {{"method", "twice"}, {"repeat", 2}, {"result", "once"}},
-                                    {{"method", "after"}, {"delayMs", 300}, {"result", "after"}}}}});
+  StandIn standin(home, {{"rules",
+                          {{{"method", "slow"}, {"delayMs", 700}, {"result", "late"}},
+                           {{"method", "twice"}, {"repeat", 2}, {"result", "once"}},
+                           {{"method", "after"}, {"delayMs", 300}, {"result", "after"}}}}});
   AiProcess ai(standin_options(500ms));
   EXPECT_EQ(error_of(call(ai, "slow")), new_ai_error("network", "The model took too long to answer."));
   EXPECT_EQ(pending_request_count(ai), 0u);
@@ -158,10 +162,11 @@ TEST_F(LinkTest, NeverAnsweredRequestTimesOutAndLeavesTheTable) {
 }
 
 TEST_F(LinkTest, ExitWhileTwoRequestsWaitFailsBothAndTheNextStartsAnew) {
-  StandIn standin(home, {{"rules", {{{"method", "hold"}, {"params", {{"last", true}}}, {"delayMs", 300},
-                                     {"exit", "before"}},
-                                    {{"method", "hold"}},
-                                    {{"result", "new"}}}}});
+  StandIn standin(home,
+                  {{"rules",
+                    {{{"method", "hold"}, {"params", {{"last", true}}}, {"delayMs", 300}, {"exit", "before"}},
+                     {{"method", "hold"}},
+                     {{"result", "new"}}}}});
   AiProcess ai(standin_options());
   auto started = std::chrono::steady_clock::now();
   auto first = workers.start(ai_call(ai, "hold", {{"last", false}}));
@@ -174,8 +179,10 @@ TEST_F(LinkTest, ExitWhileTwoRequestsWaitFailsBothAndTheNextStartsAnew) {
 
 TEST_F(LinkTest, TooDeepRepliesWithoutAnIdAreSkippedAndTheReaderGoesOn) {
   const std::string deep = std::string(50'000, '[') + std::string(50'000, ']');
-  StandIn standin(home, {{"rules", {{{"method", "deep"}, {"lines", {R"({"error":)" + deep + "}", deep}}, {"result", "after"}},
-                                    {{"echo", "pid"}}}}});
+  StandIn standin(home,
+                  {{"rules",
+                    {{{"method", "deep"}, {"lines", {R"({"error":)" + deep + "}", deep}}, {"result", "after"}},
+                     {{"echo", "pid"}}}}});
   AiProcess ai(standin_options());
   const auto pid = call(ai, "first").value();
   EXPECT_EQ(call(ai, "deep").value(), "after");
@@ -185,9 +192,10 @@ TEST_F(LinkTest, TooDeepRepliesWithoutAnIdAreSkippedAndTheReaderGoesOn) {
 // A component given up while one of its requests waits: when its output ends, that
 // request fails, and the request written to its replacement is answered.
 TEST_F(LinkTest, RetiredComponentFailsOnlyItsOwnRequests) {
-  StandIn standin(home, {{"rules", {{{"method", "later"}, {"delayMs", 2000}, {"exit", "before"}},
-                                    {{"method", "close"}, {"closeStdin", true}, {"result", "closed"}},
-                                    {{"method", "slow"}, {"delayMs", 4000}, {"result", "fine"}}}}});
+  StandIn standin(home, {{"rules",
+                          {{{"method", "later"}, {"delayMs", 2000}, {"exit", "before"}},
+                           {{"method", "close"}, {"closeStdin", true}, {"result", "closed"}},
+                           {{"method", "slow"}, {"delayMs", 4000}, {"result", "fine"}}}}});
   AiProcess ai(standin_options());
   auto later = workers.start(ai_call(ai, "later", Json::object()));
   for (auto until = std::chrono::steady_clock::now() + 20s;
@@ -203,8 +211,8 @@ TEST_F(LinkTest, RetiredComponentFailsOnlyItsOwnRequests) {
 }
 
 TEST_F(LinkTest, OutputThatIsNotUtf8EndsTheReaderAndTheNextRequestStartsAnew) {
-  StandIn standin(home, {{"rules", {{{"method", "garble"}, {"invalidUtf8", true}, {"times", 1}},
-                                    {{"result", "fresh"}}}}});
+  StandIn standin(
+      home, {{"rules", {{{"method", "garble"}, {"invalidUtf8", true}, {"times", 1}}, {{"result", "fresh"}}}}});
   AiProcess ai(standin_options(5s));
   EXPECT_EQ(error_of(call(ai, "garble")), new_ai_error("server", kStopped));
   // The garbling component still runs, but nobody reads it any more.
@@ -212,8 +220,9 @@ TEST_F(LinkTest, OutputThatIsNotUtf8EndsTheReaderAndTheNextRequestStartsAnew) {
 }
 
 TEST_F(LinkTest, ClosedInputFailsTheNextWriteAndTheOneAfterStartsAnew) {
-  StandIn standin(home, {{"rules", {{{"method", "close"}, {"closeStdin", true}, {"result", "closed"}},
-                                    {{"result", "fresh"}}}}});
+  StandIn standin(
+      home,
+      {{"rules", {{{"method", "close"}, {"closeStdin", true}, {"result", "closed"}}, {{"result", "fresh"}}}}});
   AiProcess ai(standin_options());
   EXPECT_EQ(call(ai, "close").value(), "closed");
   EXPECT_EQ(error_of(call(ai, "lost")), new_ai_error("server", kLost));
@@ -239,7 +248,8 @@ TEST_F(LinkTest, ComponentThatCannotBeStartedSaysWhy) {
   AiOptions options = standin_options();
   options.component = not_executable;
   AiProcess ai(std::move(options));
-  EXPECT_EQ(error_of(call(ai, "ask")), new_ai_error("server", "Couldn't start the AI component: Permission denied"));
+  EXPECT_EQ(error_of(call(ai, "ask")),
+            new_ai_error("server", "Couldn't start the AI component: Permission denied"));
 }
 
 TEST_F(LinkTest, LocatesTheComponentBesideTheProgram) {

@@ -48,8 +48,11 @@ TEST_F(RoutesTest, EveryBuiltInRouteCarriesItsModelEffortProviderAndToken) {
   for (const auto& row : routes) {
     Json expected = {{"access",
                       {{"provider",
-                        {{"baseUrl", std::string(kBuiltinApiUrl)}, {"id", "ardel"}, {"kind", "anthropic"},
-                         {"name", "Ardel"}, {"preset", "ardel"}}},
+                        {{"baseUrl", std::string(kBuiltinApiUrl)},
+                         {"id", "ardel"},
+                         {"kind", "anthropic"},
+                         {"name", "Ardel"},
+                         {"preset", "ardel"}}},
                        {"secret", "tok-1"}}},
                      {"effort", row.effort},
                      {"model", row.model}};

@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"SecretCannotBeReached",
                                   {Operation::Read, Operation::Save, Operation::Delete},
                                   "Couldn't read the key from the system keychain: locked",
-                                  "Couldn't save the key to the system keychain: locked", "locked"}),
+                                  "Couldn't save the key to the system keychain: locked",
+                                  "locked"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

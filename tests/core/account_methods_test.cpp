@@ -11,7 +11,8 @@ class AccountMethodsTest : public ::testing::Test {
     service = std::make_unique<MockHttpServer>([this](const MockRequest& request) {
       std::lock_guard guard(lock);
       auto found = answers.find(request.method + " " + request.path);
-      return found == answers.end() ? MockResponse::json({{"error", {{"message", "no such path"}}}}, 404) : found->second;
+      return found == answers.end() ? MockResponse::json({{"error", {{"message", "no such path"}}}}, 404)
+                                    : found->second;
     });
     core = std::make_unique<CoreProcess>();
     ASSERT_TRUE(core->started());
@@ -49,18 +50,37 @@ TEST_F(AccountMethodsTest, EachMethodFollowsTheServiceContract) {
     std::string authorization;
   };
   const std::vector<Case> cases = {
-      {"authStart", with(context(nullptr), {{"email", "sam@example.org"}}), nullptr, "POST /v1/auth/start",
-       {{"email", "sam@example.org"}}, ""},
-      {"authVerify", with(context(nullptr), {{"code", "123456"}, {"email", "sam@example.org"}}), {{"token", "tok-2"}},
-       "POST /v1/auth/verify", {{"code", "123456"}, {"email", "sam@example.org"}}, ""},
+      {"authStart",
+       with(context(nullptr), {{"email", "sam@example.org"}}),
+       nullptr,
+       "POST /v1/auth/start",
+       {{"email", "sam@example.org"}},
+       ""},
+      {"authVerify",
+       with(context(nullptr), {{"code", "123456"}, {"email", "sam@example.org"}}),
+       {{"token", "tok-2"}},
+       "POST /v1/auth/verify",
+       {{"code", "123456"}, {"email", "sam@example.org"}},
+       ""},
       {"account", context(), {{"email", "sam@example.org"}}, "GET /v1/account", nullptr, "Bearer tok-1"},
       {"signOut", context(), nullptr, "POST /v1/auth/sign-out", Json::object(), "Bearer tok-1"},
-      {"feedback", with(context(nullptr), {{"kind", "bug"}, {"meta", nullptr}, {"text", "Board froze"}}), nullptr,
-       "POST /v1/feedback", {{"kind", "bug"}, {"meta", nullptr}, {"text", "Board froze"}}, ""},
-      {"feedback", with(context(), {{"kind", "idea"}, {"meta", {{"screen", "board"}}}, {"text", "More owls"}}), nullptr,
-       "POST /v1/feedback", {{"kind", "idea"}, {"meta", {{"screen", "board"}}}, {"text", "More owls"}}, "Bearer tok-1"},
-      {"transcribe", with(context(), {{"audio", "AAAA"}, {"mime", "audio/webm"}, {"seconds", 12.5}}),
-       {{"text", "integrate by parts"}}, "POST /v1/transcribe", {{"audio", "AAAA"}, {"mime", "audio/webm"}, {"seconds", 12.5}},
+      {"feedback",
+       with(context(nullptr), {{"kind", "bug"}, {"meta", nullptr}, {"text", "Board froze"}}),
+       nullptr,
+       "POST /v1/feedback",
+       {{"kind", "bug"}, {"meta", nullptr}, {"text", "Board froze"}},
+       ""},
+      {"feedback",
+       with(context(), {{"kind", "idea"}, {"meta", {{"screen", "board"}}}, {"text", "More owls"}}),
+       nullptr,
+       "POST /v1/feedback",
+       {{"kind", "idea"}, {"meta", {{"screen", "board"}}}, {"text", "More owls"}},
+       "Bearer tok-1"},
+      {"transcribe",
+       with(context(), {{"audio", "AAAA"}, {"mime", "audio/webm"}, {"seconds", 12.5}}),
+       {{"text", "integrate by parts"}},
+       "POST /v1/transcribe",
+       {{"audio", "AAAA"}, {"mime", "audio/webm"}, {"seconds", 12.5}},
        "Bearer tok-1"},
   };
   for (const Case& c : cases) {
@@ -90,7 +110,8 @@ TEST_F(AccountMethodsTest, RefusalsAndFailuresKeepTheirMeaning) {
     std::string message_part;
   };
   const std::vector<Case> cases = {
-      {"account", context(), "GET /v1/account", MockResponse::json({{"error", {{"message", "expired"}}}}, 401), "auth", "Sign in again"},
+      {"account", context(), "GET /v1/account", MockResponse::json({{"error", {{"message", "expired"}}}}, 401),
+       "auth", "Sign in again"},
       {"authVerify", with(context(nullptr), {{"code", "1"}, {"email", "a@b.c"}}), "POST /v1/auth/verify",
        MockResponse::json({{"error", {{"message", "wrong code"}}}}, 400), "auth", "That code didn't work"},
       {"authVerify", with(context(nullptr), {{"code", "1"}, {"email", "a@b.c"}}), "POST /v1/auth/verify",
@@ -98,10 +119,11 @@ TEST_F(AccountMethodsTest, RefusalsAndFailuresKeepTheirMeaning) {
       {"authStart", with(context(nullptr), {{"email", "not-an-address"}}), "POST /v1/auth/start",
        MockResponse::json({{"error", {{"message", "That is not an e-mail address."}}}}, 422), "bad_request",
        "That is not an e-mail address."},
-      {"authStart", with(context(nullptr), {{"email", "a@b.c"}}), "POST /v1/auth/start", MockResponse{429, "", {}, {}},
-       "rate_limit", "Too many tries"},
+      {"authStart", with(context(nullptr), {{"email", "a@b.c"}}), "POST /v1/auth/start",
+       MockResponse{429, "", {}, {}}, "rate_limit", "Too many tries"},
       {"account", context(), "GET /v1/account", MockResponse{503, "", {}, {}}, "server", "(HTTP 503)"},
-      {"account", context(), "GET /v1/account", MockResponse::json({{"name", "no email"}}), "server", "missing field `email`"},
+      {"account", context(), "GET /v1/account", MockResponse::json({{"name", "no email"}}), "server",
+       "missing field `email`"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method + " " + c.kind);
@@ -109,15 +131,18 @@ TEST_F(AccountMethodsTest, RefusalsAndFailuresKeepTheirMeaning) {
     const Json reply = core->call(c.method, c.params);
     ASSERT_TRUE(reply.contains("error")) << reply.dump();
     EXPECT_EQ(reply["error"]["kind"], c.kind);
-    EXPECT_NE(reply["error"]["message"].get<std::string>().find(c.message_part), std::string::npos) << reply["error"]["message"];
+    EXPECT_NE(reply["error"]["message"].get<std::string>().find(c.message_part), std::string::npos)
+        << reply["error"]["message"];
     EXPECT_TRUE(reply["error"]["calls"].empty());
   }
 }
 
 TEST_F(AccountMethodsTest, NothingIsSentWithoutATokenWhereOneIsNeededNorToAnInsecureAddress) {
   EXPECT_EQ(core->call("account", context(nullptr))["error"]["kind"], "auth");
-  EXPECT_EQ(core->call("transcribe", with(context(nullptr), {{"audio", "A"}, {"mime", "audio/webm"}, {"seconds", 1}}))["error"]["kind"],
-            "auth");
+  EXPECT_EQ(
+      core->call("transcribe", with(context(nullptr),
+                                    {{"audio", "A"}, {"mime", "audio/webm"}, {"seconds", 1}}))["error"]["kind"],
+      "auth");
   EXPECT_EQ(core->call("signOut", context(nullptr)), (Json{{"id", 2}, {"result", nullptr}}));
   for (const char* api : {"http://api.ardel.app", "", "https://"}) {
     const Json reply = core->call("authStart", {{"api", api}, {"email", "a@b.c"}, {"token", nullptr}});
@@ -129,7 +154,8 @@ TEST_F(AccountMethodsTest, NothingIsSentWithoutATokenWhereOneIsNeededNorToAnInse
 
 TEST_F(AccountMethodsTest, ATranscriptionWithoutTextIsTheEmptyText) {
   answer("POST /v1/transcribe", MockResponse::json({{"text", 7}}));
-  const Json reply = core->call("transcribe", with(context(), {{"audio", "A"}, {"mime", "audio/webm"}, {"seconds", 1.0}}));
+  const Json reply =
+      core->call("transcribe", with(context(), {{"audio", "A"}, {"mime", "audio/webm"}, {"seconds", 1.0}}));
   EXPECT_EQ(reply["result"], (Json{{"text", ""}}));
 }
 

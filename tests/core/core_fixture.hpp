@@ -17,11 +17,13 @@ using Json = nlohmann::json;
 
 inline Json route_access(const std::string& base_url, const std::string& model = "claude-sonnet-5-5",
                          const std::string& effort = "low", const std::string& secret = "tok-secret") {
-  return {{"access",
-           {{"provider", {{"baseUrl", base_url}, {"id", "ardel"}, {"kind", "anthropic"}, {"name", "Ardel"}, {"preset", "ardel"}}},
-            {"secret", secret}}},
-          {"effort", effort},
-          {"model", model}};
+  return {
+      {"access",
+       {{"provider",
+         {{"baseUrl", base_url}, {"id", "ardel"}, {"kind", "anthropic"}, {"name", "Ardel"}, {"preset", "ardel"}}},
+        {"secret", secret}}},
+      {"effort", effort},
+      {"model", model}};
 }
 
 //! Answers served in order; the last one again for every later request.

@@ -7,11 +7,18 @@
 namespace ardel::testing {
 namespace {
 
-const Json kSyllabus = {{"title", "Calculus"}, {"code", "MATH 101"}, {"term", nullptr},
-                        {"units", {{{"title", "Limits"}, {"starts", nullptr}, {"ends", nullptr}, {"summary", "s"},
-                                    {"concepts", {"continuity"}}}}},
-                        {"assessments", {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2026-03-01"},
-                                          {"weight", "30%"}, {"units", {"Limits"}}}}}};
+const Json kSyllabus = {
+    {"title", "Calculus"},
+    {"code", "MATH 101"},
+    {"term", nullptr},
+    {"units",
+     {{{"title", "Limits"},
+       {"starts", nullptr},
+       {"ends", nullptr},
+       {"summary", "s"},
+       {"concepts", {"continuity"}}}}},
+    {"assessments",
+     {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2026-03-01"}, {"weight", "30%"}, {"units", {"Limits"}}}}}};
 const Json kExplanation = {{"type", "explanation"}, {"id", "e1"}, {"body", "A limit is where a function heads."}};
 
 struct MethodCase {
@@ -26,76 +33,169 @@ struct MethodCase {
 };
 
 std::vector<MethodCase> method_cases() {
-  const Json doodles = {{"course", "MATH 101 Calculus"}, {"topics", {"Limits"}},
-                        {"library", {{{"id", "owl"}, {"tags", {"night"}}}, {{"id", "atom"}, {"tags", {"science"}}}}}};
-  const Json lesson_request = {{"id", "l1700000000000"}, {"topic", "limits"}, {"course", "Calculus"}, {"context", ""},
+  const Json doodles = {
+      {"course", "MATH 101 Calculus"},
+      {"topics", {"Limits"}},
+      {"library", {{{"id", "owl"}, {"tags", {"night"}}}, {{"id", "atom"}, {"tags", {"science"}}}}}};
+  const Json lesson_request = {{"id", "l1700000000000"},
+                               {"topic", "limits"},
+                               {"course", "Calculus"},
+                               {"context", ""},
                                {"questions", Json::array()}};
-  const Json question = {{"id", "lang"}, {"text", "Which language?"}, {"kind", "choice"},
-                         {"choices", {"Python", "C"}}, {"required", true}};
-  const Json milestone = {{"title", "Read the brief"}, {"detail", "d"}, {"doneWhen", "w"}, {"kind", "learn"}, {"concepts", Json::array()}};
-  const Json review_input = {{"course", "Calculus"}, {"files", {{{"path", "a.py"}, {"text", "x = 1\n"}, {"isNew", true}, {"changedLines", Json::array()}}}},
-                             {"openNotes", {{{"file", "a.py"}, {"line", 1}, {"text", "Name x better."}}}},
-                             {"milestone", nullptr}, {"otherFiles", Json::array()}, {"questions", Json::array()},
-                             {"scope", ""}, {"stack", nullptr}};
+  const Json question = {{"id", "lang"},
+                         {"text", "Which language?"},
+                         {"kind", "choice"},
+                         {"choices", {"Python", "C"}},
+                         {"required", true}};
+  const Json milestone = {{"title", "Read the brief"},
+                          {"detail", "d"},
+                          {"doneWhen", "w"},
+                          {"kind", "learn"},
+                          {"concepts", Json::array()}};
+  const Json review_input = {
+      {"course", "Calculus"},
+      {"files", {{{"path", "a.py"}, {"text", "x = 1\n"}, {"isNew", true}, {"changedLines", Json::array()}}}},
+      {"openNotes", {{{"file", "a.py"}, {"line", 1}, {"text", "Name x better."}}}},
+      {"milestone", nullptr},
+      {"otherFiles", Json::array()},
+      {"questions", Json::array()},
+      {"scope", ""},
+      {"stack", nullptr}};
   const Json review = {{"evidence", {{"status", "partly"}, {"summary", "On its way."}}},
                        {"notes", {{{"file", "a.py"}, {"line", 1}, {"text", "Good start."}, {"kind", "good"}}}},
                        {"stillOpen", {{{"n", 1}}}}};
   const Json card = {{"type", "flashcard"}, {"id", "s7-3-f1"}, {"front", "Limit?"}, {"back", "Where f heads."}};
-  const Json reflection = {{"did", {"You practised limits."}}, {"nextTime", "Try derivatives."},
-                           {"notebook", "- likes plots"}, {"plan", "Start with a quiz."}};
+  const Json reflection = {{"did", {"You practised limits."}},
+                           {"nextTime", "Try derivatives."},
+                           {"notebook", "- likes plots"},
+                           {"plan", "Start with a quiz."}};
   return {
-      {"readSyllabus", "claude-sonnet-5-5", "low",
-       [](const Json& a) { return Json{{"courseName", "Calc"}, {"reader", a}, {"text", "MATH 101 syllabus"}, {"today", "2026-01-10"}}; },
+      {"readSyllabus",
+       "claude-sonnet-5-5",
+       "low",
+       [](const Json& a) {
+         return Json{
+             {"courseName", "Calc"}, {"reader", a}, {"text", "MATH 101 syllabus"}, {"today", "2026-01-10"}};
+       },
        {{"courseName", "Calc"}, {"text", "MATH 101 syllabus"}, {"today", "2026-01-10"}},
        {{"data", kSyllabus}, {"notes", {"Term not given."}}},
-       {{"data", kSyllabus}, {"notes", {"Term not given."}}}, "reader"},
-      {"readAssignment", "claude-sonnet-5-5", "low",
+       {{"data", kSyllabus}, {"notes", {"Term not given."}}},
+       "reader"},
+      {"readAssignment",
+       "claude-sonnet-5-5",
+       "low",
        [](const Json& a) {
-         return Json{{"assessments", {"Essay"}}, {"concepts", {"continuity"}}, {"files", {{{"name", "brief.txt"}, {"text", "Write."}}}},
-                     {"folder", "essay"}, {"reader", a}, {"today", "2026-01-10"}};
+         return Json{{"assessments", {"Essay"}},
+                     {"concepts", {"continuity"}},
+                     {"files", {{{"name", "brief.txt"}, {"text", "Write."}}}},
+                     {"folder", "essay"},
+                     {"reader", a},
+                     {"today", "2026-01-10"}};
        },
        {{"assessments", {"Essay"}}, {"folder", "essay"}, {"files", {{{"name", "brief.txt"}, {"text", "Write."}}}}},
-       {{"data", {{"title", "Essay"}, {"summary", "Write."}, {"due", nullptr}, {"matches", "Essay"},
-                  {"questions", {{{"label", "1"}, {"text", "Why?"}, {"concepts", {"continuity"}}}}}}}},
-       {{"data", {{"title", "Essay"}, {"summary", "Write."}, {"due", nullptr}, {"matches", "Essay"},
-                  {"questions", {{{"label", "1"}, {"text", "Why?"}, {"concepts", {"continuity"}}}}}}},
+       {{"data",
+         {{"title", "Essay"},
+          {"summary", "Write."},
+          {"due", nullptr},
+          {"matches", "Essay"},
+          {"questions", {{{"label", "1"}, {"text", "Why?"}, {"concepts", {"continuity"}}}}}}}},
+       {{"data",
+         {{"title", "Essay"},
+          {"summary", "Write."},
+          {"due", nullptr},
+          {"matches", "Essay"},
+          {"questions", {{{"label", "1"}, {"text", "Why?"}, {"concepts", {"continuity"}}}}}}},
         {"notes", Json::array()}},
        "reader"},
-      {"pickDoodles", "claude-haiku-5-5", "low", [doodles](const Json& a) { return Json{{"generator", a}, {"input", doodles}}; },
-       doodles, {{"ids", {"atom"}}}, {{"data", {{"ids", {"atom"}}}}}, "generator"},
-      {"generateLesson", "claude-haiku-5-5", "low",
-       [lesson_request](const Json& a) { return Json{{"generator", a}, {"judge", nullptr}, {"request", lesson_request}}; },
-       lesson_request,
-       {{"lesson", {{"id", "mine"}, {"title", "Limits"}, {"blocks", {kExplanation}}}}, {"notes", {"Short on purpose."}}},
-       {{"lesson", {{"id", "l1700000000000"}, {"title", "Limits"}, {"blocks", {kExplanation}}}}, {"notes", {"Short on purpose."}}},
+      {"pickDoodles",
+       "claude-haiku-5-5",
+       "low",
+       [doodles](const Json& a) {
+         return Json{{"generator", a}, {"input", doodles}};
+       },
+       doodles,
+       {{"ids", {"atom"}}},
+       {{"data", {{"ids", {"atom"}}}}},
        "generator"},
-      {"setupQuestions", "claude-haiku-5-5", "medium",
-       [](const Json& a) { return Json{{"input", {{"course", "Calculus"}}}, {"planner", a}}; },
+      {"generateLesson",
+       "claude-haiku-5-5",
+       "low",
+       [lesson_request](const Json& a) {
+         return Json{{"generator", a}, {"judge", nullptr}, {"request", lesson_request}};
+       },
+       lesson_request,
+       {{"lesson", {{"id", "mine"}, {"title", "Limits"}, {"blocks", {kExplanation}}}},
+        {"notes", {"Short on purpose."}}},
+       {{"lesson", {{"id", "l1700000000000"}, {"title", "Limits"}, {"blocks", {kExplanation}}}},
+        {"notes", {"Short on purpose."}}},
+       "generator"},
+      {"setupQuestions",
+       "claude-haiku-5-5",
+       "medium",
+       [](const Json& a) {
+         return Json{{"input", {{"course", "Calculus"}}}, {"planner", a}};
+       },
        {{"course", "Calculus"}},
        {{"questions", {question}}, {"known", {"Due Friday."}}},
-       {{"data", {{"questions", {question}}, {"known", {"Due Friday."}}}}}, "director"},
-      {"planAssignment", "claude-haiku-5-5", "medium",
-       [](const Json& a) { return Json{{"input", {{"answers", Json::array()}, {"done", Json::array()}}}, {"judge", nullptr}, {"planner", a}}; },
+       {{"data", {{"questions", {question}}, {"known", {"Due Friday."}}}}},
+       "director"},
+      {"planAssignment",
+       "claude-haiku-5-5",
+       "medium",
+       [](const Json& a) {
+         return Json{
+             {"input", {{"answers", Json::array()}, {"done", Json::array()}}}, {"judge", nullptr}, {"planner", a}};
+       },
        {{"answers", Json::array()}, {"done", Json::array()}},
        {{"milestones", {milestone}}, {"scope", {{"summary", "An essay."}, {"stack", Json::array()}}}},
-       {{"plan", {{"milestones", {milestone}}, {"scope", {{"summary", "An essay."}, {"stack", Json::array()}}}}}}, "director"},
-      {"reviewWork", "claude-haiku-5-5", "low",
-       [review_input](const Json& a) { return Json{{"input", review_input}, {"judge", nullptr}, {"reviewer", a}}; },
-       review_input, review, {{"review", review}}, "generator"},
-      {"directorStep", "claude-haiku-5-5", "medium",
+       {{"plan", {{"milestones", {milestone}}, {"scope", {{"summary", "An essay."}, {"stack", Json::array()}}}}}},
+       "director"},
+      {"reviewWork",
+       "claude-haiku-5-5",
+       "low",
+       [review_input](const Json& a) {
+         return Json{{"input", review_input}, {"judge", nullptr}, {"reviewer", a}};
+       },
+       review_input,
+       review,
+       {{"review", review}},
+       "generator"},
+      {"directorStep",
+       "claude-haiku-5-5",
+       "medium",
        [](const Json& a) {
-         return Json{{"context", {{"request", "What is a limit?"}, {"typed", true}}}, {"director", a}, {"generator", a},
-                     {"itemId", "s7-3"}, {"judge", nullptr}, {"photos", Json::array()}};
+         return Json{{"context", {{"request", "What is a limit?"}, {"typed", true}}},
+                     {"director", a},
+                     {"generator", a},
+                     {"itemId", "s7-3"},
+                     {"judge", nullptr},
+                     {"photos", Json::array()}};
        },
        {{"context", {{"request", "What is a limit?"}, {"typed", true}}}, {"itemId", "s7-3"}},
        {{"move", {{"say", "Let's see."}, {"concept", "limits"}}}, {"blocks", {card}}},
-       {{"move", {{"say", "Let's see."}, {"concept", "limits"}}}, {"blocks", {card}}}, "director"},
-      {"tidyNotebook", "claude-haiku-5-5", "low",
-       [](const Json& a) { return Json{{"input", {{"done", "Parse"}, {"next", nullptr}, {"notebook", "- a\n- a"}}}, {"reflection", a}}; },
-       {{"done", "Parse"}, {"notebook", "- a\n- a"}}, {{"notebook", "- a"}}, {{"data", {{"notebook", "- a"}}}}, "reflection"},
-      {"reflect", "claude-haiku-5-5", "low",
-       [](const Json& a) { return Json{{"input", {{"course", "Calculus"}, {"minutes", 12}}}, {"reflection", a}}; },
-       {{"course", "Calculus"}, {"minutes", 12}}, reflection, {{"data", reflection}}, "reflection"},
+       {{"move", {{"say", "Let's see."}, {"concept", "limits"}}}, {"blocks", {card}}},
+       "director"},
+      {"tidyNotebook",
+       "claude-haiku-5-5",
+       "low",
+       [](const Json& a) {
+         return Json{{"input", {{"done", "Parse"}, {"next", nullptr}, {"notebook", "- a\n- a"}}},
+                     {"reflection", a}};
+       },
+       {{"done", "Parse"}, {"notebook", "- a\n- a"}},
+       {{"notebook", "- a"}},
+       {{"data", {{"notebook", "- a"}}}},
+       "reflection"},
+      {"reflect",
+       "claude-haiku-5-5",
+       "low",
+       [](const Json& a) {
+         return Json{{"input", {{"course", "Calculus"}, {"minutes", 12}}}, {"reflection", a}};
+       },
+       {{"course", "Calculus"}, {"minutes", 12}},
+       reflection,
+       {{"data", reflection}},
+       "reflection"},
   };
 }
 
@@ -153,20 +253,26 @@ TEST_F(ModelMethodsTest, EachMethodAsksTheRoutesModelWithItsToolAndAnswersTheChe
     }
     const Json material = material_of(body);
     EXPECT_TRUE(contains_members(material, method.material)) << material.dump();
-    EXPECT_FALSE(material.contains("reader") || material.contains("planner")) << "the credential went to the model";
+    EXPECT_FALSE(material.contains("reader") || material.contains("planner"))
+        << "the credential went to the model";
   }
 }
 
 TEST_F(ModelMethodsTest, DirectorPhotosGoToTheModelAsImagesBeforeTheMaterial) {
   const Json card = {{"type", "flashcard"}, {"id", "s2-0-f1"}, {"front", "f"}, {"back", "b"}};
   serve({answer_with({{"move", {{"say", "Nice sketch."}}}, {"blocks", {card}}})});
-  const Json reply = core->call("directorStep", {{"context", Json::object()}, {"director", access()}, {"generator", access()},
-                                                 {"itemId", "s2-0"}, {"judge", nullptr},
-                                                 {"photos", {{{"data", "iVBORw0K"}, {"mediaType", "image/png"}}}}});
+  const Json reply =
+      core->call("directorStep", {{"context", Json::object()},
+                                  {"director", access()},
+                                  {"generator", access()},
+                                  {"itemId", "s2-0"},
+                                  {"judge", nullptr},
+                                  {"photos", {{{"data", "iVBORw0K"}, {"mediaType", "image/png"}}}}});
   ASSERT_TRUE(reply.contains("result")) << reply.dump();
   const Json content = provider_bodies().at(0)["messages"][0]["content"];
   ASSERT_EQ(content.size(), 2u);
-  EXPECT_EQ(content[0], (Json{{"source", {{"data", "iVBORw0K"}, {"media_type", "image/png"}, {"type", "base64"}}}, {"type", "image"}}));
+  EXPECT_EQ(content[0], (Json{{"source", {{"data", "iVBORw0K"}, {"media_type", "image/png"}, {"type", "base64"}}},
+                              {"type", "image"}}));
   EXPECT_EQ(content[1]["type"], "text");
 }
 
@@ -174,7 +280,8 @@ TEST_F(ModelMethodsTest, AnAnswerThatDoesNotFitIsAskedAgainOnceWithTheDecodersMe
   Json untitled = kSyllabus;
   untitled.erase("title");
   serve({answer_with({{"data", untitled}}), answer_with({{"data", kSyllabus}, {"notes", Json::array()}})});
-  const Json reply = core->call("readSyllabus", {{"courseName", "Calc"}, {"reader", access()}, {"text", "t"}, {"today", "2026-01-10"}});
+  const Json reply = core->call(
+      "readSyllabus", {{"courseName", "Calc"}, {"reader", access()}, {"text", "t"}, {"today", "2026-01-10"}});
   ASSERT_TRUE(reply.contains("result")) << reply.dump();
   EXPECT_EQ(reply["result"]["data"], kSyllabus);
   EXPECT_EQ(reply["result"]["calls"].size(), 2u);
@@ -188,13 +295,15 @@ TEST_F(ModelMethodsTest, AnAnswerThatDoesNotFitIsAskedAgainOnceWithTheDecodersMe
   EXPECT_EQ(correction["type"], "tool_result");
   EXPECT_EQ(correction["tool_use_id"], "toolu_1");
   EXPECT_EQ(correction["is_error"], true);
-  EXPECT_NE(correction["content"].get<std::string>().find("missing field `title`"), std::string::npos) << correction.dump();
+  EXPECT_NE(correction["content"].get<std::string>().find("missing field `title`"), std::string::npos)
+      << correction.dump();
 }
 
 TEST_F(ModelMethodsTest, TwoAnswersThatDoNotFitAnswerInvalidOutputWithBothCalls) {
   const std::vector<std::pair<std::string, Json>> cases = {
       {"planAssignment", {{"input", Json::object()}, {"judge", nullptr}, {"planner", Json()}}},
-      {"pickDoodles", {{"generator", Json()}, {"input", {{"library", {{{"id", "owl"}, {"tags", Json::array()}}}}}}}},
+      {"pickDoodles",
+       {{"generator", Json()}, {"input", {{"library", {{{"id", "owl"}, {"tags", Json::array()}}}}}}}},
   };
   const std::vector<Json> bad_answers = {{{"milestones", {{{"detail", "no title"}}}}, {"scope", Json::object()}},
                                          {{"ids", {"unicorn"}}}};
@@ -210,7 +319,8 @@ TEST_F(ModelMethodsTest, TwoAnswersThatDoNotFitAnswerInvalidOutputWithBothCalls)
     EXPECT_EQ(reply["error"]["calls"].size(), 2u);
     EXPECT_EQ(server->requests().size(), 2u);
   }
-  EXPECT_NE(core->call("planAssignment", {{"input", Json::object()}, {"judge", nullptr}, {"planner", access()}})["error"]["message"]
+  EXPECT_NE(core->call("planAssignment",
+                       {{"input", Json::object()}, {"judge", nullptr}, {"planner", access()}})["error"]["message"]
                 .get<std::string>()
                 .find("The model's answer didn't fit"),
             std::string::npos);
@@ -242,16 +352,20 @@ TEST_F(ModelMethodsTest, AnAnswerCutOffAtTheOutputLimitIsAskedToBeShorter) {
 }
 
 TEST_F(ModelMethodsTest, TheJudgesFindingsGetOneRevisionAndAJudgeContentKeepsTheDraft) {
-  const Json draft = {{"lesson", {{"id", "l1"}, {"title", "Draft"}, {"blocks", {kExplanation}}}}, {"notes", Json::array()}};
-  const Json revised = {{"lesson", {{"id", "l1"}, {"title", "Revised"}, {"blocks", {kExplanation}}}}, {"notes", Json::array()}};
-  const Json request = {{"id", "l1"}, {"topic", "limits"}, {"questions", {{{"label", "Essay 1"}, {"text", "Why?"}}}}};
+  const Json draft = {{"lesson", {{"id", "l1"}, {"title", "Draft"}, {"blocks", {kExplanation}}}},
+                      {"notes", Json::array()}};
+  const Json revised = {{"lesson", {{"id", "l1"}, {"title", "Revised"}, {"blocks", {kExplanation}}}},
+                        {"notes", Json::array()}};
+  const Json request = {
+      {"id", "l1"}, {"topic", "limits"}, {"questions", {{{"label", "Essay 1"}, {"text", "Why?"}}}}};
   for (bool judge_content : {false, true}) {
     SCOPED_TRACE(judge_content ? "content" : "finds a fault");
     Json verdict = judge_content ? Json{{"ok", true}, {"problems", Json::array()}}
                                  : Json{{"ok", false}, {"problems", {"It answers the essay question outright."}}};
     serve({answer_with(draft), answer_with(verdict), answer_with(revised)});
-    const Json reply = core->call("generateLesson", {{"generator", access("claude-haiku-5-5")}, {"judge", access("claude-haiku-5-5")},
-                                                     {"request", request}});
+    const Json reply = core->call(
+        "generateLesson",
+        {{"generator", access("claude-haiku-5-5")}, {"judge", access("claude-haiku-5-5")}, {"request", request}});
     ASSERT_TRUE(reply.contains("result")) << reply.dump();
     EXPECT_EQ(reply["result"]["lesson"]["title"], judge_content ? "Draft" : "Revised");
     std::vector<std::string> routes;

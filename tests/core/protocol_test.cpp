@@ -14,15 +14,17 @@ Json tidy_params(const Json& access, const std::string& notebook) {
 
 // A provider that takes as long as the notebook says ("wait 120") before it answers.
 std::unique_ptr<MockHttpServer> slow_provider() {
-  return std::make_unique<MockHttpServer>([](const MockRequest& request) {
-    const Json body = request.json();
-    const std::string text = body["messages"][0]["content"].back()["text"];
-    const Json material = Json::parse(text.substr(text.find('\n') + 1));
-    const std::string notebook = material["notebook"];
-    MockResponse answer = MockResponse::json(tool_answer({{"notebook", "- tidied " + notebook}}));
-    answer.delay = std::chrono::milliseconds(std::stoi(notebook.substr(5)));
-    return answer;
-  }, 8);
+  return std::make_unique<MockHttpServer>(
+      [](const MockRequest& request) {
+        const Json body = request.json();
+        const std::string text = body["messages"][0]["content"].back()["text"];
+        const Json material = Json::parse(text.substr(text.find('\n') + 1));
+        const std::string notebook = material["notebook"];
+        MockResponse answer = MockResponse::json(tool_answer({{"notebook", "- tidied " + notebook}}));
+        answer.delay = std::chrono::milliseconds(std::stoi(notebook.substr(5)));
+        return answer;
+      },
+      8);
 }
 
 TEST(CoreProtocol, FiftyConcurrentRequestsAreAnsweredAsEachFinishes) {
@@ -31,7 +33,8 @@ TEST(CoreProtocol, FiftyConcurrentRequestsAreAnsweredAsEachFinishes) {
   ASSERT_TRUE(core.started());
   const Json access = route_access(provider->base_url(), "claude-haiku-5-5");
   // Request i waits (50 - i) * 20 ms: the last one sent finishes first.
-  for (int i = 0; i < 50; ++i) core.send(i, "tidyNotebook", tidy_params(access, "wait " + std::to_string((50 - i) * 20)));
+  for (int i = 0; i < 50; ++i)
+    core.send(i, "tidyNotebook", tidy_params(access, "wait " + std::to_string((50 - i) * 20)));
 
   std::vector<int> order;
   std::set<int> ids;
@@ -56,10 +59,12 @@ TEST(CoreProtocol, FiftyConcurrentRequestsAreAnsweredAsEachFinishes) {
 TEST(CoreProtocol, LinesThatAreNotRequestsAreSkippedAndUnknownMethodsAnswered) {
   CoreProcess core;
   ASSERT_TRUE(core.started());
-  core.write_raw("not json at all\n\n[1,2]\n{}\n{\"id\":-1,\"method\":\"account\"}\n{\"id\":\"7\",\"method\":\"account\"}\n"
-                 "{\"id\":1.5,\"method\":\"account\"}\n\xff\xfe\n{\"id\":1}{\"id\":2}\n");
+  core.write_raw(
+      "not json at all\n\n[1,2]\n{}\n{\"id\":-1,\"method\":\"account\"}\n{\"id\":\"7\",\"method\":\"account\"}\n"
+      "{\"id\":1.5,\"method\":\"account\"}\n\xff\xfe\n{\"id\":1}{\"id\":2}\n");
   core.write_raw("{\"id\":12,\"method\":\"frobnicate\",\"params\":{}}\r\n");
-  core.write_raw("{\"id\":13,\"method\":\"signOut\",\"params\":{\"api\":\"https://api.ardel.app\",\"token\":null}}");
+  core.write_raw(
+      "{\"id\":13,\"method\":\"signOut\",\"params\":{\"api\":\"https://api.ardel.app\",\"token\":null}}");
   core.close_input();  // the last line has no line end and still counts
 
   std::vector<Json> replies;
@@ -81,7 +86,8 @@ TEST(CoreProtocol, EndOfInputAnswersWhatFinishesWithinTheGraceAndAbandonsTheRest
   core.send(1, "tidyNotebook", tidy_params(access, "wait 100"));
   core.send(2, "tidyNotebook", tidy_params(access, "wait 60000"));
   // Both requests have reached the provider before the input ends.
-  for (int tries = 0; provider->requests().size() < 2 && tries < 1000; ++tries) core.next_line(std::chrono::milliseconds(10));
+  for (int tries = 0; provider->requests().size() < 2 && tries < 1000; ++tries)
+    core.next_line(std::chrono::milliseconds(10));
   ASSERT_EQ(provider->requests().size(), 2u);
   const auto closed = std::chrono::steady_clock::now();
   core.close_input();

@@ -6,7 +6,8 @@
 namespace ardel::testing {
 namespace {
 
-MockResponse status(int code, Json body = {{"type", "error"}, {"error", {{"type", "x"}, {"message", "provider says no"}}}},
+MockResponse status(int code,
+                    Json body = {{"type", "error"}, {"error", {{"type", "x"}, {"message", "provider says no"}}}},
                     std::vector<std::pair<std::string, std::string>> headers = {}) {
   MockResponse response = MockResponse::json(std::move(body), code);
   for (auto& header : headers) response.headers.push_back(header);
@@ -90,7 +91,8 @@ TEST_F(ProviderErrorsTest, AnUnreachableHostIsANetworkError) {
   const Json reply = core->call("tidyNotebook", tidy(route_access(closed)));
   ASSERT_TRUE(reply.contains("error")) << reply.dump();
   EXPECT_EQ(reply["error"]["kind"], "network");
-  EXPECT_NE(reply["error"]["message"].get<std::string>().find("Couldn't reach the model provider"), std::string::npos);
+  EXPECT_NE(reply["error"]["message"].get<std::string>().find("Couldn't reach the model provider"),
+            std::string::npos);
 }
 
 TEST_F(ProviderErrorsTest, TheTokenGoesOnlyOverHttpsOrToLoopbackAndOnlyToAProviderWeSpeak) {

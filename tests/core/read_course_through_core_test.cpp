@@ -14,13 +14,24 @@ TEST(ReadCourseThroughCore, SignsInImportsAndReadsTheSyllabus) {
   TempHome home;
   const auto folder = home.home() / "Documents" / "Calculus";
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "syllabus.txt") << "MATH 101 Calculus. Unit 1: Limits (continuity). Essay due 2026-03-01, 30%.\n";
+  std::ofstream(folder / "syllabus.txt")
+      << "MATH 101 Calculus. Unit 1: Limits (continuity). Essay due 2026-03-01, 30%.\n";
 
-  const Json syllabus = {{"title", "Calculus"}, {"code", "MATH 101"}, {"term", nullptr},
-                         {"units", {{{"title", "Limits"}, {"starts", nullptr}, {"ends", nullptr}, {"summary", "Limits."},
-                                     {"concepts", {"continuity"}}}}},
-                         {"assessments", {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2026-03-01"},
-                                           {"weight", "30%"}, {"units", {"Limits"}}}}}};
+  const Json syllabus = {{"title", "Calculus"},
+                         {"code", "MATH 101"},
+                         {"term", nullptr},
+                         {"units",
+                          {{{"title", "Limits"},
+                            {"starts", nullptr},
+                            {"ends", nullptr},
+                            {"summary", "Limits."},
+                            {"concepts", {"continuity"}}}}},
+                         {"assessments",
+                          {{{"title", "Essay"},
+                            {"kind", "essay"},
+                            {"due", "2026-03-01"},
+                            {"weight", "30%"},
+                            {"units", {"Limits"}}}}}};
   MockHttpServer service([&](const MockRequest& request) {
     if (request.path == "/v1/auth/verify") return MockResponse::json({{"token", "tok-e2e"}});
     if (request.path == "/v1/account") return MockResponse::json({{"email", "sam@example.org"}});
@@ -32,19 +43,26 @@ TEST(ReadCourseThroughCore, SignsInImportsAndReadsTheSyllabus) {
 
   InvokeSession session({"--ai-component", CoreProcess::executable().string(), "--credential-store", "memory"});
   ASSERT_TRUE(session.started());
-  auto signed_in = session.answer(session.send({{"cmd", "account_verify"}, {"args", {{"email", "sam@example.org"}, {"code", "123456"}}}}));
+  auto signed_in = session.answer(
+      session.send({{"cmd", "account_verify"}, {"args", {{"email", "sam@example.org"}, {"code", "123456"}}}}));
   ASSERT_TRUE(signed_in);
   ASSERT_EQ((*signed_in)["ok"], (Json{{"email", "sam@example.org"}})) << signed_in->dump();
 
-  auto imported = session.answer(session.send({{"cmd", "import_course"}, {"args", {{"folder", folder.string()}}}}));
+  auto imported =
+      session.answer(session.send({{"cmd", "import_course"}, {"args", {{"folder", folder.string()}}}}));
   ASSERT_TRUE(imported && imported->contains("ok")) << (imported ? imported->dump() : "no answer");
   const auto course_id = (*imported)["ok"]["course"]["id"].get<std::int64_t>();
 
-  auto report = session.answer(session.send({{"cmd", "read_course"}, {"args", {{"courseId", course_id}, {"force", false}}}}),
-                               std::chrono::seconds(60));
+  auto report =
+      session.answer(session.send({{"cmd", "read_course"}, {"args", {{"courseId", course_id}, {"force", false}}}}),
+                     std::chrono::seconds(60));
   ASSERT_TRUE(report) << "no answer to read_course";
-  EXPECT_EQ((*report)["ok"], (Json{{"units", 1}, {"assessments", 1}, {"assignmentsRead", 0}, {"skipped", 0},
-                                   {"problems", Json::array()}, {"notes", {"The term is not given."}}}))
+  EXPECT_EQ((*report)["ok"], (Json{{"units", 1},
+                                   {"assessments", 1},
+                                   {"assignmentsRead", 0},
+                                   {"skipped", 0},
+                                   {"problems", Json::array()},
+                                   {"notes", {"The term is not given."}}}))
       << report->dump();
   EXPECT_EQ(session.finish(), 0);
 

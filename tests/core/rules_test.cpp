@@ -9,13 +9,20 @@ namespace {
 
 TEST(CredentialUrl, HttpsAnywhereAndPlainHttpOnlyToLoopback) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"https://api.ardel.app", true},       {"https://api.ardel.app:8443/v1/messages", true},
-      {"http://127.0.0.1:8080", true},       {"http://127.10.0.3/x", true},
-      {"http://localhost:9", true},          {"http://[::1]:9/v1", true},
-      {"http://api.ardel.app", false},       {"http://127.0.0.1.example.com/", false},
-      {"http://10.0.0.1", false},            {"ftp://127.0.0.1/x", false},
-      {"", false},                           {"api.ardel.app", false},
-      {"https://user:pw@api.ardel.app", false}, {"file:///etc/passwd", false},
+      {"https://api.ardel.app", true},
+      {"https://api.ardel.app:8443/v1/messages", true},
+      {"http://127.0.0.1:8080", true},
+      {"http://127.10.0.3/x", true},
+      {"http://localhost:9", true},
+      {"http://[::1]:9/v1", true},
+      {"http://api.ardel.app", false},
+      {"http://127.0.0.1.example.com/", false},
+      {"http://10.0.0.1", false},
+      {"ftp://127.0.0.1/x", false},
+      {"", false},
+      {"api.ardel.app", false},
+      {"https://user:pw@api.ardel.app", false},
+      {"file:///etc/passwd", false},
   };
   for (const auto& [url, allowed] : cases) {
     auto verdict = check_credential_url(url);
@@ -50,14 +57,19 @@ TEST(PriceTable, CostsEveryKindOfTokenAndKnowsOnlyItsModels) {
 Json lesson_with(Json blocks) { return {{"id", "l1"}, {"title", "Limits"}, {"blocks", std::move(blocks)}}; }
 
 TEST(BlockContract, LessonDocumentsWithinTheContractPassAndFaultsAreNamed) {
-  const Json quiz = {{"type", "quiz"}, {"id", "q1"}, {"mode", "check"}, {"question", "2+2?"},
+  const Json quiz = {{"type", "quiz"},
+                     {"id", "q1"},
+                     {"mode", "check"},
+                     {"question", "2+2?"},
                      {"choices", {{{"id", "A"}, {"text", "4"}}, {{"id", "B"}, {"text", "5"}}}},
-                     {"answer", "A"}, {"lookAgain", "Count again."}};
+                     {"answer", "A"},
+                     {"lookAgain", "Count again."}};
   const Json explanation = {{"type", "explanation"}, {"id", "e1"}, {"body", "Limits describe approach."}};
   EXPECT_FALSE(lesson_document_fault(lesson_with({explanation, quiz})));
 
   Json forty = Json::array();
-  for (int i = 0; i < 41; ++i) forty.push_back({{"type", "explanation"}, {"id", "e" + std::to_string(i)}, {"body", "x"}});
+  for (int i = 0; i < 41; ++i)
+    forty.push_back({{"type", "explanation"}, {"id", "e" + std::to_string(i)}, {"body", "x"}});
   Json wrong_answer = quiz;
   wrong_answer["answer"] = "C";
   Json long_body = explanation;
@@ -66,8 +78,10 @@ TEST(BlockContract, LessonDocumentsWithinTheContractPassAndFaultsAreNamed) {
   std::string emoji;
   for (int i = 0; i < 3000; ++i) emoji += "\xF0\x9F\x98\x80";
   emoji_body["body"] = emoji;
-  Json plot = {{"type", "diagram"}, {"id", "d1"}, {"kind", "plot"}, {"plot", {{"x", {0}}, {"curves", {{{"expr", "x"}}}}}}};
-  Json source = {{"type", "source"}, {"id", "s1"}, {"kind", "web"}, {"title", "t"}, {"citation", "c"}, {"url", "not a url"}};
+  Json plot = {
+      {"type", "diagram"}, {"id", "d1"}, {"kind", "plot"}, {"plot", {{"x", {0}}, {"curves", {{{"expr", "x"}}}}}}};
+  Json source = {{"type", "source"}, {"id", "s1"},      {"kind", "web"},
+                 {"title", "t"},     {"citation", "c"}, {"url", "not a url"}};
 
   const std::vector<std::pair<Json, std::string>> faults = {
       {lesson_with(Json::array()), "`blocks` must have 1 to 40"},

@@ -16,17 +16,21 @@ namespace {
 namespace fs = std::filesystem;
 
 const Json kSyllabus = {
-    {"title", "Calculus"}, {"code", "MATH 101"}, {"term", nullptr},
-    {"units", {{{"title", "Limits"}, {"starts", nullptr}, {"ends", nullptr}, {"summary", "s"},
-                {"concepts", {"continuity"}}}}},
-    {"assessments", {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2025-03-01"}, {"weight", "30%"},
-                      {"units", {"Limits"}}}}}};
-const Json kAssignment = {{"title", "t"},        {"summary", "An essay"}, {"due", nullptr},
-                          {"matches", "Essay"}, {"questions", Json::array()}};
+    {"title", "Calculus"},
+    {"code", "MATH 101"},
+    {"term", nullptr},
+    {"units",
+     {{{"title", "Limits"},
+       {"starts", nullptr},
+       {"ends", nullptr},
+       {"summary", "s"},
+       {"concepts", {"continuity"}}}}},
+    {"assessments",
+     {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2025-03-01"}, {"weight", "30%"}, {"units", {"Limits"}}}}}};
+const Json kAssignment = {
+    {"title", "t"}, {"summary", "An essay"}, {"due", nullptr}, {"matches", "Essay"}, {"questions", Json::array()}};
 
-Json reply(Json data) {
-  return {{"data", std::move(data)}, {"notes", Json::array()}, {"calls", {call_json()}}};
-}
+Json reply(Json data) { return {{"data", std::move(data)}, {"notes", Json::array()}, {"calls", {call_json()}}}; }
 
 class CourseCommandsTest : public ::testing::Test {
  protected:
@@ -66,7 +70,9 @@ class CourseCommandsTest : public ::testing::Test {
       if (line.value("event", "") == "read-progress") events.push_back(line["payload"]);
     return events;
   }
-  static Json read_call(bool force) { return {{"cmd", "read_course"}, {"args", {{"courseId", 1}, {"force", force}}}}; }
+  static Json read_call(bool force) {
+    return {{"cmd", "read_course"}, {"args", {{"courseId", 1}, {"force", force}}}};
+  }
 
   TempHome home;
   fs::path folder = home.root() / "MATH 101 Calculus";
@@ -130,11 +136,29 @@ TEST_F(CourseCommandsTest, RefusalsAnswerTheirKindsAndTexts) {
   const std::vector<std::pair<Json, std::string>> cases = {
       {{{"cmd", "delete_assessment"}, {"args", {{"id", 5}}}},
        R"({"kind":"not_found","message":"No such assessment"})"},
-      {{{"cmd", "edit_unit"}, {"args", {{"edit", {{"id", 3}, {"title", " \t"}, {"starts", nullptr}, {"ends", nullptr}, {"concepts", Json::array()}}}}}},
+      {{{"cmd", "edit_unit"},
+        {"args",
+         {{"edit",
+           {{"id", 3}, {"title", " \t"}, {"starts", nullptr}, {"ends", nullptr}, {"concepts", Json::array()}}}}}},
        R"({"kind":"bad_request","message":"Give the unit a name."})"},
-      {{{"cmd", "edit_unit"}, {"args", {{"edit", {{"id", 3}, {"title", "Limits"}, {"starts", nullptr}, {"ends", nullptr}, {"concepts", Json::array()}}}}}},
+      {{{"cmd", "edit_unit"},
+        {"args",
+         {{"edit",
+           {{"id", 3},
+            {"title", "Limits"},
+            {"starts", nullptr},
+            {"ends", nullptr},
+            {"concepts", Json::array()}}}}}},
        R"({"kind":"not_found","message":"No such unit"})"},
-      {{{"cmd", "edit_assessment"}, {"args", {{"edit", {{"courseId", 1}, {"title", "Quiz"}, {"kind", "quiz"}, {"due", nullptr}, {"weight", nullptr}, {"assignmentId", 9}}}}}},
+      {{{"cmd", "edit_assessment"},
+        {"args",
+         {{"edit",
+           {{"courseId", 1},
+            {"title", "Quiz"},
+            {"kind", "quiz"},
+            {"due", nullptr},
+            {"weight", nullptr},
+            {"assignmentId", 9}}}}}},
        R"({"kind":"not_found","message":"No such assignment"})"},
       {{{"cmd", "read_file_bytes"}, {"args", {{"fileId", 2}}}}, R"("brief.txt can't be previewed here")"},
       {{{"cmd", "generate_lesson"}, {"args", {{"courseId", 1}, {"topic", "  "}}}},
@@ -148,7 +172,8 @@ TEST_F(CourseCommandsTest, RefusalsAnswerTheirKindsAndTexts) {
   ASSERT_EQ(run.status, 0) << run.errors;
   std::map<std::size_t, std::string> answers;  // asynchronous ones answer last
   for (const std::string& line : run.lines)
-    if (const Json parsed = Json::parse(line); parsed.contains("seq")) answers[parsed["seq"].get<std::size_t>()] = line;
+    if (const Json parsed = Json::parse(line); parsed.contains("seq"))
+      answers[parsed["seq"].get<std::size_t>()] = line;
   for (std::size_t index = 0; index < cases.size(); ++index) {
     const auto& [call, expected] = cases[index];
     const std::string seq = std::to_string(index + 1);

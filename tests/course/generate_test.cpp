@@ -19,16 +19,18 @@ class GenerateLessonTest : public CourseAiTest {
   static Json lesson_rule(Json result) { return {{"method", "generateLesson"}, {"result", std::move(result)}}; }
   void add_question() {
     run_sql([&](db::Connection& sql) {
-      return sql.execute("INSERT INTO assignments (course_id, name, folder, questions) VALUES (?1, 'Essay',"
-                         " 'essay', '[{\"label\":\"1\",\"text\":\"Why?\",\"concepts\":[]}]')", course_id);
+      return sql.execute(
+          "INSERT INTO assignments (course_id, name, folder, questions) VALUES (?1, 'Essay',"
+          " 'essay', '[{\"label\":\"1\",\"text\":\"Why?\",\"concepts\":[]}]')",
+          course_id);
     });
   }
 };
 
 TEST_F(GenerateLessonTest, StoresTheLessonUnderTheIdItAnswers) {
   add_question();
-  auto ai = link({lesson_rule({{"lesson", {{"id", "made-up"}, {"title", "Limits"}}},
-                               {"notes", {"Short."}}, {"calls", {call_json()}}})});
+  auto ai = link({lesson_rule(
+      {{"lesson", {{"id", "made-up"}, {"title", "Limits"}}}, {"notes", {"Short."}}, {"calls", {call_json()}}})});
   const auto lesson = generate(*ai, "  limits\n");
   ASSERT_TRUE(lesson) << lesson.error().message;
   EXPECT_EQ(lesson->notes, std::vector<std::string>{"Short."});
@@ -86,7 +88,9 @@ class PickDoodlesTest : public CourseAiTest {
     return workers.run(pick_course_doodles(database, ai, course, library));
   }
   static Json pick_rule(Json data, int times = 1) {
-    return {{"method", "pickDoodles"}, {"times", times}, {"result", {{"data", std::move(data)}, {"calls", {call_json()}}}}};
+    return {{"method", "pickDoodles"},
+            {"times", times},
+            {"result", {{"data", std::move(data)}, {"calls", {call_json()}}}}};
   }
 };
 
@@ -102,13 +106,15 @@ TEST_F(PickDoodlesTest, PicksOnceThenAnswersTheStoredChoice) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["input"]["course"], "calc folder");  // a code without a title is not used
   EXPECT_EQ(sent[0]["input"]["topics"], Json{"Limits"});
-  EXPECT_EQ(sent[0]["input"]["library"], (Json{{{"id", "pi"}, {"tags", {"maths"}}}, {{"id", "atom"}, {"tags", {"science"}}}}));
+  EXPECT_EQ(sent[0]["input"]["library"],
+            (Json{{{"id", "pi"}, {"tags", {"maths"}}}, {{"id", "atom"}, {"tags", {"science"}}}}));
   EXPECT_EQ(ledger(), std::vector<std::string>{"generator/doodles"});
   EXPECT_EQ(course_doodle_ids(database, course_id).value(), std::vector<std::string>{"pi"});
 }
 
 TEST_F(PickDoodlesTest, AChoiceThatDoesNotFitTheLibraryIsRefusedAndNotStored) {
-  const Json bad_replies[] = {Json{{"ids", {"pi", "unicorn"}}}, Json{{"ids", "pi"}}, Json{{"ids", {1}}}, Json::object()};
+  const Json bad_replies[] = {Json{{"ids", {"pi", "unicorn"}}}, Json{{"ids", "pi"}}, Json{{"ids", {1}}},
+                              Json::object()};
   for (const Json& bad : bad_replies) {
     SCOPED_TRACE(bad.dump());
     auto ai = link({pick_rule(bad), pick_rule({{"ids", {"atom"}}})});

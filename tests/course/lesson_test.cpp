@@ -45,8 +45,10 @@ TEST_F(LessonStoreTest, DocumentsWithoutATextTitleAreCalledLesson) {
 }
 
 TEST_F(LessonStoreTest, StoredTextsThatDoNotParseReadAsNullAndEmpty) {
-  sql().execute("INSERT INTO lessons (id, course_id, topic, title, json, notes)"
-                " VALUES ('x', ?1, 't', 'T', '{broken', '[1, 2]')", course);
+  sql().execute(
+      "INSERT INTO lessons (id, course_id, topic, title, json, notes)"
+      " VALUES ('x', ?1, 't', 'T', '{broken', '[1, 2]')",
+      course);
   const auto stored = load_lesson(sql(), "x");
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->lesson.is_null());
@@ -154,8 +156,7 @@ TEST(LessonContextTest, QuestionsComeFromTheAssignmentElseFromAllUpToForty) {
   CourseModel model;
   for (std::int64_t a = 0; a < 3; ++a) {
     CourseModelAssignment assignment{a, "A" + std::to_string(a), "f", {}, {}, {}, {}, true};
-    for (int q = 0; q < 15; ++q)
-      assignment.questions.push_back(ReadQuestion{std::to_string(q), "text", {}});
+    for (int q = 0; q < 15; ++q) assignment.questions.push_back(ReadQuestion{std::to_string(q), "text", {}});
     model.assignments.push_back(assignment);
   }
   const LessonContext all = lesson_context(model, "c", "t", 99);
@@ -170,8 +171,7 @@ TEST(LessonContextTest, QuestionsComeFromTheAssignmentElseFromAllUpToForty) {
 
 TEST(DoodleTopicsTest, UnitTitlesAndConceptsUpToForty) {
   CourseModel model;
-  for (int u = 0; u < 10; ++u)
-    model.units.push_back(unit(u, "U" + std::to_string(u), {"a", "b", "c", "d", "e"}));
+  for (int u = 0; u < 10; ++u) model.units.push_back(unit(u, "U" + std::to_string(u), {"a", "b", "c", "d", "e"}));
   const auto topics = doodle_topics(model);
   ASSERT_EQ(topics.size(), 40u);
   EXPECT_EQ(topics[36], "U6");

@@ -61,9 +61,10 @@ TEST_F(ModelViewTest, AssignmentsShowTheirOwnDueElseTheirAssessmentsAndTheirRead
   const auto other = add_assignment(add_course("Other"), "c-other");
   link(own, exam);
   link(borrowed, exam);
-  sql().execute("UPDATE assignments SET due = '2025-04-01', read_fp = 'ffff', summary = 'Essay',"
-                " questions = '[{\"label\":\"1\",\"text\":\"Why?\",\"concepts\":[]}]' WHERE id = ?1",
-                own);
+  sql().execute(
+      "UPDATE assignments SET due = '2025-04-01', read_fp = 'ffff', summary = 'Essay',"
+      " questions = '[{\"label\":\"1\",\"text\":\"Why?\",\"concepts\":[]}]' WHERE id = ?1",
+      own);
   sql().execute("UPDATE assessments SET unit_titles = 'not json' WHERE id = ?1", exam);
 
   const CourseModel model = course_overview(sql(), course);
@@ -108,8 +109,9 @@ class UnitEditTest : public CourseDbTest {
 
 TEST_F(UnitEditTest, StoresTrimmedTitleDatesAndConceptsWithoutGaps) {
   add_concept(unit, 0, "gone");
-  ASSERT_TRUE(save_unit_edit(sql(), UnitEdit{unit, "  Limits\t", "  ", " 2025-01-10 ",
-                                             {" Limits ", "", "   ", "Derivatives", "Derivatives"}}));
+  ASSERT_TRUE(save_unit_edit(
+      sql(),
+      UnitEdit{unit, "  Limits\t", "  ", " 2025-01-10 ", {" Limits ", "", "   ", "Derivatives", "Derivatives"}}));
   EXPECT_EQ(concept_names(), (std::vector<std::string>{"Limits@0", "Derivatives@1", "Derivatives@2"}));
   const records::Unit stored = course_overview(sql(), course).units.at(0);
   EXPECT_EQ(stored.title, "Limits");
@@ -132,10 +134,10 @@ TEST_F(UnitEditTest, AnUnknownUnitIsNotFoundAndNothingChanges) {
 
 TEST_F(UnitEditTest, AFailingConceptInsertRollsTheWholeEditBack) {
   add_concept(unit, 0, "kept");
-  sql().execute_batch("CREATE TRIGGER refuse BEFORE INSERT ON concepts WHEN NEW.name = 'bad'"
-                      " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-  EXPECT_THROW(save_unit_edit(sql(), UnitEdit{unit, "New", std::nullopt, std::nullopt, {"ok", "bad"}}),
-               db::Error);
+  sql().execute_batch(
+      "CREATE TRIGGER refuse BEFORE INSERT ON concepts WHEN NEW.name = 'bad'"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  EXPECT_THROW(save_unit_edit(sql(), UnitEdit{unit, "New", std::nullopt, std::nullopt, {"ok", "bad"}}), db::Error);
   EXPECT_EQ(course_overview(sql(), course).units.at(0).title, "Old");
   EXPECT_EQ(concept_names(), std::vector<std::string>{"kept@0"});
 }
@@ -247,7 +249,8 @@ TEST_F(AssessmentEditTest, DeletingUnlinksItsAssignmentsAndAnUnknownIdIsNotFound
 }
 
 TEST_F(AssessmentEditTest, DatabaseFailuresOfTheCommandsBecomeServerErrors) {
-  sql().execute_batch("CREATE TRIGGER refuse BEFORE INSERT ON assessments BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
+  sql().execute_batch(
+      "CREATE TRIGGER refuse BEFORE INSERT ON assessments BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
   unlock();
   const auto result = edit_assessment(database, edit(std::nullopt));
   ASSERT_FALSE(result);

@@ -16,13 +16,22 @@ using testing::CourseAiTest;
 using testing::ProgressLog;
 
 const Json kSyllabusData = {
-    {"title", "Calculus"}, {"code", "MATH 101"}, {"term", nullptr},
-    {"units", {{{"title", "Limits"}, {"starts", nullptr}, {"ends", nullptr}, {"summary", "s"},
-                {"concepts", {"continuity"}}},
-               {{"title", "Derivatives"}, {"starts", nullptr}, {"ends", nullptr}, {"summary", "s"},
-                {"concepts", {"chain rule"}}}}},
-    {"assessments", {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2025-03-01"}, {"weight", "30%"},
-                      {"units", {"Limits"}}}}}};
+    {"title", "Calculus"},
+    {"code", "MATH 101"},
+    {"term", nullptr},
+    {"units",
+     {{{"title", "Limits"},
+       {"starts", nullptr},
+       {"ends", nullptr},
+       {"summary", "s"},
+       {"concepts", {"continuity"}}},
+      {{"title", "Derivatives"},
+       {"starts", nullptr},
+       {"ends", nullptr},
+       {"summary", "s"},
+       {"concepts", {"chain rule"}}}}},
+    {"assessments",
+     {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2025-03-01"}, {"weight", "30%"}, {"units", {"Limits"}}}}}};
 
 Json syllabus_rule(Json data = kSyllabusData) {
   return {{"method", "readSyllabus"},
@@ -36,7 +45,10 @@ Json assignment_rule(const std::string& folder, Json data) {
 }
 
 Json assignment_data(const std::string& summary, std::optional<std::string> matches = "Essay") {
-  return {{"title", "t"}, {"summary", summary}, {"due", nullptr}, {"matches", matches ? Json(*matches) : Json()},
+  return {{"title", "t"},
+          {"summary", summary},
+          {"due", nullptr},
+          {"matches", matches ? Json(*matches) : Json()},
           {"questions", {{{"label", "1"}, {"text", "Why limits?"}, {"concepts", {"continuity"}}}}}};
 }
 
@@ -70,8 +82,8 @@ TEST_F(ReadCourseTest, ReadsTheSyllabusAndEachAssignmentWithProgressAndLedger) {
   EXPECT_EQ(report->assignments_read, 2u);
   EXPECT_EQ(report->skipped, 0u);
   EXPECT_TRUE(report->problems.empty());
-  EXPECT_EQ(report->notes, (std::vector<std::string>{"Check the term.", "lab: Due date guessed.",
-                                                     "essay: Due date guessed."}));
+  EXPECT_EQ(report->notes,
+            (std::vector<std::string>{"Check the term.", "lab: Due date guessed.", "essay: Due date guessed."}));
   EXPECT_EQ(progress.lines().front(), "Reading the syllabus 0/3");
   EXPECT_EQ(progress.lines().back(), "Done 3/3");
   ASSERT_EQ(progress.lines().size(), 4u);
@@ -141,8 +153,8 @@ TEST_F(ReadCourseTest, WithoutASyllabusTheAssignmentsAreStillRead) {
   auto ai = link(standard_rules());
   const auto report = read(*ai);
   ASSERT_TRUE(report);
-  EXPECT_EQ(report->problems, std::vector<std::string>{
-                                  "No syllabus found. Add a file with \"syllabus\" in its name, then rescan."});
+  EXPECT_EQ(report->problems,
+            std::vector<std::string>{"No syllabus found. Add a file with \"syllabus\" in its name, then rescan."});
   EXPECT_EQ(report->assignments_read, 2u);
   EXPECT_TRUE(requests("readSyllabus").empty());
   EXPECT_EQ(requests("readAssignment").at(0)["concepts"], Json::array());
@@ -194,12 +206,14 @@ TEST_P(SyllabusFailureTest, EndsTheRunWithoutDoneAfterRecordingTheCalls) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, SyllabusFailureTest,
     ::testing::Values(
-        SyllabusFailure{"ErrorReply",
-                        {{"method", "readSyllabus"},
-                         {"error", {{"kind", "rate_limit"}, {"message", "Slow down."}, {"calls", {call_json("reader")}}}}},
-                        "rate_limit"},
+        SyllabusFailure{
+            "ErrorReply",
+            {{"method", "readSyllabus"},
+             {"error", {{"kind", "rate_limit"}, {"message", "Slow down."}, {"calls", {call_json("reader")}}}}},
+            "rate_limit"},
         SyllabusFailure{"DataThatDoesNotFit", syllabus_rule(Json{{"code", 3}}), "invalid_output"},
-        SyllabusFailure{"NoData", {{"method", "readSyllabus"}, {"result", {{"calls", {call_json()}}}}}, "invalid_output"}),
+        SyllabusFailure{
+            "NoData", {{"method", "readSyllabus"}, {"result", {{"calls", {call_json()}}}}}, "invalid_output"}),
     case_name);
 
 TEST_F(ReadCourseTest, AFailedAssignmentIsAProblemAndTheOthersAreStillRead) {
@@ -208,7 +222,8 @@ TEST_F(ReadCourseTest, AFailedAssignmentIsAProblemAndTheOthersAreStillRead) {
   add_file("essay/brief.txt", "Write about limits.");
   add_file("odd/a.txt", "Odd brief");
   auto ai = link({syllabus_rule(),
-                  {{"method", "readAssignment"}, {"params", {{"folder", "broken"}}},
+                  {{"method", "readAssignment"},
+                   {"params", {{"folder", "broken"}}},
                    {"error", {{"kind", "server"}, {"message", "The model failed."}}}},
                   assignment_rule("odd", Json{{"summary", 1}}),
                   assignment_rule("essay", assignment_data("An essay"))});

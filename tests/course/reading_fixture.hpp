@@ -69,15 +69,16 @@ class CourseAiTest : public ::testing::Test {
       std::optional<std::int64_t> assignment;
       if (slash != std::string::npos) {
         const std::string assignment_folder = rel_path.substr(0, slash);
-        sql.execute("INSERT OR IGNORE INTO assignments (course_id, name, folder) VALUES (?1, ?2, ?2)",
-                    course_id, assignment_folder);
+        sql.execute("INSERT OR IGNORE INTO assignments (course_id, name, folder) VALUES (?1, ?2, ?2)", course_id,
+                    assignment_folder);
         assignment = sql.query_value<std::int64_t>(
             "SELECT id FROM assignments WHERE course_id = ?1 AND folder = ?2", course_id, assignment_folder);
       }
-      sql.execute("INSERT INTO files (course_id, assignment_id, rel_path, name, ext, kind, size, modified,"
-                  " is_syllabus) VALUES (?1, ?2, ?3, ?4, ?5, 'text', ?6, ?7, ?8)",
-                  course_id, assignment, rel_path, name, ext, static_cast<std::int64_t>(text.size()),
-                  static_cast<std::int64_t>(next_modified_++), syllabus);
+      sql.execute(
+          "INSERT INTO files (course_id, assignment_id, rel_path, name, ext, kind, size, modified,"
+          " is_syllabus) VALUES (?1, ?2, ?3, ?4, ?5, 'text', ?6, ?7, ?8)",
+          course_id, assignment, rel_path, name, ext, static_cast<std::int64_t>(text.size()),
+          static_cast<std::int64_t>(next_modified_++), syllabus);
       return sql.last_insert_rowid();
     });
   }
@@ -114,9 +115,9 @@ class CourseAiTest : public ::testing::Test {
 
 //! One model call as the AI component reports it, on `route` when given.
 inline Json call_json(std::optional<std::string> route = std::nullopt) {
-  Json call{{"providerId", "ardel"}, {"model", "m"},      {"mode", "text"},   {"inputTokens", 10},
+  Json call{{"providerId", "ardel"}, {"model", "m"},         {"mode", "text"},        {"inputTokens", 10},
             {"outputTokens", 20},    {"cacheReadTokens", 0}, {"cacheWriteTokens", 0}, {"costUsd", 0.5},
-            {"latencyMs", 7},        {"ok", true},        {"error", nullptr}};
+            {"latencyMs", 7},        {"ok", true},           {"error", nullptr}};
   if (route) call["route"] = *route;
   return call;
 }

@@ -12,7 +12,8 @@ using testing::CourseDbTest;
 ReadCourse syllabus(std::vector<std::string> unit_titles, std::vector<std::string> assessment_titles) {
   ReadCourse reading{"Calculus", "MATH 101", std::nullopt, {}, {}};
   for (auto& title : unit_titles)
-    reading.units.push_back(ReadUnit{title, "2025-01-01", std::nullopt, "about " + title, {title + " 1", title + " 2"}});
+    reading.units.push_back(
+        ReadUnit{title, "2025-01-01", std::nullopt, "about " + title, {title + " 1", title + " 2"}});
   for (auto& title : assessment_titles)
     reading.assessments.push_back(ReadAssessment{title, "exam", std::nullopt, "20%", {"A", "B"}});
   return reading;
@@ -69,8 +70,9 @@ TEST_F(ReadingStoreTest, ANewSyllabusClearsLinksAndAssignmentFingerprints) {
 TEST_F(ReadingStoreTest, AFailureMidwayLeavesTheCourseAsItWas) {
   store_course_reading(sql(), course, syllabus({"A"}, {"Mid"}), "1");
   store_assignment_reading(sql(), course, essay, ReadAssignment{"t", "s", std::nullopt, "Mid", {}}, "e1");
-  sql().execute_batch("CREATE TRIGGER refuse BEFORE INSERT ON units WHEN NEW.position = 2"
-                      " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  sql().execute_batch(
+      "CREATE TRIGGER refuse BEFORE INSERT ON units WHEN NEW.position = 2"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   EXPECT_THROW(store_course_reading(sql(), course, syllabus({"X", "Y", "Z"}, {}), "2"), db::Error);
   const CourseModel model = course_overview(sql(), course);
   ASSERT_EQ(model.units.size(), 1u);
@@ -103,10 +105,10 @@ TEST_F(ReadingStoreTest, AnAssignmentLinksOnlyToAnExactTitleElseKeepsItsLink) {
 
 TEST_F(ReadingStoreTest, AnAssignmentReadingReplacesSummaryQuestionsAndDue) {
   sql().execute("UPDATE assignments SET due = '2025-01-01' WHERE id = ?1", essay);
-  store_assignment_reading(sql(), course, essay,
-                           ReadAssignment{"ignored", "An essay", std::nullopt, std::nullopt,
-                                          {ReadQuestion{"1a", "Why?", {"limits"}}}},
-                           "fp");
+  store_assignment_reading(
+      sql(), course, essay,
+      ReadAssignment{"ignored", "An essay", std::nullopt, std::nullopt, {ReadQuestion{"1a", "Why?", {"limits"}}}},
+      "fp");
   const auto stored = course_overview(sql(), course).assignments.at(0);
   EXPECT_EQ(stored.summary, "An essay");
   EXPECT_FALSE(stored.due);

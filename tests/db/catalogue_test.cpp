@@ -91,8 +91,8 @@ TEST_F(CatalogueTest, AFailedInsertLeavesNoCourse) {
 
 TEST_F(CatalogueTest, AssignmentNames) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"essay-2_final", "Essay 2 final"}, {"my essay", "My essay"}, {"lab1", "lab1"},
-      {"\xc3\x9f-x", "SS x"}, {"\xc3\xa9tude 1", "\xc3\x89tude 1"}, {"_lead", " lead"}, {"2 go", "2 go"}};
+      {"essay-2_final", "Essay 2 final"},   {"my essay", "My essay"}, {"lab1", "lab1"}, {"\xc3\x9f-x", "SS x"},
+      {"\xc3\xa9tude 1", "\xc3\x89tude 1"}, {"_lead", " lead"},       {"2 go", "2 go"}};
   for (const auto& [folder, name] : cases) EXPECT_EQ(assignment_name_from_folder(folder), name) << folder;
 }
 
@@ -123,7 +123,8 @@ TEST_F(CatalogueTest, RescanKeepsAssignmentsHoldingTheStudentsWork) {
       "INSERT INTO sessions (course_id, assignment_id) SELECT course_id, id FROM assignments WHERE id = ?1",
   };
   std::vector<ScannedFile> files{file("plain/x.txt")};
-  for (std::size_t i = 0; i < attachments.size(); ++i) files.push_back(file("kept" + std::to_string(i) + "/x.txt"));
+  for (std::size_t i = 0; i < attachments.size(); ++i)
+    files.push_back(file("kept" + std::to_string(i) + "/x.txt"));
   const auto course = add("/c", files);
   for (std::size_t i = 0; i < attachments.size(); ++i)
     connection().execute(attachments[i], assignment_id(course, "kept" + std::to_string(i)));
@@ -163,8 +164,8 @@ TEST_F(CatalogueTest, ListsAssignmentsNewestFirstAndFilesByPath) {
   const auto course = add("/c", {file("old/a.txt", FileKind::Text, 10), file("new/b.txt", FileKind::Text, 50),
                                  file("new/a.txt", FileKind::Text, 20), file("mid/c.txt", FileKind::Text, 30)});
   connection().execute("INSERT INTO assignment_notes (assignment_id) VALUES (?1)", assignment_id(course, "old"));
-  replace_course_files(connection(), course, scan_of({file("new/b.txt", FileKind::Text, 50),
-                                                      file("mid/c.txt", FileKind::Text, 30)}));
+  replace_course_files(connection(), course,
+                       scan_of({file("new/b.txt", FileKind::Text, 50), file("mid/c.txt", FileKind::Text, 30)}));
   const auto assignments = list_course_assignments(connection(), course);
   ASSERT_EQ(assignments.size(), 3u);
   EXPECT_EQ(assignments[0].folder, "new");

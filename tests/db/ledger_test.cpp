@@ -53,12 +53,13 @@ TEST_F(Ledger, RecordsEachCallWithTheCallersRouteWhereItNamesNone) {
   failed.cost_usd = 0.0125;
   failed.ok = false;
   failed.error = "overloaded";
-  EXPECT_TRUE(record_model_calls(*database_.lock(), "generator", "review",
-                                 {call("judge", "claude-haiku-5-5"), failed}));
-  EXPECT_EQ(rows(), (std::vector<std::string>{
-                        "judge|review|ardel|claude-haiku-5-5|messages|1200|340|5|6|NULL|789|1|NULL|1",
-                        "generator|review|ardel|claude-haiku-5-5|messages|1200|340|5|6|0.0125|789|0|'overloaded'|1",
-                    }));
+  EXPECT_TRUE(
+      record_model_calls(*database_.lock(), "generator", "review", {call("judge", "claude-haiku-5-5"), failed}));
+  EXPECT_EQ(rows(),
+            (std::vector<std::string>{
+                "judge|review|ardel|claude-haiku-5-5|messages|1200|340|5|6|NULL|789|1|NULL|1",
+                "generator|review|ardel|claude-haiku-5-5|messages|1200|340|5|6|0.0125|789|0|'overloaded'|1",
+            }));
 }
 
 TEST_F(Ledger, EmptyListWritesNothing) {
@@ -72,9 +73,9 @@ TEST_F(Ledger, FailedInsertKeepsEarlierRowsAndIsLoggedNotThrown) {
     BEGIN SELECT RAISE(ABORT, 'disk is full'); END;
   )");
   ::testing::internal::CaptureStderr();
-  const bool recorded = record_model_calls(*database_.lock(), "reader", "ingest",
-                                           {call(std::nullopt, "first"), call(std::nullopt, "refused"),
-                                            call(std::nullopt, "third")});
+  const bool recorded = record_model_calls(
+      *database_.lock(), "reader", "ingest",
+      {call(std::nullopt, "first"), call(std::nullopt, "refused"), call(std::nullopt, "third")});
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(recorded);
   EXPECT_NE(log.find("disk is full"), std::string::npos) << log;

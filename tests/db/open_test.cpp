@@ -101,7 +101,8 @@ TEST(OpenAppDatabase, LeftoverPartialBackupIsDiscardedAndMadeAgain) {
   EXPECT_FALSE(fs::exists(partial));
   ASSERT_TRUE(fs::exists(backup_file(home, 4)));
   EXPECT_EQ(version_of(backup_file(home, 4)), 4);
-  EXPECT_EQ(Connection::open(backup_file(home, 4).string()).query_value<std::string>("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Connection::open(backup_file(home, 4).string()).query_value<std::string>("PRAGMA integrity_check"),
+            "ok");
 }
 
 TEST(OpenAppDatabase, CurrentVersionIsLeftAsItIs) {
@@ -135,7 +136,8 @@ TEST(OpenAppDatabase, StepTwelveMovesOldDirectorAndReflectionModels) {
   Statement routes = database.lock()->prepare("SELECT route, model, effort FROM routes ORDER BY route");
   std::vector<std::string> found;
   while (routes.step())
-    found.push_back(routes.get<std::string>(0) + " " + routes.get<std::string>(1) + " " + routes.get<std::string>(2));
+    found.push_back(routes.get<std::string>(0) + " " + routes.get<std::string>(1) + " " +
+                    routes.get<std::string>(2));
   EXPECT_EQ(found, (std::vector<std::string>{
                        "director claude-haiku-5-5 medium",
                        "generator claude-sonnet-5-5 high",
@@ -154,7 +156,8 @@ TEST(OpenAppDatabase, StepThreeDerivesTheReaderFromTheDirector) {
     connection.execute("UPDATE routes SET provider_id = 'local', model = 'big-model' WHERE route = 'director'");
   }
   Database database = testing::open_fresh(home);
-  Statement reader = database.lock()->prepare("SELECT provider_id, model, effort FROM routes WHERE route = 'reader'");
+  Statement reader =
+      database.lock()->prepare("SELECT provider_id, model, effort FROM routes WHERE route = 'reader'");
   reader.expect_row();
   EXPECT_EQ(reader.get<std::string>(0), "local");
   EXPECT_EQ(reader.get<std::string>(1), "big-model");
@@ -174,8 +177,8 @@ TEST(OpenAppDatabase, FailingStepKeepsThePreviousVersionAndLeavesNothingBehind) 
   EXPECT_NE(opened.error().find("table lessons already exists"), std::string::npos) << opened.error();
   Connection connection = Connection::open(database_file(home).string());
   EXPECT_EQ(connection.query_value<int>("PRAGMA user_version"), 2);
-  EXPECT_EQ(connection.query_value<int>("SELECT count(*) FROM sqlite_master WHERE name IN ('course_meta', 'units')"),
-            0);
+  EXPECT_EQ(
+      connection.query_value<int>("SELECT count(*) FROM sqlite_master WHERE name IN ('course_meta', 'units')"), 0);
   EXPECT_EQ(connection.query_value<int>("SELECT count(*) FROM pragma_table_info('assignments')"), 5);
   EXPECT_TRUE(fs::exists(backup_file(home, 2)));
 }

@@ -47,8 +47,9 @@ const std::vector<TableShape> kTables = {
     {"model_calls",
      {"id INTEGER PK1", "at INTEGER NOT NULL DEFAULT unixepoch()", "route TEXT NOT NULL", "purpose TEXT NOT NULL",
       "provider_id TEXT NOT NULL", "model TEXT NOT NULL", "mode TEXT NOT NULL", "input_tokens INTEGER NOT NULL",
-      "output_tokens INTEGER NOT NULL", "cache_read_tokens INTEGER NOT NULL", "cache_write_tokens INTEGER NOT NULL",
-      "cost_usd REAL", "latency_ms INTEGER NOT NULL", "ok INTEGER NOT NULL", "error TEXT"},
+      "output_tokens INTEGER NOT NULL", "cache_read_tokens INTEGER NOT NULL",
+      "cache_write_tokens INTEGER NOT NULL", "cost_usd REAL", "latency_ms INTEGER NOT NULL", "ok INTEGER NOT NULL",
+      "error TEXT"},
      {},
      {"c model_calls_at(at)"}},
     {"course_meta",
@@ -87,8 +88,8 @@ const std::vector<TableShape> kTables = {
      {"course_id -> courses(id) ON DELETE CASCADE", "assignment_id -> assignments(id) ON DELETE SET NULL"},
      {}},
     {"board_items",
-     {"key TEXT PK1", "session_id INTEGER NOT NULL", "position INTEGER NOT NULL", "say TEXT", "blocks TEXT NOT NULL",
-      "move TEXT NOT NULL", "created_at INTEGER NOT NULL DEFAULT unixepoch()"},
+     {"key TEXT PK1", "session_id INTEGER NOT NULL", "position INTEGER NOT NULL", "say TEXT",
+      "blocks TEXT NOT NULL", "move TEXT NOT NULL", "created_at INTEGER NOT NULL DEFAULT unixepoch()"},
      {"session_id -> sessions(id) ON DELETE CASCADE"},
      {"pk(key)"}},
     {"events",
@@ -121,8 +122,9 @@ const std::vector<TableShape> kTables = {
      {}},
     {"milestones",
      {"id INTEGER PK1", "assignment_id INTEGER NOT NULL", "position INTEGER NOT NULL", "title TEXT NOT NULL",
-      "detail TEXT NOT NULL DEFAULT ''", "done_when TEXT NOT NULL DEFAULT ''", "kind TEXT NOT NULL DEFAULT 'build'",
-      "concepts TEXT NOT NULL DEFAULT '[]'", "status TEXT NOT NULL DEFAULT 'todo'", "done_at INTEGER"},
+      "detail TEXT NOT NULL DEFAULT ''", "done_when TEXT NOT NULL DEFAULT ''",
+      "kind TEXT NOT NULL DEFAULT 'build'", "concepts TEXT NOT NULL DEFAULT '[]'",
+      "status TEXT NOT NULL DEFAULT 'todo'", "done_at INTEGER"},
      {"assignment_id -> assignments(id) ON DELETE CASCADE"},
      {"c milestones_assignment(assignment_id,position)"}},
     {"work_files",
@@ -194,7 +196,8 @@ std::vector<std::string> indexes_of(Connection& connection, const std::string& t
   while (list.step()) {
     const auto name = list.get<std::string>(0);
     const auto origin = list.get<std::string>(1);
-    Statement info = connection.prepare("SELECT group_concat(name, ',') FROM pragma_index_info(?1) ORDER BY seqno");
+    Statement info =
+        connection.prepare("SELECT group_concat(name, ',') FROM pragma_index_info(?1) ORDER BY seqno");
     info.bind_all(name);
     info.expect_row();
     found.push_back(origin + (origin == "c" ? " " + name : "") + "(" + info.get<std::string>(0) + ")");
@@ -273,8 +276,9 @@ TEST_F(FreshSchema, FilesAndMilestonesNeverReuseADeletedId) {
   db->execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio')");
   db->execute("INSERT INTO assignments (course_id, name, folder) VALUES (1, 'Lab', 'Lab')");
   const std::vector<std::pair<std::string, std::string>> inserts = {
-      {"files", "INSERT INTO files (course_id, rel_path, name, ext, kind, size, modified) "
-                "VALUES (1, 'a.pdf', 'a.pdf', 'pdf', 'pdf', 1, 0)"},
+      {"files",
+       "INSERT INTO files (course_id, rel_path, name, ext, kind, size, modified) "
+       "VALUES (1, 'a.pdf', 'a.pdf', 'pdf', 'pdf', 1, 0)"},
       {"milestones", "INSERT INTO milestones (assignment_id, position, title) VALUES (1, 0, 'Plan')"},
   };
   for (const auto& [table, insert] : inserts) {
@@ -346,7 +350,8 @@ TEST_F(FreshSchema, RefusesDuplicatesAndDanglingReferences) {
   auto db = database_.lock();
   db->execute_batch(kOneOfEverything);
   const RefusedInsert cases[] = {
-      {"INSERT INTO courses (name, folder) VALUES ('Again', '/c/bio')", "UNIQUE constraint failed: courses.folder"},
+      {"INSERT INTO courses (name, folder) VALUES ('Again', '/c/bio')",
+       "UNIQUE constraint failed: courses.folder"},
       {"INSERT INTO files (course_id, rel_path, name, ext, kind, size, modified) "
        "VALUES (1, 'Lab/a.pdf', 'a.pdf', 'pdf', 'pdf', 1, 0)",
        "UNIQUE constraint failed: files.course_id, files.rel_path"},

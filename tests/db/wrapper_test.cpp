@@ -17,8 +17,8 @@ Connection memory() { return Connection::open(":memory:"); }
 struct BindCase {
   std::string name;
   std::function<void(Statement&)> bind;
-  std::string type;   // SQLite's typeof() of the bound value
-  std::string quoted; // SQLite's quote() of it
+  std::string type;    // SQLite's typeof() of the bound value
+  std::string quoted;  // SQLite's quote() of it
 };
 
 class Binding : public ::testing::TestWithParam<BindCase> {};
@@ -45,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"Literal", [](Statement& s) { s.bind_all("it's"); }, "text", "'it''s'"},
         BindCase{"StringWithNul", [](Statement& s) { s.bind_all(std::string("a\0b", 3)); }, "text", "'a'"},
         BindCase{"EmptyText", [](Statement& s) { s.bind_all(std::string()); }, "text", "''"},
-        BindCase{"Blob", [](Statement& s) { s.bind_all(Blob{0x00, 0x7f, 0xff}); }, "blob", "X'007FFF'"},
+        BindCase{"Blob",
+                 [](Statement& s) {
+                   s.bind_all(Blob{0x00, 0x7f, 0xff});
+                 },
+                 "blob", "X'007FFF'"},
         BindCase{"EmptyBlobIsNotNull", [](Statement& s) { s.bind_all(Blob{}); }, "blob", "X''"},
         BindCase{"Null", [](Statement& s) { s.bind_all(nullptr); }, "null", "NULL"},
         BindCase{"Nullopt", [](Statement& s) { s.bind_all(std::nullopt); }, "null", "NULL"},
@@ -93,7 +97,8 @@ std::function<void(Connection&)> read_as(std::string sql) {
 INSTANTIATE_TEST_SUITE_P(
     Wrapper, ErrorText,
     ::testing::Values(
-        FailureCase{"NoRows", read_as<std::string>("SELECT name FROM t WHERE name = 'y'"), "Query returned no rows"},
+        FailureCase{"NoRows", read_as<std::string>("SELECT name FROM t WHERE name = 'y'"),
+                    "Query returned no rows"},
         FailureCase{"TextReadAsInteger", read_as<std::int64_t>("SELECT name AS v FROM t"),
                     "Invalid column type Text at index: 0, name: v"},
         FailureCase{"IntegerReadAsText", read_as<std::string>("SELECT 5 AS v"),
@@ -104,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid column type Real at index: 0, name: v"},
         FailureCase{"TooLargeForInt", read_as<int>("SELECT 1099511627776"),
                     "Integer 1099511627776 out of range at index 0"},
-        FailureCase{"NegativeForUnsigned", read_as<std::uint32_t>("SELECT -1"), "Integer -1 out of range at index 0"},
+        FailureCase{"NegativeForUnsigned", read_as<std::uint32_t>("SELECT -1"),
+                    "Integer -1 out of range at index 0"},
         FailureCase{"TooFewParameters", [](Connection& c) { c.execute("SELECT ?1, ?2", 1); },
                     "Wrong number of parameters passed to query. Got 1, needed 2"},
         FailureCase{"TooManyParameters", [](Connection& c) { c.execute("SELECT 1", 1); },

@@ -68,30 +68,28 @@ std::string assemble_pdf(const std::vector<std::string>& objects, std::string_vi
     std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
     pdf += entry;
   }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " +
-         std::string(trailer_extra) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + std::string(trailer_extra) +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return pdf;
 }
 
 }  // namespace
 
-std::string make_pdf(const std::vector<std::vector<std::string>>& pages,
-                     std::string_view trailer_extra) {
+std::string make_pdf(const std::vector<std::vector<std::string>>& pages, std::string_view trailer_extra) {
   // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content per page.
   std::vector<std::string> objects;
   std::string kids;
   for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
   objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
-                    std::to_string(pages.size()) + " >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 842] /Resources << "
-                      "/Font << /F1 3 0 R >> >> /Contents " +
-                      std::to_string(5 + 2 * i) + " 0 R >>");
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 842] /Resources << "
+        "/Font << /F1 3 0 R >> >> /Contents " +
+        std::to_string(5 + 2 * i) + " 0 R >>");
     const std::string content = page_content(pages[i]);
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
-                      content + "endstream");
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
   }
   return assemble_pdf(objects, trailer_extra);
 }
@@ -111,7 +109,8 @@ std::string make_heavy_pdf(const std::vector<std::vector<std::string>>& text_pag
   const std::string heavy = deflated_heavy_content(heavy_bytes);
   objects.push_back("<< /Length " + std::to_string(heavy.size()) + " /Filter /FlateDecode >>\nstream\n" + heavy +
                     "\nendstream");
-  const std::string page_start = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 842] /Resources << /Font << /F1 3 0 R >> >> /Contents ";
+  const std::string page_start =
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 842] /Resources << /Font << /F1 3 0 R >> >> /Contents ";
   for (std::size_t i = 0; i < text_pages.size(); ++i) {
     objects.push_back(page_start + std::to_string(6 + 2 * i) + " 0 R >>");
     const std::string content = page_content(text_pages[i]);
@@ -123,10 +122,9 @@ std::string make_heavy_pdf(const std::vector<std::vector<std::string>>& text_pag
 
 std::string docx_part(std::string_view body, std::string_view prefix) {
   const std::string p(prefix);
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<" + p +
-         ":document xmlns:" + p +
-         "=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><" + p + ":body>" +
-         std::string(body) + "</" + p + ":body></" + p + ":document>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<" + p + ":document xmlns:" + p +
+         "=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><" + p + ":body>" + std::string(body) +
+         "</" + p + ":body></" + p + ":document>";
 }
 
 void write_zip(const std::filesystem::path& path, const ZipEntries& entries) {

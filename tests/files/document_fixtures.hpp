@@ -14,8 +14,7 @@ namespace ardel::testing {
 // A PDF with one page per entry; each page shows its lines of text, one
 // byte per character in the Windows Latin-1 encoding. Extra
 // dictionary text can be added to the trailer (for example an /Encrypt entry).
-std::string make_pdf(const std::vector<std::vector<std::string>>& pages,
-                     std::string_view trailer_extra = {});
+std::string make_pdf(const std::vector<std::vector<std::string>>& pages, std::string_view trailer_extra = {});
 
 // A PDF whose `text_pages` show their lines (as make_pdf), followed by `heavy_pages` pages
 // that all draw one content stream of `heavy_bytes` bytes, deflated (the file stays small),

@@ -39,17 +39,16 @@ TEST_P(ExtensionTest, ChoosesTheReaderByExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtensionTest,
-    ::testing::Values(
-        ExtensionCase{"Txt", "txt", TextStatus::ok, std::nullopt},
-        ExtensionCase{"Notebook", "ipynb", TextStatus::ok, std::nullopt},
-        ExtensionCase{"SingleLetterC", "c", TextStatus::ok, std::nullopt},
-        ExtensionCase{"Html", "html", TextStatus::ok, std::nullopt},
-        ExtensionCase{"OldWord", "doc", TextStatus::unsupported,
-                      "Old .doc files can't be read. Save it as .docx."},
-        ExtensionCase{"UpperCaseIsNotListed", "TXT", TextStatus::unsupported,
-                      ".TXT files aren't read yet."},
-        ExtensionCase{"NoExtension", "", TextStatus::unsupported, ". files aren't read yet."},
-        ExtensionCase{"Unknown", "pptx", TextStatus::unsupported, ".pptx files aren't read yet."}),
+    ::testing::Values(ExtensionCase{"Txt", "txt", TextStatus::ok, std::nullopt},
+                      ExtensionCase{"Notebook", "ipynb", TextStatus::ok, std::nullopt},
+                      ExtensionCase{"SingleLetterC", "c", TextStatus::ok, std::nullopt},
+                      ExtensionCase{"Html", "html", TextStatus::ok, std::nullopt},
+                      ExtensionCase{"OldWord", "doc", TextStatus::unsupported,
+                                    "Old .doc files can't be read. Save it as .docx."},
+                      ExtensionCase{"UpperCaseIsNotListed", "TXT", TextStatus::unsupported,
+                                    ".TXT files aren't read yet."},
+                      ExtensionCase{"NoExtension", "", TextStatus::unsupported, ". files aren't read yet."},
+                      ExtensionCase{"Unknown", "pptx", TextStatus::unsupported, ".pptx files aren't read yet."}),
     ardel::testing::CaseName());
 
 TEST(ReadDocumentText, FileOverTheCapIsRefusedWhateverItsType) {
@@ -110,8 +109,7 @@ TEST(ReadDocumentText, InvalidUtf8IsReplacedAndBomKept) {
 }
 
 TEST(TextStatusWords, RoundTripAndUnknownIsError) {
-  for (const TextStatus status :
-       {TextStatus::ok, TextStatus::scanned, TextStatus::unsupported, TextStatus::error})
+  for (const TextStatus status : {TextStatus::ok, TextStatus::scanned, TextStatus::unsupported, TextStatus::error})
     EXPECT_EQ(text_status_from_word(text_status_word(status)), status);
   EXPECT_EQ(text_status_word(TextStatus::unsupported), "unsupported");
   EXPECT_EQ(text_status_from_word("OK"), TextStatus::error);

@@ -22,9 +22,7 @@ DocumentText read_docx_file(const std::string& part) {
   return read_document_text(path, "docx");
 }
 
-std::string paragraph(const std::string& text) {
-  return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
-}
+std::string paragraph(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
 std::string cell(const std::string& inner) { return "<w:tc>" + inner + "</w:tc>"; }
 
 struct WalkCase {
@@ -45,31 +43,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DocxWalkTest,
     ::testing::Values(
         WalkCase{"Paragraphs", docx_part(paragraph("One") + paragraph("Two")), "One\nTwo"},
-        WalkCase{"RunsJoin",
-                 docx_part("<w:p><w:r><w:t>Hel</w:t></w:r><w:r><w:t>lo</w:t></w:r></w:p>"), "Hello"},
+        WalkCase{"RunsJoin", docx_part("<w:p><w:r><w:t>Hel</w:t></w:r><w:r><w:t>lo</w:t></w:r></w:p>"), "Hello"},
         WalkCase{"TableRowsAndCells",
-                 docx_part("<w:tbl><w:tr>" + cell(paragraph("A")) + cell(paragraph("B")) +
-                           "</w:tr><w:tr>" + cell(paragraph("C")) + cell(paragraph("D")) +
-                           "</w:tr></w:tbl>"),
+                 docx_part("<w:tbl><w:tr>" + cell(paragraph("A")) + cell(paragraph("B")) + "</w:tr><w:tr>" +
+                           cell(paragraph("C")) + cell(paragraph("D")) + "</w:tr></w:tbl>"),
                  "A\tB\nC\tD"},
         WalkCase{"ParagraphsInACellJoinBySpaces",
-                 docx_part("<w:tbl><w:tr>" + cell(paragraph("X") + paragraph("Y")) + "</w:tr></w:tbl>"),
-                 "X Y"},
+                 docx_part("<w:tbl><w:tr>" + cell(paragraph("X") + paragraph("Y")) + "</w:tr></w:tbl>"), "X Y"},
         WalkCase{"EntitiesAndReferencesDecoded",
                  docx_part(paragraph("R&amp;D &lt;&gt; &quot;q&quot; &apos;s&apos; &#233;&#x2713;")),
                  "R&D <> \"q\" 's' \u00e9\u2713"},
-        WalkCase{"EmptyParagraphAddsNothing",
-                 docx_part(paragraph("a") + "<w:p/>" + paragraph("b")), "a\nb"},
+        WalkCase{"EmptyParagraphAddsNothing", docx_part(paragraph("a") + "<w:p/>" + paragraph("b")), "a\nb"},
         WalkCase{"EmptyParagraphsCollapse",
-                 docx_part(paragraph("a") + "<w:p></w:p><w:p></w:p><w:p></w:p>" + paragraph("b")),
-                 "a\n\nb"},
+                 docx_part(paragraph("a") + "<w:p></w:p><w:p></w:p><w:p></w:p>" + paragraph("b")), "a\n\nb"},
         WalkCase{"BreaksAreLineFeeds",
-                 docx_part("<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/><w:t>c</w:t></w:r></w:p>"),
-                 "a\nb\nc"},
+                 docx_part("<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/><w:t>c</w:t></w:r></w:p>"), "a\nb\nc"},
         WalkCase{"BreakWithEndTagAddsNothing",
                  docx_part("<w:p><w:r><w:t>a</w:t><w:br></w:br><w:t>b</w:t></w:r></w:p>"), "ab"},
-        WalkCase{"TabInARun",
-                 docx_part("<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>"), "a\tb"},
+        WalkCase{"TabInARun", docx_part("<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>"), "a\tb"},
         WalkCase{"TabStopsInParagraphPropertiesAreNotTabs",
                  docx_part("<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs>"
                            "</w:pPr><w:r><w:t>a</w:t></w:r></w:p>"),
@@ -83,10 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "</w:r></w:p>"),
                  "kept"},
         WalkCase{"CdataCommentsAndInstructionsIgnored",
-                 docx_part("<w:p><w:r><w:t>a<![CDATA[hidden]]><!-- note --><?pi x?>b</w:t></w:r></w:p>"),
-                 "ab"},
-        WalkCase{"OtherPrefixGivesNoText",
-                 docx_part("<x:p><x:r><x:t>invisible</x:t></x:r></x:p>", "x"), ""},
+                 docx_part("<w:p><w:r><w:t>a<![CDATA[hidden]]><!-- note --><?pi x?>b</w:t></w:r></w:p>"), "ab"},
+        WalkCase{"OtherPrefixGivesNoText", docx_part("<x:p><x:r><x:t>invisible</x:t></x:r></x:p>", "x"), ""},
         WalkCase{"NoParagraphsIsEmpty", docx_part(""), ""}),
     ardel::testing::CaseName());
 
@@ -113,21 +102,22 @@ TEST_P(DocxPartFailureTest, IsAnErrorWithANote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DocxPartFailureTest,
-    ::testing::Values(
-        FailureCase{"MismatchedEndTag", docx_part("<w:p><w:r><w:t>a</w:r></w:t></w:p>"), ""},
-        FailureCase{"CutOffXml", docx_part(paragraph("a")).substr(0, 200), ""},
-        FailureCase{"DocumentType",
-                    "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e \"boom\">]>" +
-                        docx_part(paragraph("&e;")).substr(std::string("<?xml version=\"1.0\" "
-                                                                       "encoding=\"UTF-8\" standalone=\"yes\"?>\n").size()),
-                    "Couldn't read this .docx: document type declarations are not allowed"},
-        FailureCase{"ExternalEntityIsNeverLoaded",
-                    "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
-                    "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&e;</w:t></w:r></w:p>"
-                    "</w:body></w:document>",
-                    "Couldn't read this .docx: document type declarations are not allowed"},
-        FailureCase{"NotUtf8", docx_part(paragraph("caf\xE9")),
-                    "The document body is not valid UTF-8 text."}),
+    ::testing::Values(FailureCase{"MismatchedEndTag", docx_part("<w:p><w:r><w:t>a</w:r></w:t></w:p>"), ""},
+                      FailureCase{"CutOffXml", docx_part(paragraph("a")).substr(0, 200), ""},
+                      FailureCase{"DocumentType",
+                                  "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e \"boom\">]>" +
+                                      docx_part(paragraph("&e;"))
+                                          .substr(std::string("<?xml version=\"1.0\" "
+                                                              "encoding=\"UTF-8\" standalone=\"yes\"?>\n")
+                                                      .size()),
+                                  "Couldn't read this .docx: document type declarations are not allowed"},
+                      FailureCase{"ExternalEntityIsNeverLoaded",
+                                  "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+                                  "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>&e;</w:t></w:r></w:p>"
+                                  "</w:body></w:document>",
+                                  "Couldn't read this .docx: document type declarations are not allowed"},
+                      FailureCase{"NotUtf8", docx_part(paragraph("caf\xE9")),
+                                  "The document body is not valid UTF-8 text."}),
     ardel::testing::CaseName());
 
 TEST(DocxText, UndeclaredEntityGivesTheReadersDescriptionAlone) {
@@ -159,14 +149,15 @@ TEST_P(DocxArchiveTest, IsAnErrorWithANote) {
   EXPECT_EQ(result.note, GetParam().note);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DocxArchiveTest,
-    ::testing::Values(
-        ArchiveCase{"NotAZip", {}, "Not a valid .docx file."},
-        ArchiveCase{"NoBody", {{"word/other.xml", "<x/>"}}, "Not a valid .docx file (no document body)."},
-        ArchiveCase{"BodyNameIsExact", {{"Word/Document.xml", docx_part(paragraph("a"))}},
-                    "Not a valid .docx file (no document body)."}),
-    ardel::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, DocxArchiveTest,
+                         ::testing::Values(ArchiveCase{"NotAZip", {}, "Not a valid .docx file."},
+                                           ArchiveCase{"NoBody",
+                                                       {{"word/other.xml", "<x/>"}},
+                                                       "Not a valid .docx file (no document body)."},
+                                           ArchiveCase{"BodyNameIsExact",
+                                                       {{"Word/Document.xml", docx_part(paragraph("a"))}},
+                                                       "Not a valid .docx file (no document body)."}),
+                         ardel::testing::CaseName());
 
 TEST(DocxText, MissingFileGivesTheSystemText) {
   ardel::testing::TempHome home;

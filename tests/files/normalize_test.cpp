@@ -27,18 +27,16 @@ TEST_P(NormalizeTest, GivesTheNormalShape) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NormalizeTest,
     ::testing::Values(
-        NormalizeCase{"CrLfIsOneLineEnd", "a\r\nb", "a\nb"},
-        NormalizeCase{"LoneCrIsRemoved", "a\rb", "ab"},
+        NormalizeCase{"CrLfIsOneLineEnd", "a\r\nb", "a\nb"}, NormalizeCase{"LoneCrIsRemoved", "a\rb", "ab"},
         NormalizeCase{"BlankRunsBecomeOne", "one\n\n\n\ntwo", "one\n\ntwo"},
         NormalizeCase{"SpacesAndTabsLineIsBlank", "one\n \t \n\t\ntwo", "one\n\ntwo"},
         NormalizeCase{"LeadingBlankAndTrailingSpacesGo", "\n  \nfirst  \nsecond\t\n\n", "first\nsecond"},
         NormalizeCase{"IndentationStaysInsideOnly", "   lead\n    indented", "lead\n    indented"},
-        NormalizeCase{"UnicodeWhiteSpaceIsTrimmed",
-                      "\u3000x\u00A0\u2003\nnext\u202F\u205F\u2028\u0085", "x\nnext"},
+        NormalizeCase{"UnicodeWhiteSpaceIsTrimmed", "\u3000x\u00A0\u2003\nnext\u202F\u205F\u2028\u0085",
+                      "x\nnext"},
         NormalizeCase{"ByteOrderMarkIsNotWhiteSpace", "\uFEFFtext", "\uFEFFtext"},
         NormalizeCase{"ZeroWidthSpaceIsNotWhiteSpace", "a\u200B", "a\u200B"},
-        NormalizeCase{"OnlyWhiteSpaceIsEmpty", " \r\n\t\n\u00A0", ""},
-        NormalizeCase{"EmptyStaysEmpty", "", ""},
+        NormalizeCase{"OnlyWhiteSpaceIsEmpty", " \r\n\t\n\u00A0", ""}, NormalizeCase{"EmptyStaysEmpty", "", ""},
         NormalizeCase{"VerticalTabAndFormFeedAreWhiteSpace", "a\v\f\nb", "a\nb"}),
     ardel::testing::CaseName());
 
@@ -77,21 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CutCase{"ExactlyTheLimitIsWhole", std::string(kMaxDocumentTextChars, 'a'), kMaxDocumentTextChars, false},
         CutCase{"OneMoreIsCut", std::string(kMaxDocumentTextChars + 1, 'a'), kMaxDocumentTextChars, true},
-        CutCase{"FourByteCharactersCountOnce", repeat(kFourByte, kMaxDocumentTextChars + 1),
-                kMaxDocumentTextChars, true},
+        CutCase{"FourByteCharactersCountOnce", repeat(kFourByte, kMaxDocumentTextChars + 1), kMaxDocumentTextChars,
+                true},
         CutCase{"FourByteCharactersAtTheLimitAreWhole", repeat(kFourByte, kMaxDocumentTextChars),
                 kMaxDocumentTextChars, false},
         // Trailing white space past the limit is trimmed before the length is judged.
-        CutCase{"TrailingWhiteSpaceDoesNotCount",
-                std::string(kMaxDocumentTextChars, 'a') + "   \n\n  ", kMaxDocumentTextChars, false},
+        CutCase{"TrailingWhiteSpaceDoesNotCount", std::string(kMaxDocumentTextChars, 'a') + "   \n\n  ",
+                kMaxDocumentTextChars, false},
         // The cut may end in a line feed and is not trimmed again.
-        CutCase{"CutMayEndInALineFeed",
-                std::string(kMaxDocumentTextChars - 1, 'a') + "\nb", kMaxDocumentTextChars, true}),
+        CutCase{"CutMayEndInALineFeed", std::string(kMaxDocumentTextChars - 1, 'a') + "\nb", kMaxDocumentTextChars,
+                true}),
     ardel::testing::CaseName());
 
 TEST(NormalizeCut, CutTextKeepsItsLastLineFeed) {
-  const DocumentText result =
-      normalize_document_text(std::string(kMaxDocumentTextChars - 1, 'a') + "\nb");
+  const DocumentText result = normalize_document_text(std::string(kMaxDocumentTextChars - 1, 'a') + "\nb");
   ASSERT_FALSE(result.text.empty());
   EXPECT_EQ(result.text.back(), '\n');
 }

@@ -62,18 +62,17 @@ TEST_P(PdfThinTextTest, FewLettersAndDigitsMeanAScan) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PdfThinTextTest,
-    ::testing::Values(
-        ThinTextCase{"NoText", "", TextStatus::scanned},
-        ThinTextCase{"ThirtyNineWithPunctuation",
-                     "abcdefghij, klmnopqrst! 0123456789 ... ABCDEFGHI ???", TextStatus::scanned},
-        ThinTextCase{"FortyWithPunctuation",
-                     "abcdefghij, klmnopqrst! 0123456789 ... ABCDEFGHIJ ???", TextStatus::ok},
-        // Accented letters (Alphabetic) and superscript digits (No) count as well;
-        // Latin-1 bytes in the fixture's encoding.
-        ThinTextCase{"ThirtyNineBeyondAscii",
-                     std::string(20, '\xE9') + " - " + std::string(19, '\xB2'), TextStatus::scanned},
-        ThinTextCase{"FortyBeyondAscii",
-                     std::string(20, '\xE9') + " - " + std::string(20, '\xB2'), TextStatus::ok}),
+    ::testing::Values(ThinTextCase{"NoText", "", TextStatus::scanned},
+                      ThinTextCase{"ThirtyNineWithPunctuation",
+                                   "abcdefghij, klmnopqrst! 0123456789 ... ABCDEFGHI ???", TextStatus::scanned},
+                      ThinTextCase{"FortyWithPunctuation", "abcdefghij, klmnopqrst! 0123456789 ... ABCDEFGHIJ ???",
+                                   TextStatus::ok},
+                      // Accented letters (Alphabetic) and superscript digits (No) count as well;
+                      // Latin-1 bytes in the fixture's encoding.
+                      ThinTextCase{"ThirtyNineBeyondAscii",
+                                   std::string(20, '\xE9') + " - " + std::string(19, '\xB2'), TextStatus::scanned},
+                      ThinTextCase{"FortyBeyondAscii", std::string(20, '\xE9') + " - " + std::string(20, '\xB2'),
+                                   TextStatus::ok}),
     ardel::testing::CaseName());
 
 struct BrokenCase {
@@ -101,25 +100,24 @@ const std::string kEncryptTrailer =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PdfBrokenTest,
-    ::testing::Values(
-        BrokenCase{"NotAPdf", "this is plain text, not a PDF at all",
-                   "Couldn't read this PDF: the file is damaged or not a PDF"},
-        BrokenCase{"Empty", "", "Couldn't read this PDF: the file is damaged or not a PDF"},
-        BrokenCase{"Encrypted", make_pdf({{"secret text that nobody may read here"}}, kEncryptTrailer),
-                   "Couldn't read this PDF: the file is protected by a password"}),
+    ::testing::Values(BrokenCase{"NotAPdf", "this is plain text, not a PDF at all",
+                                 "Couldn't read this PDF: the file is damaged or not a PDF"},
+                      BrokenCase{"Empty", "", "Couldn't read this PDF: the file is damaged or not a PDF"},
+                      BrokenCase{"Encrypted",
+                                 make_pdf({{"secret text that nobody may read here"}}, kEncryptTrailer),
+                                 "Couldn't read this PDF: the file is protected by a password"}),
     ardel::testing::CaseName());
 
 TEST(PdfText, DamagedBytesNeverEndTheProgram) {
   // Cut and scrambled copies of a good file: each gives some result, none crashes.
-  const std::string good = make_pdf({{"Some readable words on the page, enough of them."},
-                                     {"And a second page with more words to read."}});
+  const std::string good = make_pdf(
+      {{"Some readable words on the page, enough of them."}, {"And a second page with more words to read."}});
   std::mt19937 random(20261215);
   for (int round = 0; round < 40; ++round) {
     std::string bytes = good.substr(0, random() % good.size());
     if (round % 2 == 1) {
       bytes = good;
-      for (int flips = 0; flips < 8; ++flips)
-        bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+      for (int flips = 0; flips < 8; ++flips) bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
     }
     const DocumentText result = pdf_text_from_bytes(bytes);
     if (result.status != TextStatus::ok) {
@@ -159,11 +157,11 @@ TEST_P(PdfHelperLimitTest, PagesSharingOneHugeContentStreamAreUnreadable) {
   EXPECT_EQ(result.text, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PdfHelperLimitTest,
-    ::testing::Values(LimitCase{"OutOfTime", kPdfReaderMemoryBytes, std::chrono::milliseconds(1000)},
-                      LimitCase{"OutOfMemory", 128u << 20, kPdfReaderTimeLimit}),
-    ardel::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, PdfHelperLimitTest,
+                         ::testing::Values(LimitCase{"OutOfTime", kPdfReaderMemoryBytes,
+                                                     std::chrono::milliseconds(1000)},
+                                           LimitCase{"OutOfMemory", 128u << 20, kPdfReaderTimeLimit}),
+                         ardel::testing::CaseName());
 
 TEST(PdfHelper, StopsOnceTheTextPassesTheCut) {
   // Over 160,000 visible characters on the first pages; the heavy pages after them would
@@ -213,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailingHelperCase{"ClosesItsOutputAndStays", "#!/bin/sh\nexec >&-\nexec sleep 600\n", kUnreadNote},
         FailingHelperCase{"WritesWithoutEnd", "#!/bin/sh\nexec yes\n", kUnreadNote},
         FailingHelperCase{"FailsWithoutWords", "#!/bin/sh\nexit 1\n", kUnreadNote},
-        FailingHelperCase{"Missing", "", "Couldn't read this PDF: the PDF reader could not start (No such file or directory)"}),
+        FailingHelperCase{"Missing", "",
+                          "Couldn't read this PDF: the PDF reader could not start (No such file or directory)"}),
     ardel::testing::CaseName());
 
 }  // namespace

@@ -24,8 +24,8 @@ class TextCacheTest : public ::testing::Test {
   TextCacheTest() : database_(ardel::testing::open_fresh(home_)) {
     guard_.emplace(database_.lock());
     fs::create_directories(course_);
-    connection().execute("INSERT INTO courses (id, name, folder) VALUES (?1, 'Biology', ?2)",
-                         kCourse, course_.string());
+    connection().execute("INSERT INTO courses (id, name, folder) VALUES (?1, 'Biology', ?2)", kCourse,
+                         course_.string());
   }
 
   db::Connection& connection() { return guard_->connection(); }
@@ -144,8 +144,8 @@ TEST_F(TextCacheTest, FullLengthTextCountsAsTruncated) {
     std::size_t chars;
     bool truncated;
   };
-  for (const Case& c : {Case{"long.txt", kMaxDocumentTextChars + 1, true},
-                        Case{"short.txt", kMaxDocumentTextChars - 1, false}}) {
+  for (const Case& c :
+       {Case{"long.txt", kMaxDocumentTextChars + 1, true}, Case{"short.txt", kMaxDocumentTextChars - 1, false}}) {
     put(c.rel_path, std::string(c.chars, 'a'));
     EXPECT_EQ(cached(file(c.rel_path, 3)).truncated, c.truncated) << c.rel_path;
     fs::remove(course_ / c.rel_path);
@@ -170,8 +170,7 @@ TEST_F(TextCacheTest, StoredEntriesAreReadAsTheyStand) {
   std::int64_t n = 0;
   for (const Case& c : cases) {
     const std::string rel_path = "f" + std::to_string(++n) + ".pdf";
-    connection().execute_batch("INSERT INTO text_cache VALUES (7, '" + rel_path + "', 1, " +
-                               c.insert + ")");
+    connection().execute_batch("INSERT INTO text_cache VALUES (7, '" + rel_path + "', 1, " + c.insert + ")");
     const DocumentText served = cached(file(rel_path, 1));
     EXPECT_EQ(served.status, c.status) << c.name;
     EXPECT_EQ(served.text, c.text) << c.name;

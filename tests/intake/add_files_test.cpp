@@ -30,9 +30,8 @@ TEST_F(AddFilesTest, NeverOverwritesAndNumbersNames) {
   put(course() / "notes (2).pdf", "old 2");
   put(course() / "README", "old readme");
   put(course() / "archive.tar.gz", "old archive");
-  const std::vector<std::string> paths{picked("notes.pdf", "new"), picked("README"),
-                                       picked("archive.tar.gz"), picked("notes.pdf", "new"),
-                                       picked(".hidden")};
+  const std::vector<std::string> paths{picked("notes.pdf", "new"), picked("README"), picked("archive.tar.gz"),
+                                       picked("notes.pdf", "new"), picked(".hidden")};
   auto added = add_here(paths);
   ASSERT_TRUE(added.has_value()) << added.error();
   EXPECT_EQ(added->folder, "");
@@ -59,7 +58,8 @@ TEST_F(AddFilesTest, ChecksEveryPickedPathBeforeCopying) {
       {{}, "No files to add."},
       {{good, missing}, "Can't find " + missing},
       {{good, (outside() / "folder").string()},
-       (outside() / "folder").string() + " is a folder. Drop the files inside it, or add the whole folder as a course."},
+       (outside() / "folder").string() +
+           " is a folder. Drop the files inside it, or add the whole folder as a course."},
       {{good, big}, big + " is over 200 MB."},
       {{good, inside}, inside + " is already in this course folder."},
       {{good, (outside() / "link-in.txt").string()},
@@ -87,10 +87,8 @@ TEST_F(AddFilesTest, ExistingTargets) {
   EXPECT_TRUE(fs::exists(course() / "hw1/a.txt"));
 
   const std::vector<std::pair<std::string, std::string>> refused{
-      {"gone", "The folder gone has moved or been deleted."},
-      {"escape", "That folder is outside the course."},
-      {"..", "That folder is outside the course."},
-      {"/tmp", "That folder is outside the course."},
+      {"gone", "The folder gone has moved or been deleted."}, {"escape", "That folder is outside the course."},
+      {"..", "That folder is outside the course."},           {"/tmp", "That folder is outside the course."},
       {"plain.txt", "That folder is outside the course."},
   };
   for (const auto& [folder, message] : refused) {
@@ -112,7 +110,8 @@ TEST_F(AddFilesTest, NewFolderWithBrief) {
 
   auto again = add_files_to_course(course().string(), NewFolder{"Essay: 2", false}, {picked("x.pdf")});
   ASSERT_FALSE(again.has_value());
-  EXPECT_EQ(again.error(), "There's already a folder called \"Essay 2\". Add the files to it instead, or pick another name.");
+  EXPECT_EQ(again.error(),
+            "There's already a folder called \"Essay 2\". Add the files to it instead, or pick another name.");
   auto unnamed = add_files_to_course(course().string(), NewFolder{" ?? ", false}, {picked("x.pdf")});
   EXPECT_EQ(unnamed.error(), "Give the assignment folder a name.");
 }

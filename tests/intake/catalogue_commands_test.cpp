@@ -23,8 +23,8 @@ class CatalogueCommandsTest : public IntakeTest {
   }
   static void dated(const fs::path& path, const std::string& bytes, long seconds) {
     put(path, bytes);
-    fs::last_write_time(path, fs::file_time_type::clock::from_sys(
-                                  std::chrono::sys_seconds(std::chrono::seconds(seconds))));
+    fs::last_write_time(
+        path, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds))));
   }
   static long folder_size(const fs::path& path) {
     struct stat info {};
@@ -41,9 +41,8 @@ TEST_F(CatalogueCommandsTest, ImportListRescanAndRemoveACourse) {
   dated(folder / "hw1/notes.txt", "notes!", 3000);
   dated(folder / "lab-2/main.py", "print()", 4000);
   const std::string path = fs::canonical(folder).string();
-  const std::string course =
-      R"({"id":1,"name":"CS 101","code":"CS 101","folder":")" + path +
-      R"(","fileCount":4,"assignmentCount":2,"syllabusFileId":1})";
+  const std::string course = R"({"id":1,"name":"CS 101","code":"CS 101","folder":")" + path +
+                             R"(","fileCount":4,"assignmentCount":2,"syllabusFileId":1})";
   const auto first = run({
       R"({"cmd":"import_course","args":{"folder":")" + folder.string() + R"(/."}})",
       R"({"cmd":"list_courses"})",
@@ -51,17 +50,18 @@ TEST_F(CatalogueCommandsTest, ImportListRescanAndRemoveACourse) {
       R"({"cmd":"list_files","args":{"courseId":1,"assignmentId":1}})",
       R"({"cmd":"import_course","args":{"folder":")" + path + R"("}})",
   });
-  EXPECT_EQ(first.lines,
-            (Lines{
-                R"({"shell":"allow_asset_folder","path":")" + path + R"("})",
-                R"({"seq":0,"ok":{"course":)" + course + R"(,"truncated":false}})",
-                R"({"seq":1,"ok":[)" + course + "]}",
-                R"({"seq":2,"ok":[{"id":2,"courseId":1,"name":"Lab 2","folder":"lab-2","dueAt":null,"fileCount":1,"modified":4000},)"
-                R"({"id":1,"courseId":1,"name":"hw1","folder":"hw1","dueAt":null,"fileCount":2,"modified":3000}]})",
-                R"({"seq":3,"ok":[{"id":2,"courseId":1,"assignmentId":1,"relPath":"hw1/brief.pdf","name":"brief.pdf","ext":"pdf","kind":"pdf","size":5,"modified":2000,"isSyllabus":false},)"
-                R"({"id":3,"courseId":1,"assignmentId":1,"relPath":"hw1/notes.txt","name":"notes.txt","ext":"txt","kind":"text","size":6,"modified":3000,"isSyllabus":false}]})",
-                R"({"seq":4,"err":"That folder is already one of your courses."})",
-            }));
+  EXPECT_EQ(
+      first.lines,
+      (Lines{
+          R"({"shell":"allow_asset_folder","path":")" + path + R"("})",
+          R"({"seq":0,"ok":{"course":)" + course + R"(,"truncated":false}})",
+          R"({"seq":1,"ok":[)" + course + "]}",
+          R"({"seq":2,"ok":[{"id":2,"courseId":1,"name":"Lab 2","folder":"lab-2","dueAt":null,"fileCount":1,"modified":4000},)"
+          R"({"id":1,"courseId":1,"name":"hw1","folder":"hw1","dueAt":null,"fileCount":2,"modified":3000}]})",
+          R"({"seq":3,"ok":[{"id":2,"courseId":1,"assignmentId":1,"relPath":"hw1/brief.pdf","name":"brief.pdf","ext":"pdf","kind":"pdf","size":5,"modified":2000,"isSyllabus":false},)"
+          R"({"id":3,"courseId":1,"assignmentId":1,"relPath":"hw1/notes.txt","name":"notes.txt","ext":"txt","kind":"text","size":6,"modified":3000,"isSyllabus":false}]})",
+          R"({"seq":4,"err":"That folder is already one of your courses."})",
+      }));
 
   fs::remove_all(folder / "lab-2");
   dated(folder / "hw1/extra.md", "a\r\nb\n", 5000);
@@ -76,21 +76,22 @@ TEST_F(CatalogueCommandsTest, ImportListRescanAndRemoveACourse) {
       R"({"cmd":"remove_course","args":{"courseId":1}})",
       R"({"cmd":"list_courses"})",
   });
-  EXPECT_EQ(second.lines,
-            (Lines{
-                R"({"shell":"allow_asset_folder","path":")" + path + R"("})",
-                R"({"seq":0,"ok":{"id":1,"name":"CS 101","code":"CS 101","folder":")" + path +
-                    R"(","fileCount":4,"assignmentCount":1,"syllabusFileId":5}})",
-                R"({"seq":1,"ok":[{"id":1,"courseId":1,"name":"hw1","folder":"hw1","dueAt":null,"fileCount":3,"modified":5000}]})",
-                R"({"seq":2,"ok":{"lines":["a","b"],"truncated":false}})",
-                R"({"seq":3,"err":"Syllabus.pdf isn't a text file"})",
-                R"({"seq":4,"ok":)" + quoted(path + "/Syllabus.pdf") + "}",
-                R"({"seq":5,"err":"No such file"})",
-                R"({"seq":6,"err":"No such course"})",
-                R"({"shell":"forbid_asset_folder","path":")" + path + R"("})",
-                R"({"seq":7,"ok":null})",
-                R"({"seq":8,"ok":[]})",
-            }));
+  EXPECT_EQ(
+      second.lines,
+      (Lines{
+          R"({"shell":"allow_asset_folder","path":")" + path + R"("})",
+          R"({"seq":0,"ok":{"id":1,"name":"CS 101","code":"CS 101","folder":")" + path +
+              R"(","fileCount":4,"assignmentCount":1,"syllabusFileId":5}})",
+          R"({"seq":1,"ok":[{"id":1,"courseId":1,"name":"hw1","folder":"hw1","dueAt":null,"fileCount":3,"modified":5000}]})",
+          R"({"seq":2,"ok":{"lines":["a","b"],"truncated":false}})",
+          R"({"seq":3,"err":"Syllabus.pdf isn't a text file"})",
+          R"({"seq":4,"ok":)" + quoted(path + "/Syllabus.pdf") + "}",
+          R"({"seq":5,"err":"No such file"})",
+          R"({"seq":6,"err":"No such course"})",
+          R"({"shell":"forbid_asset_folder","path":")" + path + R"("})",
+          R"({"seq":7,"ok":null})",
+          R"({"seq":8,"ok":[]})",
+      }));
 }
 
 TEST_F(CatalogueCommandsTest, MakeAClassAndCopyFilesIntoIt) {
@@ -107,29 +108,31 @@ TEST_F(CatalogueCommandsTest, MakeAClassAndCopyFilesIntoIt) {
       R"({"cmd":"class_base","args":{"base":"/no/such"}})",
       R"({"cmd":"new_class","args":{"name":"Biology: Cells?"}})",
       R"({"cmd":"new_class","args":{"name":"Biology  Cells"}})",
-      R"({"cmd":"add_assignment_files","args":{"courseId":1,"newFolder":"Essay 2","paths":[")" + task + R"("],"brief":true}})",
+      R"({"cmd":"add_assignment_files","args":{"courseId":1,"newFolder":"Essay 2","paths":[")" + task +
+          R"("],"brief":true}})",
       R"({"cmd":"add_course_files","args":{"courseId":1,"paths":[")" + task + R"("]}})",
       R"({"cmd":"add_course_files","args":{"courseId":1,"paths":[")" + task + R"("]}})",
       R"({"cmd":"add_course_files","args":{"courseId":1,"paths":[]}})",
       R"({"cmd":"add_assignment_files","args":{"courseId":1,"paths":[")" + task + R"("]}})",
       R"({"cmd":"add_course_files","args":{"courseId":1}})",
   });
-  EXPECT_EQ(result.lines,
-            (Lines{
-                R"({"seq":0,"ok":)" + quoted(documents + "/Ardel") + "}",
-                R"({"seq":1,"ok":"/no/such"})",
-                R"({"shell":"allow_asset_folder","path":")" + folder + R"("})",
-                R"({"seq":2,"ok":)" + course(0, 0) + "}",
-                R"({"seq":3,"err":"There's already a folder called \"Biology Cells\" in )" + documents +
-                    R"(/Ardel. Pick another name."})",
-                R"({"seq":4,"ok":{"assignmentId":1,"folder":"Essay 2","files":["task.pdf"],"course":)" +
-                    course(1, 1) + "}}",
-                R"({"seq":5,"ok":)" + course(2, 1) + "}",
-                R"({"seq":6,"ok":)" + course(3, 1) + "}",
-                R"({"seq":7,"err":"No files to add."})",
-                R"({"seq":8,"err":"Choose a new folder name or an existing assignment."})",
-                R"({"seq":9,"err":"invalid args `paths` for command `add_course_files`: command add_course_files missing required key paths"})",
-            }));
+  EXPECT_EQ(
+      result.lines,
+      (Lines{
+          R"({"seq":0,"ok":)" + quoted(documents + "/Ardel") + "}",
+          R"({"seq":1,"ok":"/no/such"})",
+          R"({"shell":"allow_asset_folder","path":")" + folder + R"("})",
+          R"({"seq":2,"ok":)" + course(0, 0) + "}",
+          R"({"seq":3,"err":"There's already a folder called \"Biology Cells\" in )" + documents +
+              R"(/Ardel. Pick another name."})",
+          R"({"seq":4,"ok":{"assignmentId":1,"folder":"Essay 2","files":["task.pdf"],"course":)" + course(1, 1) +
+              "}}",
+          R"({"seq":5,"ok":)" + course(2, 1) + "}",
+          R"({"seq":6,"ok":)" + course(3, 1) + "}",
+          R"({"seq":7,"err":"No files to add."})",
+          R"({"seq":8,"err":"Choose a new folder name or an existing assignment."})",
+          R"({"seq":9,"err":"invalid args `paths` for command `add_course_files`: command add_course_files missing required key paths"})",
+      }));
   EXPECT_TRUE(fs::exists(folder + "/Essay 2/Brief/task.pdf"));
   EXPECT_TRUE(fs::exists(folder + "/task (2).pdf"));
 }
@@ -146,7 +149,8 @@ TEST_F(CatalogueCommandsTest, RefusedImportsAndPathCommands) {
       R"({"cmd":"import_course","args":{"folder":")" + missing + R"("}})",
       R"({"cmd":"import_course","args":{"folder":")" + home().home().string() + R"("}})",
       R"({"cmd":"import_course","args":{"folder":"/"}})",
-      R"({"cmd":"inspect_paths","args":{"paths":[")" + course().string() + R"(",")" + missing + R"(",")" + file + R"("]}})",
+      R"({"cmd":"inspect_paths","args":{"paths":[")" + course().string() + R"(",")" + missing + R"(",")" + file +
+          R"("]}})",
       R"({"cmd":"read_photo","args":{"path":")" + picture + R"("}})",
       R"({"cmd":"read_photo","args":{"path":")" + file + R"("}})",
       R"({"cmd":"list_courses"})",
@@ -158,8 +162,8 @@ TEST_F(CatalogueCommandsTest, RefusedImportsAndPathCommands) {
                 R"({"seq":2,"err":")" + broad + R"("})",
                 R"({"seq":3,"err":")" + broad + R"("})",
                 R"({"seq":4,"ok":[{"path":")" + course().string() + R"(","name":"course","isDir":true,"size":)" +
-                    std::to_string(folder_size(course())) +
-                    R"(},{"path":")" + file + R"(","name":"a.txt","isDir":false,"size":5}]})",
+                    std::to_string(folder_size(course())) + R"(},{"path":")" + file +
+                    R"(","name":"a.txt","isDir":false,"size":5}]})",
                 R"({"seq":5,"bytes":"iVBORw=="})",
                 R"({"seq":6,"err":"a.txt isn't a picture Ardel can read. Use a JPEG, PNG or screenshot."})",
                 R"({"seq":7,"ok":[]})",
@@ -168,13 +172,15 @@ TEST_F(CatalogueCommandsTest, RefusedImportsAndPathCommands) {
 
 TEST_F(CatalogueCommandsTest, PeeksAtPickedFilesOnTheBlockingPool) {
   std::vector<std::string> paths;
-  for (int i = 0; i < 8; ++i) paths.push_back(put(course() / ("n" + std::to_string(i) + ".txt"), "text " + std::to_string(i)).string());
+  for (int i = 0; i < 8; ++i)
+    paths.push_back(put(course() / ("n" + std::to_string(i) + ".txt"), "text " + std::to_string(i)).string());
   std::string list;
   for (const auto& p : paths) list += (list.empty() ? "" : ",") + quoted(p);
   const auto result = run({R"({"cmd":"peek_files","args":{"paths":[)" + list + "]}}"});
   std::string peeks;
   for (int i = 0; i < 6; ++i)
-    peeks += std::string(i ? "," : "") + R"({"name":"n)" + std::to_string(i) + R"(.txt","text":"text )" + std::to_string(i) + R"("})";
+    peeks += std::string(i ? "," : "") + R"({"name":"n)" + std::to_string(i) + R"(.txt","text":"text )" +
+             std::to_string(i) + R"("})";
   EXPECT_EQ(result.lines, Lines{R"({"seq":0,"ok":[)" + peeks + "]}"});
 }
 
@@ -191,11 +197,12 @@ TEST_F(CatalogueCommandsTest, FifosWhereFilesWereAreRefusedWithoutBlocking) {
       R"({"cmd":"read_text_file","args":{"fileId":1}})",
       R"({"cmd":"read_photo","args":{"path":")" + picture.string() + R"("}})",
   });
-  EXPECT_EQ(result.lines, (Lines{
-                              R"({"shell":"allow_asset_folder","path":")" + fs::canonical(course()).string() + R"("})",
-                              R"({"seq":0,"err":"Can't open )" + fs::canonical(text).string() + R"(: Not a regular file"})",
-                              R"({"seq":1,"err":"Can't read shot.png: Not a regular file"})",
-                          }));
+  EXPECT_EQ(result.lines,
+            (Lines{
+                R"({"shell":"allow_asset_folder","path":")" + fs::canonical(course()).string() + R"("})",
+                R"({"seq":0,"err":"Can't open )" + fs::canonical(text).string() + R"(: Not a regular file"})",
+                R"({"seq":1,"err":"Can't read shot.png: Not a regular file"})",
+            }));
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST_F(ClassFolderTest, NewClassFolderUnderTheDefaultBase) {
 
   auto again = prepare_class_folder("Biology: Cells?", std::nullopt, std::nullopt);
   ASSERT_FALSE(again.has_value());
-  EXPECT_EQ(again.error(), "There's already a folder called \"Biology Cells\" in " + documents() +
-                               "/Ardel. Pick another name.");
+  EXPECT_EQ(again.error(),
+            "There's already a folder called \"Biology Cells\" in " + documents() + "/Ardel. Pick another name.");
 }
 
 TEST_F(ClassFolderTest, StoresTheCanonicalFolderOfANewClass) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "intake/intake.hpp"
 #include "files/document_fixtures.hpp"
+#include "intake/intake.hpp"
 #include "intake_fixture.hpp"
 
 namespace ardel::intake {
@@ -50,12 +50,8 @@ TEST(LiesWithin, ComparesWholeComponents) {
 
 TEST(SplitLines, LineEnds) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
-      {"", {}},
-      {"a\r\nb\n", {"a", "b"}},
-      {"a\n\nb", {"a", "", "b"}},
-      {"\n\n", {"", ""}},
-      {"a\rb\r", {"a\rb\r"}},
-      {"last\r", {"last\r"}},
+      {"", {}},           {"a\r\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}},
+      {"\n\n", {"", ""}}, {"a\rb\r", {"a\rb\r"}},   {"last\r", {"last\r"}},
   };
   for (const auto& [text, lines] : cases) EXPECT_EQ(split_lines(text), lines) << text;
 }
@@ -90,8 +86,8 @@ TEST_F(CourseFilesTest, InspectsPaths) {
   EXPECT_EQ(folder->path, course().string() + "/");
   EXPECT_EQ(folder->name, "course");
   EXPECT_TRUE(folder->is_dir);
-  for (const std::string& nothing : {std::string("/"), (course() / "missing").string(), std::string(""),
-                                     course().string() + "/.."})
+  for (const std::string& nothing :
+       {std::string("/"), (course() / "missing").string(), std::string(""), course().string() + "/.."})
     EXPECT_FALSE(inspect_path(nothing).has_value()) << nothing;
 }
 
@@ -99,7 +95,8 @@ TEST_F(CourseFilesTest, PeeksAtTheFirstSixPaths) {
   std::string long_text;
   for (int i = 0; i < 3000; ++i) long_text += "\xc3\xa9";
   std::vector<std::string> paths{
-      put(course() / "long.txt", long_text).string(), course().string(),
+      put(course() / "long.txt", long_text).string(),
+      course().string(),
       (course() / "missing.md").string(),
       sized(course() / "huge.txt", kMaxPeekFileBytes + 1).string(),
       put(course() / "pic.png", "\x89PNG").string(),

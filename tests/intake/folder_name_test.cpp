@@ -18,7 +18,9 @@ TEST(FolderName, CleansWhatTheStudentTyped) {
       {"CON.txt", "CON.txt"},
       {"lpt4", "lpt4"},
       {"x\x01y\x7fz", "x y z"},
-      {"a\xc2\x85" "b", "a b"},            // U+0085 is white space and a control character
+      {"a\xc2\x85"
+       "b",
+       "a b"},                                   // U+0085 is white space and a control character
       {"\xe3\x80\x80wide\xe3\x80\x80", "wide"},  // ideographic space
       {"caf\xc3\xa9 <notes>", "caf\xc3\xa9 notes"},
       {". . x", ". x"},

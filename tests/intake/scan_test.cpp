@@ -67,18 +67,17 @@ TEST_F(ScanTest, DescribesEachFile) {
 
 TEST_F(ScanTest, SortsByBytesOfTheRelativePath) {
   for (const char* path : {"b.txt", "B.txt", "a/z.txt", "a.txt", "\xc3\xa9.txt", "a b.txt"}) put(course() / path);
-  EXPECT_EQ(rel_paths(), (std::vector<std::string>{"B.txt", "a b.txt", "a.txt", "a/z.txt", "b.txt",
-                                                   "\xc3\xa9.txt"}));
+  EXPECT_EQ(rel_paths(),
+            (std::vector<std::string>{"B.txt", "a b.txt", "a.txt", "a/z.txt", "b.txt", "\xc3\xa9.txt"}));
 }
 
 TEST_F(ScanTest, FilterSkipsHiddenLockAndBuildFolders) {
-  for (const char* path :
-       {".gitignore", "~$report.docx", ".git/config", "~old/a.txt", "node_modules/x/y.js",
-        "deep/__pycache__/m.pyc", "deep/er/venv/lib.py", "out/a.txt", "dist/b.js", "target/c",
-        ".venv/d.py", "Build/kept.txt", "Node_Modules/kept.js", "build", "deep/er/kept.md"})
+  for (const char* path : {".gitignore", "~$report.docx", ".git/config", "~old/a.txt", "node_modules/x/y.js",
+                           "deep/__pycache__/m.pyc", "deep/er/venv/lib.py", "out/a.txt", "dist/b.js", "target/c",
+                           ".venv/d.py", "Build/kept.txt", "Node_Modules/kept.js", "build", "deep/er/kept.md"})
     put(course() / path);
-  EXPECT_EQ(rel_paths(), (std::vector<std::string>{"Build/kept.txt", "Node_Modules/kept.js", "build",
-                                                   "deep/er/kept.md"}));
+  EXPECT_EQ(rel_paths(),
+            (std::vector<std::string>{"Build/kept.txt", "Node_Modules/kept.js", "build", "deep/er/kept.md"}));
 }
 
 TEST_F(ScanTest, StopsAtDepthFive) {
@@ -105,7 +104,8 @@ TEST_F(ScanTest, PassesOverLinksButFollowsTheScannedFolder) {
 TEST_F(ScanTest, CapsTheNumberOfFiles) {
   for (std::size_t total : {kMaxScanFiles, kMaxScanFiles + 1}) {
     fs::remove_all(course());
-    for (std::size_t i = 0; i < total; ++i) put(course() / ("f" + std::to_string(i / 100)) / (std::to_string(i) + ".txt"));
+    for (std::size_t i = 0; i < total; ++i)
+      put(course() / ("f" + std::to_string(i / 100)) / (std::to_string(i) + ".txt"));
     const FolderScan result = scan();
     EXPECT_EQ(result.files.size(), kMaxScanFiles);
     EXPECT_EQ(result.truncated, total > kMaxScanFiles);

@@ -51,20 +51,23 @@ TEST_F(AccountCommandsTest, SignedOutStudentSignsInAndSendsFeedback) {
       {{"method", "account"}, {"params", {{"token", "tok-1"}}}, {"result", {{"email", "sam@example.org"}}}},
       {{"method", "feedback"}, {"result", nullptr}},
   };
-  const auto answers = run(rules, {
-                                      {{"cmd", "account_status"}},
-                                      {{"cmd", "transcribe"}, {"args", {{"audio", "AAAA"}, {"mime", "audio/webm"}, {"seconds", 1.5}}}},
-                                      {{"cmd", "account_start"}, {"args", {{"email", "sam@example.org"}}}},
-                                      {{"cmd", "account_verify"}, {"args", {{"email", "sam@example.org"}, {"code", "123456"}}}},
-                                      {{"cmd", "send_feedback"}, {"args", {{"kind", "bug"}, {"text", "Board froze"}}}},
-                                      {{"cmd", "transcribe"}, {"args", {{"audio", "AAAA"}, {"mime", "audio/webm"}, {"seconds", "long"}}}},
-                                  });
+  const auto answers =
+      run(rules,
+          {
+              {{"cmd", "account_status"}},
+              {{"cmd", "transcribe"}, {"args", {{"audio", "AAAA"}, {"mime", "audio/webm"}, {"seconds", 1.5}}}},
+              {{"cmd", "account_start"}, {"args", {{"email", "sam@example.org"}}}},
+              {{"cmd", "account_verify"}, {"args", {{"email", "sam@example.org"}, {"code", "123456"}}}},
+              {{"cmd", "send_feedback"}, {"args", {{"kind", "bug"}, {"text", "Board froze"}}}},
+              {{"cmd", "transcribe"}, {"args", {{"audio", "AAAA"}, {"mime", "audio/webm"}, {"seconds", "long"}}}},
+          });
   EXPECT_EQ(answers.at(0), ok(0, nullptr));
   EXPECT_EQ(answers.at(1), err(1, "auth", "Sign in to use voice typing."));
   EXPECT_EQ(answers.at(2), ok(2, nullptr));
   EXPECT_EQ(answers.at(3), ok(3, {{"email", "sam@example.org"}}));
   EXPECT_EQ(answers.at(4), ok(4, nullptr));
-  EXPECT_EQ(answers.at(5)["err"].get<std::string>().rfind("invalid args `seconds` for command `transcribe`: ", 0), 0u)
+  EXPECT_EQ(answers.at(5)["err"].get<std::string>().rfind("invalid args `seconds` for command `transcribe`: ", 0),
+            0u)
       << answers.at(5);
 
   const auto requests = standin->requests();
@@ -76,9 +79,8 @@ TEST_F(AccountCommandsTest, SignedOutStudentSignsInAndSendsFeedback) {
 }
 
 TEST_F(AccountCommandsTest, SignOutIgnoresTheServiceAndAMissingComponentIsAnErrorValue) {
-  const auto signed_out =
-      run({{{"method", "signOut"}, {"error", {{"kind", "network"}, {"message", "offline"}}}}},
-          {{{"cmd", "account_sign_out"}}});
+  const auto signed_out = run({{{"method", "signOut"}, {"error", {{"kind", "network"}, {"message", "offline"}}}}},
+                              {{{"cmd", "account_sign_out"}}});
   EXPECT_EQ(signed_out.at(0), ok(0, nullptr));
 
   const auto missing = run(Json::array(), {{{"cmd", "account_start"}, {"args", {{"email", "a@b"}}}}},

@@ -66,7 +66,8 @@ class InvokeSession {
         seen_.push_back(nlohmann::json::parse(line, nullptr, false));
         return seen_.back();
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
       pollfd wait{output_, POLLIN, 0};
       if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;

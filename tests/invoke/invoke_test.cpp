@@ -26,21 +26,22 @@ TEST_P(InvokeLines, PrintsOneLinePerAnswerAndExitsWhenInputEnds) {
   EXPECT_EQ(run.lines, GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, InvokeLines,
-    ::testing::Values(
-        RunCase{"no_input", "", {}},
-        RunCase{"names_as_sent",
-                "{\"cmd\":\"List_courses\",\"args\":{}}\n{\"cmd\":\"list_courses \"}\n{\"cmd\":\"\",\"bytes\":\"AAE=\"}\n",
-                {R"({"seq":0,"err":"Command List_courses not found"})",
-                 R"({"seq":1,"err":"Command list_courses  not found"})", R"({"seq":2,"err":"Command  not found"})"}},
-        RunCase{"unusable_lines_and_blank_lines_keep_their_numbers",
-                "not json\n\n{\"args\":{}}\n{\"cmd\":\"x\",\"bytes\":\"!!\"}\n[1]",
-                {R"({"seq":0,"err":"input line is not a JSON object"})",
-                 R"({"seq":2,"err":"input line has no \"cmd\" text"})",
-                 R"({"seq":3,"err":"input line's \"bytes\" is not base64 text"})",
-                 R"({"seq":4,"err":"input line is not a JSON object"})"}}),
-    [](const auto& test_case) { return test_case.param.label; });
+INSTANTIATE_TEST_SUITE_P(Runs, InvokeLines,
+                         ::testing::Values(RunCase{"no_input", "", {}},
+                                           RunCase{"names_as_sent",
+                                                   "{\"cmd\":\"List_courses\",\"args\":{}}\n{\"cmd\":\"list_"
+                                                   "courses \"}\n{\"cmd\":\"\",\"bytes\":\"AAE=\"}\n",
+                                                   {R"({"seq":0,"err":"Command List_courses not found"})",
+                                                    R"({"seq":1,"err":"Command list_courses  not found"})",
+                                                    R"({"seq":2,"err":"Command  not found"})"}},
+                                           RunCase{
+                                               "unusable_lines_and_blank_lines_keep_their_numbers",
+                                               "not json\n\n{\"args\":{}}\n{\"cmd\":\"x\",\"bytes\":\"!!\"}\n[1]",
+                                               {R"({"seq":0,"err":"input line is not a JSON object"})",
+                                                R"({"seq":2,"err":"input line has no \"cmd\" text"})",
+                                                R"({"seq":3,"err":"input line's \"bytes\" is not base64 text"})",
+                                                R"({"seq":4,"err":"input line is not a JSON object"})"}}),
+                         [](const auto& test_case) { return test_case.param.label; });
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
@@ -54,7 +55,8 @@ TEST(Invoke, RefusesLinesNestingTooDeepOrTooLong) {
   input += R"({"cmd":"list_courses","args":{"x":)" + nested(kMaxJsonDepth - 2) + "}}\n";
   input += R"({"cmd":"list_courses","args":{"x":")" + std::string(invoke::kMaxLineBytes, 'a') + "\"}}\n";
   input += std::string(50'000, '[') + "\n";
-  input += R"({"cmd":"list_courses"})" "\n";
+  input += R"({"cmd":"list_courses"})"
+           "\n";
   const InvokeRun run = run_invoke(home, input);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.lines, (Lines{
@@ -89,7 +91,8 @@ TEST(Invoke, SetupFailureEndsWithStatus101AndTheText) {
 
 TEST(Invoke, RefusesUnknownOptions) {
   TempHome home;
-  for (const Lines& options : {Lines{"--credential-store", "keyring"}, Lines{"--frobnicate", "x"}, Lines{"--ai-component"}}) {
+  for (const Lines& options :
+       {Lines{"--credential-store", "keyring"}, Lines{"--frobnicate", "x"}, Lines{"--ai-component"}}) {
     const InvokeRun run = run_invoke(home, "", options);
     EXPECT_EQ(run.status, 2) << options.front();
     EXPECT_NE(run.errors.find("usage: ardel-invoke"), std::string::npos);

@@ -120,24 +120,32 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"nested_too_deep", "list_files",
                      R"({"courseId":3,"x":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
                      R"(err:"invalid args `courseId` for command `list_files`: nesting deeper than 256 levels")"},
-        ArgumentCase{"feedback_meta_too_deep", "send_feedback",
-                     R"({"kind":"bug","text":"t","meta":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
-                     R"(err:"invalid args `kind` for command `send_feedback`: nesting deeper than 256 levels")"},
-        ArgumentCase{"bytes_payload", "list_files", "\x01\x02", 
-                     R"(err:"invalid args `courseId` for command `list_files`: command list_files expected a value for key courseId but the IPC call used a bytes payload")",
-                     true},
-        ArgumentCase{"integer_as_digit_string", "list_files", R"({"courseId":"3"})",
-                     R"(err:"invalid args `courseId` for command `list_files`: invalid type: string \"3\", expected i64")"},
-        ArgumentCase{"integer_null", "list_files", R"({"courseId":null})",
-                     R"(err:"invalid args `courseId` for command `list_files`: invalid type: null, expected i64")"},
-        ArgumentCase{"integer_with_fraction", "list_files", R"({"courseId":1.5})",
-                     R"(err:"invalid args `courseId` for command `list_files`: invalid type: floating point `1.5`, expected i64")"},
-        ArgumentCase{"integer_above_range", "list_files", R"({"courseId":9223372036854775808})",
-                     R"(err:"invalid args `courseId` for command `list_files`: invalid value: integer `9223372036854775808`, expected i64")"},
-        ArgumentCase{"first_bad_argument_wins", "list_files", R"({"courseId":"a","assignmentId":"b"})",
-                     R"(err:"invalid args `courseId` for command `list_files`: invalid type: string \"a\", expected i64")"},
-        ArgumentCase{"optional_of_wrong_type", "list_files", R"({"courseId":1,"assignmentId":true})",
-                     R"(err:"invalid args `assignmentId` for command `list_files`: invalid type: boolean `true`, expected i64")"},
+        ArgumentCase{
+            "feedback_meta_too_deep", "send_feedback",
+            R"({"kind":"bug","text":"t","meta":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
+            R"(err:"invalid args `kind` for command `send_feedback`: nesting deeper than 256 levels")"},
+        ArgumentCase{
+            "bytes_payload", "list_files", "\x01\x02",
+            R"(err:"invalid args `courseId` for command `list_files`: command list_files expected a value for key courseId but the IPC call used a bytes payload")",
+            true},
+        ArgumentCase{
+            "integer_as_digit_string", "list_files", R"({"courseId":"3"})",
+            R"(err:"invalid args `courseId` for command `list_files`: invalid type: string \"3\", expected i64")"},
+        ArgumentCase{
+            "integer_null", "list_files", R"({"courseId":null})",
+            R"(err:"invalid args `courseId` for command `list_files`: invalid type: null, expected i64")"},
+        ArgumentCase{
+            "integer_with_fraction", "list_files", R"({"courseId":1.5})",
+            R"(err:"invalid args `courseId` for command `list_files`: invalid type: floating point `1.5`, expected i64")"},
+        ArgumentCase{
+            "integer_above_range", "list_files", R"({"courseId":9223372036854775808})",
+            R"(err:"invalid args `courseId` for command `list_files`: invalid value: integer `9223372036854775808`, expected i64")"},
+        ArgumentCase{
+            "first_bad_argument_wins", "list_files", R"({"courseId":"a","assignmentId":"b"})",
+            R"(err:"invalid args `courseId` for command `list_files`: invalid type: string \"a\", expected i64")"},
+        ArgumentCase{
+            "optional_of_wrong_type", "list_files", R"({"courseId":1,"assignmentId":true})",
+            R"(err:"invalid args `assignmentId` for command `list_files`: invalid type: boolean `true`, expected i64")"},
         ArgumentCase{"no_arguments_any_object", "list_courses", R"({"x":1})", "ok:[]"},
         ArgumentCase{"no_arguments_not_an_object", "list_courses", "7", "ok:[]"},
         ArgumentCase{"no_arguments_bytes", "list_courses", "\x01", "ok:[]", true},
@@ -145,22 +153,27 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(ok:{"event":null,"itemKey":"absent"})"},
         ArgumentCase{"json_value_any", "session_event", R"({"sessionId":1,"itemKey":"k","event":{"type":"flip"}})",
                      R"(ok:{"event":{"type":"flip"},"itemKey":"k"})"},
-        ArgumentCase{"json_value_missing", "session_event", R"({"sessionId":1})",
-                     R"(err:"invalid args `event` for command `session_event`: command session_event missing required key event")"},
+        ArgumentCase{
+            "json_value_missing", "session_event", R"({"sessionId":1})",
+            R"(err:"invalid args `event` for command `session_event`: command session_event missing required key event")"},
         ArgumentCase{"text_list", "add_course_files", R"({"courseId":1,"paths":["a",""]})", R"(ok:["a",""])"},
-        ArgumentCase{"text_list_bad_element", "add_course_files", R"({"courseId":1,"paths":["a",2]})",
-                     R"(err:"invalid args `paths` for command `add_course_files`: invalid type: integer `2`, expected a string")"},
-        ArgumentCase{"text_list_not_a_list", "add_course_files", R"({"courseId":1,"paths":"a"})",
-                     R"(err:"invalid args `paths` for command `add_course_files`: invalid type: string \"a\", expected a sequence")"},
+        ArgumentCase{
+            "text_list_bad_element", "add_course_files", R"({"courseId":1,"paths":["a",2]})",
+            R"(err:"invalid args `paths` for command `add_course_files`: invalid type: integer `2`, expected a string")"},
+        ArgumentCase{
+            "text_list_not_a_list", "add_course_files", R"({"courseId":1,"paths":"a"})",
+            R"(err:"invalid args `paths` for command `add_course_files`: invalid type: string \"a\", expected a sequence")"},
         ArgumentCase{"integer_list", "reorder_milestones", R"({"assignmentId":1,"ids":[3,1,2]})", "ok:[3,1,2]"},
-        ArgumentCase{"integer_list_null", "reorder_milestones", R"({"assignmentId":1,"ids":null})",
-                     R"(err:"invalid args `ids` for command `reorder_milestones`: invalid type: null, expected a sequence")"},
+        ArgumentCase{
+            "integer_list_null", "reorder_milestones", R"({"assignmentId":1,"ids":null})",
+            R"(err:"invalid args `ids` for command `reorder_milestones`: invalid type: null, expected a sequence")"},
         ArgumentCase{"record", "add_milestone", R"({"assignmentId":1,"milestone":{"title":"Draft"}})",
                      R"(ok:{"kind":"build","title":"Draft"})"},
         ArgumentCase{"record_missing_field", "add_milestone", R"({"assignmentId":1,"milestone":{"detail":"x"}})",
                      R"(err:"invalid args `milestone` for command `add_milestone`: missing field `title`")"},
-        ArgumentCase{"record_wrong_type", "add_milestone", R"({"assignmentId":1,"milestone":5})",
-                     R"(err:"invalid args `milestone` for command `add_milestone`: invalid type: integer `5`, expected struct NewMilestone")"}),
+        ArgumentCase{
+            "record_wrong_type", "add_milestone", R"({"assignmentId":1,"milestone":5})",
+            R"(err:"invalid args `milestone` for command `add_milestone`: invalid type: integer `5`, expected struct NewMilestone")"}),
     [](const auto& test_case) { return test_case.param.label; });
 
 // ---- answers ----------------------------------------------------------------------------
@@ -171,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"text_error", "class_base", R"({"base":"/nope"})", R"(err:"Can't use /nope")"},
         ArgumentCase{"error_value", "course_model", R"({"courseId":1})",
                      R"(err:{"kind":"not_found","message":"No such course"})"},
-        ArgumentCase{"database_failure_as_text", "remove_course", R"({"courseId":1})", R"(err:"database is locked")"},
+        ArgumentCase{"database_failure_as_text", "remove_course", R"({"courseId":1})",
+                     R"(err:"database is locked")"},
         ArgumentCase{"database_failure_as_value", "delete_assessment", R"({"id":1})",
                      R"(err:{"kind":"server","message":"database is locked"})"},
         ArgumentCase{"aborted_without_error_form", "inspect_paths", R"({"paths":[]})",
@@ -181,12 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"raw_bytes", "read_file_bytes", R"({"fileId":1})", std::string("bytes:\x00\xff", 8)},
         ArgumentCase{"async_arguments", "read_course", R"({"courseId":2,"force":false})",
                      R"(ok:{"courseId":2,"force":false})"},
-        ArgumentCase{"async_bool_wrong_type", "read_course", R"({"courseId":2,"force":"yes"})",
-                     R"(err:"invalid args `force` for command `read_course`: invalid type: string \"yes\", expected a boolean")"},
+        ArgumentCase{
+            "async_bool_wrong_type", "read_course", R"({"courseId":2,"force":"yes"})",
+            R"(err:"invalid args `force` for command `read_course`: invalid type: string \"yes\", expected a boolean")"},
         ArgumentCase{"number_whole", "transcribe", R"({"audio":"","mime":"audio/webm","seconds":3})", "ok:3.0"},
-        ArgumentCase{"number_as_text", "transcribe", R"({"audio":"","mime":"audio/webm","seconds":"3"})",
-                     R"(err:"invalid args `seconds` for command `transcribe`: invalid type: string \"3\", expected f64")"},
-        ArgumentCase{"optional_json_value_missing", "send_feedback", R"({"kind":"bug","text":"t"})", R"(ok:"absent")"},
+        ArgumentCase{
+            "number_as_text", "transcribe", R"({"audio":"","mime":"audio/webm","seconds":"3"})",
+            R"(err:"invalid args `seconds` for command `transcribe`: invalid type: string \"3\", expected f64")"},
+        ArgumentCase{"optional_json_value_missing", "send_feedback", R"({"kind":"bug","text":"t"})",
+                     R"(ok:"absent")"},
         ArgumentCase{"optional_json_value_given", "send_feedback", R"({"kind":"bug","text":"t","meta":{"a":1}})",
                      R"(ok:{"a":1})"},
         ArgumentCase{"async_no_arguments", "account_status", "[]", "ok:null"},
@@ -233,8 +250,9 @@ TEST_F(DispatchTest, BadArgumentOfAnAsynchronousCommandIsAnsweredByItsTask) {
   ASSERT_TRUE(dispatch("read_course", R"({"courseId":"1","force":true})"));
   const auto received = answers.wait_for(1);
   ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].answer,
-            R"(err:"invalid args `courseId` for command `read_course`: invalid type: string \"1\", expected i64")");
+  EXPECT_EQ(
+      received[0].answer,
+      R"(err:"invalid args `courseId` for command `read_course`: invalid type: string \"1\", expected i64")");
   EXPECT_NE(received[0].thread, std::this_thread::get_id());
 }
 

@@ -40,9 +40,12 @@ class RecordingHost final : public shell::Host {
 //! "ok:TEXT", "err:TEXT" or "bytes:RAW".
 inline std::string shown(const shell::Answer& answer) {
   switch (answer.kind) {
-    case shell::Answer::Kind::Json: return "ok:" + answer.body;
-    case shell::Answer::Kind::Error: return "err:" + answer.body;
-    case shell::Answer::Kind::Bytes: return "bytes:" + answer.body;
+    case shell::Answer::Kind::Json:
+      return "ok:" + answer.body;
+    case shell::Answer::Kind::Error:
+      return "err:" + answer.body;
+    case shell::Answer::Kind::Bytes:
+      return "bytes:" + answer.body;
   }
   return "?";
 }

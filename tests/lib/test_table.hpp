@@ -20,7 +20,8 @@ struct Gate {
     for (std::size_t i = 0; i < waiters; ++i) channel.try_send(asio::error_code(), 0);
   }
   static constexpr std::size_t kCapacity = 256;
-  asio::experimental::concurrent_channel<void(asio::error_code, int)> channel;  // asio 1.22 needs a value beside the code
+  asio::experimental::concurrent_channel<void(asio::error_code, int)>
+      channel;  // asio 1.22 needs a value beside the code
   std::atomic<std::size_t> waiting{0};
 };
 
@@ -49,12 +50,13 @@ inline std::span<const Command> test_table() {
                    [](const CommandContext&, std::int64_t, std::optional<std::string> key, Json event) {
                      return Json{{"itemKey", decoded_value(key)}, {"event", event}};
                    }),
-      sync_command("add_course_files", ErrorForm::Text, args(integer("courseId"), text_list("paths")),
-                   [](const CommandContext&, std::int64_t, std::vector<std::string> paths) { return Json(paths); }),
-      sync_command("reorder_milestones", ErrorForm::Value,
-                   args(integer("assignmentId"), integer_list("ids")),
+      sync_command(
+          "add_course_files", ErrorForm::Text, args(integer("courseId"), text_list("paths")),
+          [](const CommandContext&, std::int64_t, std::vector<std::string> paths) { return Json(paths); }),
+      sync_command("reorder_milestones", ErrorForm::Value, args(integer("assignmentId"), integer_list("ids")),
                    [](const CommandContext&, std::int64_t, std::vector<std::int64_t> ids) { return Json(ids); }),
-      sync_command("add_milestone", ErrorForm::Value, args(integer("assignmentId"), arg<NewMilestone>("milestone")),
+      sync_command("add_milestone", ErrorForm::Value,
+                   args(integer("assignmentId"), arg<NewMilestone>("milestone")),
                    [](const CommandContext&, std::int64_t, NewMilestone milestone) {
                      return Json{{"title", milestone.title}, {"kind", milestone.kind}};
                    }),
@@ -90,10 +92,10 @@ inline std::span<const Command> test_table() {
                     [](const CommandContext&, std::string, std::string, double seconds) -> asio::awaitable<Json> {
                       co_return Json(seconds);
                     }),
-      async_command("send_feedback", ErrorForm::Value, args(text("kind"), text("text"), optional_json_value("meta")),
-                    [](const CommandContext&, std::string, std::string, std::optional<Json> meta) -> asio::awaitable<Json> {
-                      co_return decoded_value(meta);
-                    }),
+      async_command("send_feedback", ErrorForm::Value,
+                    args(text("kind"), text("text"), optional_json_value("meta")),
+                    [](const CommandContext&, std::string, std::string,
+                       std::optional<Json> meta) -> asio::awaitable<Json> { co_return decoded_value(meta); }),
       async_command("account_status", ErrorForm::Value, no_args(),
                     [](const CommandContext&) -> asio::awaitable<Expected<Unit, AiError>> { co_return Unit{}; }),
       async_command("wait_for_gate", ErrorForm::Value, args(text("name")),

@@ -12,14 +12,14 @@ using testing::DecodeCase;
 using testing::expect_decodes;
 using testing::from_value;
 
-CallRecord call(std::optional<std::string> route, std::int64_t input_tokens,
-                std::optional<double> cost, std::optional<std::string> error) {
-  return CallRecord{std::move(route), "ardel", "m1", "chat", input_tokens, 20, 3, 4,
-                    cost, 812, true, std::move(error)};
+CallRecord call(std::optional<std::string> route, std::int64_t input_tokens, std::optional<double> cost,
+                std::optional<std::string> error) {
+  return CallRecord{std::move(route), "ardel", "m1", "chat", input_tokens, 20, 3, 4, cost, 812, true,
+                    std::move(error)};
 }
 
-#define CALL_FIELDS                                                                  \
-  R"("providerId":"ardel","model":"m1","mode":"chat","outputTokens":20,)"            \
+#define CALL_FIELDS                                                       \
+  R"("providerId":"ardel","model":"m1","mode":"chat","outputTokens":20,)" \
   R"("cacheReadTokens":3,"cacheWriteTokens":4,"latencyMs":812,"ok":true)"
 
 TEST(CallRecordsFromJson, Cases) {
@@ -35,11 +35,9 @@ TEST(CallRecordsFromJson, Cases) {
           {"negative_tokens_taken", R"([{"inputTokens":-5,"unknown":{"a":[1]},)" CALL_FIELDS "}]",
            Calls{call(std::nullopt, -5, std::nullopt, std::nullopt)}},
           {"empty_list", "[]", Calls{}},
-          {"positional_twelve",
-           R"([[null,"ardel","m1","chat",10,20,3,4,null,812,true,null]])",
+          {"positional_twelve", R"([[null,"ardel","m1","chat",10,20,3,4,null,812,true,null]])",
            Calls{call(std::nullopt, 10, std::nullopt, std::nullopt)}},
-          {"beyond_signed_range",
-           R"([{"inputTokens":18446744073709551615,)" CALL_FIELDS "}]",
+          {"beyond_signed_range", R"([{"inputTokens":18446744073709551615,)" CALL_FIELDS "}]",
            "invalid value: integer `18446744073709551615`, expected i64"},
           {"fraction_in_second_of_three",
            R"([{"inputTokens":1,)" CALL_FIELDS R"(},{"inputTokens":1,"latencyMs":812.5,)"
@@ -70,8 +68,7 @@ TEST(CallRecordsFromJson, Cases) {
            "invalid type: integer `1`, expected a boolean"},
           {"not_a_list", "{}", "invalid type: map, expected a sequence"},
           {"null_is_not_a_list", "null", "invalid type: null, expected a sequence"},
-          {"element_not_a_record", R"(["x"])",
-           "invalid type: string \"x\", expected struct CallRecord"},
+          {"element_not_a_record", R"(["x"])", "invalid type: string \"x\", expected struct CallRecord"},
           {"empty_positional_reports_one", "[[]]",
            "invalid length 1, expected struct CallRecord with 12 elements"},
           {"short_positional", R"([[null,"a","m","c",1,1,1,1,null,1,true]])",
@@ -87,18 +84,14 @@ TEST(AiErrorFromJson, Cases) {
       {
           {"kind_outside_the_table", R"({"kind":"rate_limit","message":"Slow down"})",
            AiError{"rate_limit", "Slow down", {}}},
-          {"with_calls",
-           R"({"calls":[{"inputTokens":10,)" CALL_FIELDS R"(}],"kind":"server","message":"m"})",
+          {"with_calls", R"({"calls":[{"inputTokens":10,)" CALL_FIELDS R"(}],"kind":"server","message":"m"})",
            AiError{"server", "m", {call(std::nullopt, 10, std::nullopt, std::nullopt)}}},
-          {"repeated_key_keeps_later", R"({"kind":"a","message":"m","kind":"b"})",
-           AiError{"b", "m", {}}},
+          {"repeated_key_keeps_later", R"({"kind":"a","message":"m","kind":"b"})", AiError{"b", "m", {}}},
           {"two_element_array", R"(["auth","Sign in"])", AiError{"auth", "Sign in", {}}},
           {"three_element_array", R"(["auth","Sign in",[]])", AiError{"auth", "Sign in", {}}},
-          {"one_element_array", R"(["auth"])",
-           "invalid length 1, expected struct AiError with 3 elements"},
+          {"one_element_array", R"(["auth"])", "invalid length 1, expected struct AiError with 3 elements"},
           {"empty_array", "[]", "invalid length 0, expected struct AiError with 3 elements"},
-          {"calls_null", R"({"kind":"k","message":"m","calls":null})",
-           "invalid type: null, expected a sequence"},
+          {"calls_null", R"({"kind":"k","message":"m","calls":null})", "invalid type: null, expected a sequence"},
           {"bad_call_fails_all", R"({"kind":"k","message":"m","calls":[{"ok":true}]})",
            "missing field `providerId`"},
           {"plain_string", R"("boom")", "invalid type: string \"boom\", expected struct AiError"},
@@ -111,8 +104,7 @@ TEST(AiErrorFromJson, Cases) {
 TEST(AccountFromJson, Cases) {
   expect_decodes<Account>(
       {
-          {"other_keys_ignored", R"({"email":"a@b.c","plan":"pro","seats":[1]})",
-           Account{"a@b.c"}},
+          {"other_keys_ignored", R"({"email":"a@b.c","plan":"pro","seats":[1]})", Account{"a@b.c"}},
           {"positional", R"(["a@b.c"])", Account{"a@b.c"}},
           {"null", "null", "invalid type: null, expected struct Account"},
           {"email_missing", R"({"mail":"a@b.c"})", "missing field `email`"},

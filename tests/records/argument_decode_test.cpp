@@ -30,16 +30,12 @@ TEST(NewMilestoneDecoding, Cases) {
           {"detail_null", R"({"title":"T","detail":null})", "invalid type: null, expected a string"},
           {"concepts_a_text", R"({"title":"T","concepts":"recursion"})",
            "invalid type: string \"recursion\", expected a sequence"},
-          {"concept_a_number", R"({"title":"T","concepts":[1]})",
-           "invalid type: integer `1`, expected a string"},
-          {"concepts_sort_first", R"({"title":4,"concepts":null})",
-           "invalid type: null, expected a sequence"},
-          {"bad_kind_before_missing_title", R"({"kind":5})",
-           "invalid type: integer `5`, expected a string"},
+          {"concept_a_number", R"({"title":"T","concepts":[1]})", "invalid type: integer `1`, expected a string"},
+          {"concepts_sort_first", R"({"title":4,"concepts":null})", "invalid type: null, expected a sequence"},
+          {"bad_kind_before_missing_title", R"({"kind":5})", "invalid type: integer `5`, expected a string"},
           {"missing_title", R"({"detail":"D"})", "missing field `title`"},
           {"empty_array", "[]", "invalid length 0, expected struct NewMilestone with 5 elements"},
-          {"six_elements", R"(["T","","","build",[],0])",
-           "invalid length 6, expected fewer elements in array"},
+          {"six_elements", R"(["T","","","build",[],0])", "invalid length 6, expected fewer elements in array"},
           {"null", "null", "invalid type: null, expected struct NewMilestone"},
       },
       decode_value_text<NewMilestone>);
@@ -53,8 +49,7 @@ TEST(NewMilestonesFromJson, Cases) {
           {"in_order", R"([{"title":"A"},{"title":"B","kind":"test"}])",
            Plan{{"A", "", "", "build", {}}, {"B", "", "", "test", {}}}},
           {"missing_milestones", "null", "invalid type: null, expected a sequence"},
-          {"third_without_title", R"([{"title":"A"},{"title":"B"},{"detail":"C"}])",
-           "missing field `title`"},
+          {"third_without_title", R"([{"title":"A"},{"title":"B"},{"detail":"C"}])", "missing field `title`"},
       },
       from_value<Plan>(new_milestones_from_json));
 }
@@ -85,8 +80,7 @@ TEST(UnitEditDecoding, Cases) {
           {"no_concepts_left", R"({"id":2,"title":" ","starts":null,"ends":"E","concepts":[]})",
            UnitEdit{2, " ", {}, "E", {}}},
           {"missing_concepts", R"({"id":2,"title":"U"})", "missing field `concepts`"},
-          {"title_null", R"({"id":2,"title":null,"concepts":[]})",
-           "invalid type: null, expected a string"},
+          {"title_null", R"({"id":2,"title":null,"concepts":[]})", "invalid type: null, expected a string"},
           {"positional_short", R"([2,"U",null,null])",
            "invalid length 4, expected struct UnitEdit with 5 elements"},
           {"a_string", R"("u")", "invalid type: string \"u\", expected struct UnitEdit"},
@@ -105,8 +99,7 @@ TEST(AssessmentEditDecoding, Cases) {
            AssessmentEdit{{}, 3, "Q", "quiz", {}, {}, {}}},
           {"positional_six", R"([null,3,"Q","quiz",null,null])",
            "invalid length 6, expected struct AssessmentEdit with 7 elements"},
-          {"course_required_with_id", R"({"id":2,"title":"Q","kind":"quiz"})",
-           "missing field `courseId`"},
+          {"course_required_with_id", R"({"id":2,"title":"Q","kind":"quiz"})", "missing field `courseId`"},
           {"title_before_kind", R"({"courseId":3})", "missing field `title`"},
           {"no_default_kind", R"({"courseId":3,"title":"Q"})", "missing field `kind`"},
           {"weight_a_number", R"({"courseId":3,"title":"Q","kind":"k","weight":20})",
@@ -128,8 +121,7 @@ TEST(PhotosDecoding, Cases) {
            Photos{{{"image/bmp", "AA=="}}}},
           {"four_decode", R"([["a","b"],["a","b"],["a","b"],["a","b"]])",
            Photos{std::vector<Photo>(4, Photo{"a", "b"})}},
-          {"one_object", R"({"mediaType":"image/png","data":"AA=="})",
-           "invalid type: map, expected a sequence"},
+          {"one_object", R"({"mediaType":"image/png","data":"AA=="})", "invalid type: map, expected a sequence"},
           {"without_data", R"([{"mediaType":"image/png"}])", "missing field `data`"},
           {"without_both", R"([{}])", "missing field `mediaType`"},
       },
@@ -141,13 +133,10 @@ TEST(DoodleLibraryDecoding, Cases) {
   expect_decodes<Library>(
       {
           {"empty", "[]", Library{}},
-          {"label_ignored", R"([{"id":"cat","tags":["animal"],"label":7}])",
-           Library{{"cat", {"animal"}}}},
-          {"tags_a_text", R"([{"id":"cat","tags":"cat"}])",
-           "invalid type: string \"cat\", expected a sequence"},
+          {"label_ignored", R"([{"id":"cat","tags":["animal"],"label":7}])", Library{{"cat", {"animal"}}}},
+          {"tags_a_text", R"([{"id":"cat","tags":"cat"}])", "invalid type: string \"cat\", expected a sequence"},
           {"id_a_number", R"([{"id":5,"tags":[]}])", "invalid type: integer `5`, expected a string"},
-          {"positional_short", R"([["cat"]])",
-           "invalid length 1, expected struct DoodleEntry with 2 elements"},
+          {"positional_short", R"([["cat"]])", "invalid length 1, expected struct DoodleEntry with 2 elements"},
       },
       decode_value_text<Library>);
 }
@@ -161,8 +150,7 @@ TEST(ArgumentValueDecoding, ScalarsNameWhatTheyExpect) {
             "invalid type: string \"2\", expected i64");
   EXPECT_EQ(decode_json<std::optional<std::string>>(Json::parse("null")).value(), std::nullopt);
   EXPECT_EQ(decode_json<double>(Json::parse("[]")).error(), "invalid type: sequence, expected f64");
-  EXPECT_EQ(decode_json<Json>(Json::parse(R"({"b":1,"a":null})")).value(),
-            Json::parse(R"({"a":null,"b":1})"));
+  EXPECT_EQ(decode_json<Json>(Json::parse(R"({"b":1,"a":null})")).value(), Json::parse(R"({"a":null,"b":1})"));
 }
 
 }  // namespace

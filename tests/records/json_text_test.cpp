@@ -19,9 +19,7 @@ struct TextCase {
 
 class JsonTextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(JsonTextTest, WritesCompactText) {
-  EXPECT_EQ(to_json_text(GetParam().value), GetParam().text);
-}
+TEST_P(JsonTextTest, WritesCompactText) { EXPECT_EQ(to_json_text(GetParam().value), GetParam().text); }
 
 const TextCase kTextCases[] = {
     {"whole_real_keeps_fraction", 2.0, "2.0"},

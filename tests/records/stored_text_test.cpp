@@ -63,9 +63,7 @@ TEST(StoredColumns, UnreadableShapesReadAsEmpty) {
 
 TEST(StoredColumns, RepeatedKeysFailOnlyInsideRecords) {
   EXPECT_EQ(decode_stored_json<Json>(R"({"a":1,"a":2})").value(), Json::parse(R"({"a":2})"));
-  EXPECT_EQ(decode_stored_json<std::vector<Question>>(
-                R"([{"id":"a","text":"T","kind":"k","kind":"k"}])")
-                .error(),
+  EXPECT_EQ(decode_stored_json<std::vector<Question>>(R"([{"id":"a","text":"T","kind":"k","kind":"k"}])").error(),
             "duplicate field `kind`");
 }
 

@@ -40,8 +40,7 @@ TEST(CatalogueWriters, GoldenTexts) {
       {"course_nulls", reply(bare_course()),
        R"({"id":4,"name":"Calculus","code":null,"folder":"/home/s/Calculus","fileCount":0,)"
        R"("assignmentCount":0,"syllabusFileId":null})"},
-      {"course_list",
-       reply(std::vector<Course>{Course{1, "A", "MA1", "/a", 3, 1, 9}, bare_course()}),
+      {"course_list", reply(std::vector<Course>{Course{1, "A", "MA1", "/a", 3, 1, 9}, bare_course()}),
        R"([{"id":1,"name":"A","code":"MA1","folder":"/a","fileCount":3,"assignmentCount":1,)"
        R"("syllabusFileId":9},{"id":4,"name":"Calculus","code":null,"folder":"/home/s/Calculus",)"
        R"("fileCount":0,"assignmentCount":0,"syllabusFileId":null}])"},
@@ -70,10 +69,15 @@ TEST(CatalogueWriters, GoldenTexts) {
        R"("name":"Calculus","code":null,"folder":"/home/s/Calculus","fileCount":0,)"
        R"("assignmentCount":0,"syllabusFileId":null}})"},
       {"course_read_report",
-       [] { return course_read_report_to_json(CourseReadReport{3, 2, 1, 4, {"Lab: missing field `title`"}, {}}); },
+       [] {
+         return course_read_report_to_json(CourseReadReport{3, 2, 1, 4, {"Lab: missing field `title`"}, {}});
+       },
        R"({"units":3,"assessments":2,"assignmentsRead":1,"skipped":4,)"
        R"("problems":["Lab: missing field `title`"],"notes":[]})"},
-      {"generated_lesson", [] { return generated_lesson_to_json(GeneratedLesson{"l1", {"n"}}); },
+      {"generated_lesson",
+       [] {
+         return generated_lesson_to_json(GeneratedLesson{"l1", {"n"}});
+       },
        R"({"id":"l1","notes":["n"]})"},
       {"text_lines_empty", reply(TextLines{{}, false}), R"({"lines":[],"truncated":false})"},
   });
@@ -97,9 +101,7 @@ TEST(SplitLines, Cases) {
   }
 }
 
-Milestone milestone() {
-  return Milestone{5, 0, "Outline", "", "", "build", {"Loops"}, "todo", {}};
-}
+Milestone milestone() { return Milestone{5, 0, "Outline", "", "", "build", {"Loops"}, "todo", {}}; }
 
 TEST(AssignmentWriters, GoldenTexts) {
   const WorkNote note{11, "src/main.c", 3, "int x;", "Name it", "fix", "open", 1700000000};
@@ -119,9 +121,12 @@ TEST(AssignmentWriters, GoldenTexts) {
        R"({"id":5,"position":0,"title":"Outline","detail":"","doneWhen":"","kind":"build",)"
        R"("concepts":["Loops"],"status":"todo","doneAt":null})"},
       {"setup_state",
-       reply(SetupState{2, "planned", {Question{"q1", "Which?", "choice", {"a"}, true}},
+       reply(SetupState{2,
+                        "planned",
+                        {Question{"q1", "Which?", "choice", {"a"}, true}},
                         Json::parse(R"({"q1":"a","own_words":null})"),
-                        Json::parse(R"({"summary":"S","inScope":["1"]})"), {milestone()}}),
+                        Json::parse(R"({"summary":"S","inScope":["1"]})"),
+                        {milestone()}}),
        R"({"assignmentId":2,"status":"planned","questions":[{"id":"q1","text":"Which?",)"
        R"("kind":"choice","choices":["a"],"required":true}],"answers":{"own_words":null,"q1":"a"},)"
        R"("scope":{"inScope":["1"],"summary":"S"},"milestones":[{"id":5,"position":0,)"
@@ -132,17 +137,19 @@ TEST(AssignmentWriters, GoldenTexts) {
       {"setup_progress", reply(SetupProgress{2, "new", 0, 0, {}}),
        R"({"assignmentId":2,"status":"new","done":0,"total":0,"current":null})"},
       {"course_model_never_read",
-       reply(CourseModel{{}, {}, {}, {}, {}, {},
-                         {CourseModelAssignment{3, "Lab", "Lab", {}, {}, {}, {}, false}}}),
+       reply(CourseModel{{}, {}, {}, {}, {}, {}, {CourseModelAssignment{3, "Lab", "Lab", {}, {}, {}, {}, false}}}),
        R"({"title":null,"code":null,"term":null,"readAt":null,"units":[],"assessments":[],)"
        R"("assignments":[{"id":3,"name":"Lab","folder":"Lab","summary":null,"questions":[],)"
        R"("assessmentId":null,"due":null,"read":false}]})"},
       {"course_model_read",
-       reply(CourseModel{"CS", "C1", "Fall", 1700000000,
+       reply(CourseModel{"CS",
+                         "C1",
+                         "Fall",
+                         1700000000,
                          {records::Unit{1, "Loops", "2026-01-05", {}, "", {Concept{9, "for"}}}},
                          {Assessment{2, "Quiz", "quiz", "2026-02-01T23:59", {}, {"Loops"}, 3}},
-                         {CourseModelAssignment{3, "Lab", "Lab", "S", {ReadQuestion{"1", "T", {}}}, 2,
-                                                "2026-02-01T23:59", true}}}),
+                         {CourseModelAssignment{
+                             3, "Lab", "Lab", "S", {ReadQuestion{"1", "T", {}}}, 2, "2026-02-01T23:59", true}}}),
        R"({"title":"CS","code":"C1","term":"Fall","readAt":1700000000,"units":[{"id":1,)"
        R"("title":"Loops","starts":"2026-01-05","ends":null,"summary":"","concepts":[{"id":9,)"
        R"("name":"for"}]}],"assessments":[{"id":2,"title":"Quiz","kind":"quiz",)"

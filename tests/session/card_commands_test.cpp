@@ -45,7 +45,8 @@ TEST_F(CardCommandsTest, RatingsScheduleCardsExactly) {
   std::vector<Json> calls;
   for (const auto& c : cases) {
     add_card(c.name, course, c.interval, c.ease);
-    for (const char* rating : c.ratings) calls.push_back(call("review_card", {{"cardId", c.name}, {"rating", rating}}));
+    for (const char* rating : c.ratings)
+      calls.push_back(call("review_card", {{"cardId", c.name}, {"rating", rating}}));
   }
   calls.push_back(call("review_card", {{"cardId", "no-such-card"}, {"rating", "easy"}}));
   const std::int64_t before = seconds_now();
@@ -79,10 +80,11 @@ TEST_F(CardCommandsTest, DueCardsAreListedOldestFirstAndCountedBeyondTheLimit) {
                         call("due_count", Json::object()), call("due_count", {{"courseId", chem}}),
                         call("due_cards", {{"courseId", 1.0}}), call("due_count", {{"courseId", "1"}})});
   EXPECT_EQ(few.at(0), Json::parse(R"([
-    {"id":"chem-older","courseId":2,"concept":"c","front":"f","back":"b","dueAt":)" + std::to_string(now - 900) +
+    {"id":"chem-older","courseId":2,"concept":"c","front":"f","back":"b","dueAt":)" +
+                                   std::to_string(now - 900) +
                                    R"(,"intervalDays":0.0,"reps":0},
-    {"id":"bio-old","courseId":1,"concept":"c","front":"f","back":"b","dueAt":)" + std::to_string(now - 500) +
-                                   R"(,"intervalDays":0.0,"reps":0}])"));
+    {"id":"bio-old","courseId":1,"concept":"c","front":"f","back":"b","dueAt":)" +
+                                   std::to_string(now - 500) + R"(,"intervalDays":0.0,"reps":0}])"));
   ASSERT_EQ(few.at(1).size(), 1u);
   EXPECT_EQ(few.at(1)[0]["id"], "bio-old");
   EXPECT_EQ(few.at(2), 2);

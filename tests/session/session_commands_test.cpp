@@ -32,9 +32,9 @@ TEST_F(SessionCommandsTest, ViewReadsEveryItemWhateverItsStoredJson) {
   add_item(session, 3, R"({"type":"text"})", "42", std::nullopt, 1004);
   add_event(session, "done_claim");
 
-  const auto answers = run({call("session_view", {{"sessionId", session}}), call("session_view", {{"sessionId", 99}}),
-                            call("latest_session", {{"courseId", course}}),
-                            call("latest_session", {{"courseId", 99}})});
+  const auto answers =
+      run({call("session_view", {{"sessionId", session}}), call("session_view", {{"sessionId", 99}}),
+           call("latest_session", {{"courseId", course}}), call("latest_session", {{"courseId", 99}})});
   const Json expected = Json::parse(R"({"id":1,"courseId":1,"assignmentId":null,"track":"course","milestone":null,
     "claimPending":false,"startedAt":1000,"endedAt":null,"summary":null,"items":[
     {"key":"s1-0","say":null,"blocks":[],"wrapUp":false,"handoff":null,"workInEditor":null,"milestone":null,
@@ -62,8 +62,8 @@ TEST_F(SessionCommandsTest, LatestSessionIsTheNewestOnTheCourseTrackOpenOrEnded)
   add_session(course, "assignment", essay);
   const std::int64_t only_assignments = add_course("Chem");
   add_session(only_assignments, "assignment", essay);
-  const auto answers =
-      run({call("latest_session", {{"courseId", course}}), call("latest_session", {{"courseId", only_assignments}})});
+  const auto answers = run(
+      {call("latest_session", {{"courseId", course}}), call("latest_session", {{"courseId", only_assignments}})});
   EXPECT_EQ(answers.at(0)["id"], ended);
   EXPECT_EQ(answers.at(0)["endedAt"], 5);
   EXPECT_EQ(answers.at(1), nullptr);
@@ -84,7 +84,9 @@ TEST_F(SessionCommandsTest, EventsAreStoredWithTheirSentences) {
   add_item(session, 2, "[]", "not json");
   add_card("c1", course);
   const EventCase cases[] = {
-      {"s1-0", {{"type", "rate"}, {"blockId", "c1"}, {"rating", "easy"}}, "rate",
+      {"s1-0",
+       {{"type", "rate"}, {"blockId", "c1"}, {"rating", "easy"}},
+       "rate",
        "rated a flashcard on chain rule \"easy\""},
       {"s1-0", {{"type", "rate"}, {"blockId", "c2"}}, "rate", "rated a flashcard on chain rule \"\""},
       {"s1-0", {{"type", "hint"}, {"step", 2}}, "hint", "opened hint step 2 on chain rule"},
@@ -92,25 +94,39 @@ TEST_F(SessionCommandsTest, EventsAreStoredWithTheirSentences) {
       {"s1-0", {{"type", "hint"}, {"step", -3}}, "hint", "opened hint step -3 on chain rule"},
       {nullptr, {{"type", "hint"}, {"step", "2"}}, "hint", "opened hint step 1"},
       {"s1-0", {{"type", "flip"}}, "flip", "turned over a flashcard on chain rule"},
-      {"s1-0", {{"type", "answer"}, {"blockId", "q1"}, {"correct", true}}, "answer",
+      {"s1-0",
+       {{"type", "answer"}, {"blockId", "q1"}, {"correct", true}},
+       "answer",
        "answered a check on chain rule: right"},
-      {"s1-0", {{"type", "answer"}, {"blockId", "q1"}, {"correct", "true"}}, "answer",
+      {"s1-0",
+       {{"type", "answer"}, {"blockId", "q1"}, {"correct", "true"}},
+       "answer",
        "answered a check on chain rule: wrong"},
       {"s1-1", {{"type", "answer"}, {"correct", true}}, "answer", "answered a check: right"},
       {"s1-2", {{"type", "open-source"}}, "open-source", "opened a source"},
       {"s9-9", {{"type", "open-source"}}, "open-source", "opened a source"},
-      {nullptr, {{"type", "request"}, {"text", "why?"}, {"photos", 2}}, "request",
+      {nullptr,
+       {{"type", "request"}, {"text", "why?"}, {"photos", 2}},
+       "request",
        "sent 2 photos of their work: \"why?\""},
-      {nullptr, {{"type", "request"}, {"text", "why?"}, {"photos", 1}}, "request",
+      {nullptr,
+       {{"type", "request"}, {"text", "why?"}, {"photos", 1}},
+       "request",
        "sent a photo of their work: \"why?\""},
       {nullptr, {{"type", "request"}, {"text", "why?"}, {"photos", 0}}, "request", "asked: \"why?\""},
       {nullptr, {{"type", "request"}, {"text", "why?"}, {"photos", 1.5}}, "request", "asked: \"why?\""},
       {"s1-0", {{"type", "request"}, {"text", 5}}, "request", "asked: \"\""},
-      {nullptr, {{"type", "work_check"}, {"summary", "no new notes"}}, "work_check",
+      {nullptr,
+       {{"type", "work_check"}, {"summary", "no new notes"}},
+       "work_check",
        "asked you to check their saved files: no new notes"},
-      {nullptr, {{"type", "done_claim"}, {"milestone", "Outline"}}, "done_claim",
+      {nullptr,
+       {{"type", "done_claim"}, {"milestone", "Outline"}},
+       "done_claim",
        "said they finished the milestone \"Outline\""},
-      {nullptr, {{"type", "milestone_done"}, {"milestone", "Outline"}}, "milestone_done",
+      {nullptr,
+       {{"type", "milestone_done"}, {"milestone", "Outline"}},
+       "milestone_done",
        "the milestone \"Outline\" was confirmed done"},
       {"s1-0", {{"type", "doodle"}}, "doodle", "doodle"},
       {nullptr, {{"type", 3}}, "other", "other"},
@@ -118,9 +134,9 @@ TEST_F(SessionCommandsTest, EventsAreStoredWithTheirSentences) {
   };
   std::vector<Json> calls;
   for (const auto& c : cases)
-    calls.push_back(call("session_event", {{"sessionId", session},
-                                           {"itemKey", c.item_key ? Json(c.item_key) : Json(nullptr)},
-                                           {"event", c.event}}));
+    calls.push_back(call(
+        "session_event",
+        {{"sessionId", session}, {"itemKey", c.item_key ? Json(c.item_key) : Json(nullptr)}, {"event", c.event}}));
   calls.push_back(call("session_event", {{"sessionId", 99}, {"itemKey", nullptr}, {"event", {{"type", "flip"}}}}));
   const auto answers = run(calls);
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(answers.at(static_cast<int>(i)), nullptr) << i;
@@ -158,7 +174,7 @@ TEST_F(SessionCommandsTest, AnswersMoveTheMasteryOfTheItemsConcept) {
       {"q1", true, 0.35, 1, 1},        // first right answer
       {"q2", true, 0.5775, 2, 2},      // first to another block
       {"q3", false, 0.462, 3, 2},      // wrong
-      {"q1", true, 0.5158, 4, 3},     // right, but q1 was answered before
+      {"q1", true, 0.5158, 4, 3},      // right, but q1 was answered before
       {nullptr, true, 0.68527, 5, 4},  // no block id: always first
   };
   for (const auto& step : cells) {
@@ -170,9 +186,11 @@ TEST_F(SessionCommandsTest, AnswersMoveTheMasteryOfTheItemsConcept) {
     EXPECT_EQ(value<std::int64_t>("SELECT attempts FROM mastery WHERE concept = 'cells'"), step.attempts);
     EXPECT_EQ(value<std::int64_t>("SELECT correct FROM mastery WHERE concept = 'cells'"), step.correct_count);
   }
-  run({call("session_event", {{"sessionId", session}, {"itemKey", "s1-1"},
+  run({call("session_event", {{"sessionId", session},
+                              {"itemKey", "s1-1"},
                               {"event", {{"type", "answer"}, {"blockId", "q1"}, {"correct", false}}}}),
-       call("session_event", {{"sessionId", session}, {"itemKey", "s1-2"},
+       call("session_event", {{"sessionId", session},
+                              {"itemKey", "s1-2"},
                               {"event", {{"type", "answer"}, {"blockId", "q1"}, {"correct", true}}}})});
   EXPECT_DOUBLE_EQ(value<double>("SELECT score FROM mastery WHERE concept = 'genes'"), 0.0);
   EXPECT_EQ(value<std::int64_t>("SELECT attempts FROM mastery WHERE concept = 'genes'"), 1);

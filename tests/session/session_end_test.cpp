@@ -17,8 +17,8 @@ class SessionEndTest : public SessionDbTest {
     add_item(id, 0, "[]", R"({"action":"student","text":"hi"})");
     add_item(id, 1, R"([{"type":"flashcard","id":"c1","front":"F","back":"B"}])",
              R"({"action":"explain","concept":"cells","say":"Look"})");
-    sql().execute("INSERT OR IGNORE INTO cards (id, course_id, concept, front, back) VALUES ('c1', ?1, '', '', '')",
-                  course);
+    sql().execute(
+        "INSERT OR IGNORE INTO cards (id, course_id, concept, front, back) VALUES ('c1', ?1, '', '', '')", course);
     add_event(id, "answer", R"({"blockId":"q1","correct":true})");
     return id;
   }
@@ -37,11 +37,13 @@ TEST_F(SessionEndTest, AReflectionWritesTheSummaryNotebookAndPlanOnce) {
   const std::int64_t id = session_with_move();
   sql().execute("INSERT INTO notebooks (course_id, text) VALUES (?1, '- old')", course);
   const auto answers = run_in_order(
-      {reflect_rule({{"did", {"drew cells"}}, {"nextTime", "genes"}, {"notebook", "- rewritten"}, {"plan", "p1"}})},
+      {reflect_rule(
+          {{"did", {"drew cells"}}, {"nextTime", "genes"}, {"notebook", "- rewritten"}, {"plan", "p1"}})},
       {call("end_session", {{"sessionId", id}}), call("end_session", {{"sessionId", id}}),
        call("end_session", {{"sessionId", 99}})});
-  const Json summary = {{"minutes", 2}, {"moves", 2},         {"checksRight", 1},    {"checks", 1},
-                        {"cardsAdded", 1}, {"did", {"drew cells"}}, {"nextTime", "genes"}};
+  const Json summary = {{"minutes", 2},       {"moves", 2},      {"checksRight", 1},
+                        {"checks", 1},        {"cardsAdded", 1}, {"did", {"drew cells"}},
+                        {"nextTime", "genes"}};
   EXPECT_EQ(answers.at(0), summary);
   EXPECT_EQ(answers.at(1), summary);
   EXPECT_EQ(answers.at(2), error("not_found", "No such session"));
@@ -54,14 +56,17 @@ TEST_F(SessionEndTest, AReflectionWritesTheSummaryNotebookAndPlanOnce) {
   EXPECT_EQ(input["minutes"], 2);
   EXPECT_EQ(input["notebook"], "- old");
   EXPECT_EQ(input["events"], Json::array({"answer"}));
-  EXPECT_EQ(input["moves"], Json::parse(R"([{"action":"explain","concept":"cells","focus":null,"reply":null,"say":"Look"}])"));
+  EXPECT_EQ(input["moves"],
+            Json::parse(R"([{"action":"explain","concept":"cells","focus":null,"reply":null,"say":"Look"}])"));
   EXPECT_EQ(input["mastery"], Json::array());
   EXPECT_TRUE(sent[0]["reflection"].contains("model"));
 
   EXPECT_EQ(value<std::string>("SELECT text FROM notebooks WHERE course_id = ?1", course), "- rewritten");
   EXPECT_EQ(column("plan", id), "p1");
   EXPECT_NE(ended_at(id), std::nullopt);
-  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM model_calls WHERE route = 'reflection' AND purpose = 'session'"), 1);
+  EXPECT_EQ(
+      value<std::int64_t>("SELECT COUNT(*) FROM model_calls WHERE route = 'reflection' AND purpose = 'session'"),
+      1);
 }
 
 TEST_F(SessionEndTest, ABoardWithoutDirectorMovesClosesWithoutTheModelEvenSignedOut) {
@@ -69,7 +74,8 @@ TEST_F(SessionEndTest, ABoardWithoutDirectorMovesClosesWithoutTheModelEvenSigned
   add_item(id, 0, "[]", R"({"action":"student","text":"hi"})");
   add_item(id, 1, "[]", R"({"action":"work_check","check":{}})");
   const auto answers = run_in_order({}, {call("end_session", {{"sessionId", id}})}, false);
-  EXPECT_EQ(answers.at(0), Json({{"minutes", 1}, {"moves", 2}, {"checksRight", 0}, {"checks", 0}, {"cardsAdded", 0}}));
+  EXPECT_EQ(answers.at(0),
+            Json({{"minutes", 1}, {"moves", 2}, {"checksRight", 0}, {"checks", 0}, {"cardsAdded", 0}}));
   EXPECT_TRUE(requests("reflect").empty());
   EXPECT_NE(column("summary", id), std::nullopt);
 }
@@ -95,13 +101,23 @@ TEST_F(SessionEndTest, WhatAReflectionLeavesOut) {
   const ReflectionCase cases[] = {
       {"error_reply_closes_with_statistics",
        {{"error", {{"kind", "rate_limit"}, {"message", "slow down"}, {"calls", {call_record()}}}}},
-       Json(Json::value_t::discarded), nullptr, "- old", 1},
+       Json(Json::value_t::discarded),
+       nullptr,
+       "- old",
+       1},
       {"no_data", {{"result", {{"calls", "not a list"}}}}, nullptr, nullptr, "- old", 0},
       {"wrong_shapes_and_blank_notebook",
        {{"result", {{"data", {{"did", "drew"}, {"nextTime", 5}, {"notebook", " \n "}, {"plan", 3}}}}}},
-       nullptr, nullptr, "- old", 0},
-      {"did_with_a_number", {{"result", {{"data", {{"did", {"a", 1}}, {"nextTime", "t"}, {"notebook", "new"}}}}}},
-       nullptr, "t", "new", 0},
+       nullptr,
+       nullptr,
+       "- old",
+       0},
+      {"did_with_a_number",
+       {{"result", {{"data", {{"did", {"a", 1}}, {"nextTime", "t"}, {"notebook", "new"}}}}}},
+       nullptr,
+       "t",
+       "new",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

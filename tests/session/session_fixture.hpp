@@ -15,8 +15,8 @@
 #include "db/db.hpp"
 #include "invoke/invoke_session.hpp"
 #include "invoke/run_invoke.hpp"
-#include "support/standin.hpp"
 #include "support/db_fixture.hpp"
+#include "support/standin.hpp"
 #include "support/temp_home.hpp"
 
 namespace ardel::testing {
@@ -53,7 +53,8 @@ class SessionDbTest : public ::testing::Test {
   }
   //! A board item stored with exactly these texts.
   void add_item(std::int64_t session_id, std::int64_t position, const std::string& blocks, const std::string& move,
-                std::optional<std::string> say = std::nullopt, std::optional<std::int64_t> created_at = std::nullopt) {
+                std::optional<std::string> say = std::nullopt,
+                std::optional<std::int64_t> created_at = std::nullopt) {
     sql().execute(
         "INSERT INTO board_items (key, session_id, position, say, blocks, move, created_at)"
         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
@@ -62,8 +63,8 @@ class SessionDbTest : public ::testing::Test {
   }
   void add_event(std::int64_t session_id, const std::string& kind, const std::string& payload = "{}",
                  std::optional<std::int64_t> at = std::nullopt) {
-    sql().execute("INSERT INTO events (session_id, kind, payload, text, at) VALUES (?1, ?2, ?3, ?2, ?4)", session_id,
-                  kind, payload, at.value_or(seconds_now()));
+    sql().execute("INSERT INTO events (session_id, kind, payload, text, at) VALUES (?1, ?2, ?3, ?2, ?4)",
+                  session_id, kind, payload, at.value_or(seconds_now()));
   }
   void add_card(const std::string& id, std::int64_t course_id, double interval = 0, double ease = 2.5,
                 std::optional<std::int64_t> due_at = std::nullopt) {
@@ -128,14 +129,16 @@ class SessionDbTest : public ::testing::Test {
     return sent;
   }
 
-  static Json call(const std::string& name, Json arguments) { return {{"cmd", name}, {"args", std::move(arguments)}}; }
+  static Json call(const std::string& name, Json arguments) {
+    return {{"cmd", name}, {"args", std::move(arguments)}};
+  }
   static Json error(const std::string& kind, const std::string& message) {
     return {{"err", {{"kind", kind}, {"message", message}}}};
   }
   static Json call_record() {
-    return {{"providerId", "ardel"}, {"model", "m"}, {"mode", "text"}, {"inputTokens", 10}, {"outputTokens", 20},
-            {"cacheReadTokens", 0}, {"cacheWriteTokens", 0}, {"costUsd", 0.5}, {"latencyMs", 7}, {"ok", true},
-            {"error", nullptr}};
+    return {{"providerId", "ardel"}, {"model", "m"},         {"mode", "text"},        {"inputTokens", 10},
+            {"outputTokens", 20},    {"cacheReadTokens", 0}, {"cacheWriteTokens", 0}, {"costUsd", 0.5},
+            {"latencyMs", 7},        {"ok", true},           {"error", nullptr}};
   }
 };
 

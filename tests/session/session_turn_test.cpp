@@ -35,12 +35,17 @@ class SessionTurnTest : public SessionDbTest {
 TEST_F(SessionTurnTest, ATurnRecordsTheStudentAndStoresTheDirectorsItem) {
   const Json blocks = Json::parse(R"([{"type":"flashcard","id":"f1","front":"Cell","back":"Unit of life"},
                                       {"type":"quiz","id":"q1"}])");
-  const auto answers = run_in_order(
-      {director_rule({{"action", "explain"}, {"concept", "cells"}, {"say", "Cells!"}, {"notebook", "  likes cells \n"},
-                      {"milestoneId", 99}, {"doneTitle", "Made up"}, {"nextTitle", "Next"}},
-                     blocks)},
-      {step(session, {{"request", "  why cells?  "}, {"typed", true}, {"photos", {photo()}}}),
-       step(session, {{"request", " \t "}, {"review", true}})});
+  const auto answers =
+      run_in_order({director_rule({{"action", "explain"},
+                                   {"concept", "cells"},
+                                   {"say", "Cells!"},
+                                   {"notebook", "  likes cells \n"},
+                                   {"milestoneId", 99},
+                                   {"doneTitle", "Made up"},
+                                   {"nextTitle", "Next"}},
+                                  blocks)},
+                   {step(session, {{"request", "  why cells?  "}, {"typed", true}, {"photos", {photo()}}}),
+                    step(session, {{"request", " \t "}, {"review", true}})});
   const Json& view = answers.at(1);
   ASSERT_TRUE(view.contains("items")) << view;
   ASSERT_EQ(view["items"].size(), 4u);
@@ -71,11 +76,13 @@ TEST_F(SessionTurnTest, ATurnRecordsTheStudentAndStoresTheDirectorsItem) {
   EXPECT_EQ(sent[1]["context"]["moves"].size(), 1u);
   EXPECT_EQ(sent[1]["photos"], Json::array());
 
-  EXPECT_EQ(value<std::string>("SELECT move FROM board_items WHERE key = 's1-1'"),
-            R"({"action":"explain","concept":"cells","milestoneId":null,"notebook":"  likes cells \n","say":"Cells!"})");
+  EXPECT_EQ(
+      value<std::string>("SELECT move FROM board_items WHERE key = 's1-1'"),
+      R"({"action":"explain","concept":"cells","milestoneId":null,"notebook":"  likes cells \n","say":"Cells!"})");
   EXPECT_EQ(value<std::string>("SELECT group_concat(id || ':' || concept, ' ') FROM cards"), "f1:cells");
   EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM events WHERE kind = 'request'"), 1);
-  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM model_calls WHERE route = 'director' AND purpose = 'session'"), 2);
+  EXPECT_EQ(
+      value<std::int64_t>("SELECT COUNT(*) FROM model_calls WHERE route = 'director' AND purpose = 'session'"), 2);
   EXPECT_TRUE(requests("tidyNotebook").empty());
 }
 
@@ -92,7 +99,9 @@ TEST_F(SessionTurnTest, RefusedPhotosAndUnknownSessionsWriteNothing) {
   EXPECT_EQ(answers.at(3), error("bad_request", "That photo couldn't be read. Try again."));
   EXPECT_EQ(answers.at(4), error("not_found", "No such session"));
   EXPECT_EQ(answers.at(5), error("bad_request", "That picture type isn't supported. Try a JPEG or PNG."));
-  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM board_items") + value<std::int64_t>("SELECT COUNT(*) FROM events"), 0);
+  EXPECT_EQ(
+      value<std::int64_t>("SELECT COUNT(*) FROM board_items") + value<std::int64_t>("SELECT COUNT(*) FROM events"),
+      0);
   EXPECT_TRUE(requests("directorStep").empty());
 }
 
@@ -155,8 +164,8 @@ TEST_F(SessionTurnTest, TheContextCarriesTheCourseModelAndTheAssignment) {
   sql().execute("INSERT INTO course_meta (course_id, title, code) VALUES (?1, 'Biology', 'BIO 1')", course);
   const auto unit = [&](int position, const char* title, std::optional<std::string> starts,
                         std::optional<std::string> ends, std::vector<std::string> concepts) {
-    sql().execute("INSERT INTO units (course_id, position, title, starts, ends) VALUES (?1, ?2, ?3, ?4, ?5)", course,
-                  position, title, starts, ends);
+    sql().execute("INSERT INTO units (course_id, position, title, starts, ends) VALUES (?1, ?2, ?3, ?4, ?5)",
+                  course, position, title, starts, ends);
     const std::int64_t id = sql().last_insert_rowid();
     for (std::size_t i = 0; i < concepts.size(); ++i)
       sql().execute("INSERT INTO concepts (unit_id, position, name) VALUES (?1, ?2, ?3)", id,
@@ -165,11 +174,15 @@ TEST_F(SessionTurnTest, TheContextCarriesTheCourseModelAndTheAssignment) {
   unit(0, "Past", "2000-01-01", "2000-12-31", {"atoms"});
   unit(1, "Now", "2001-01-01", std::nullopt, {"cells", "genes"});
   unit(2, "Exam units", "9000-01-01", std::nullopt, {"cells", "tissue"});
-  for (const auto& [position, title, due] : std::vector<std::tuple<int, std::string, std::string>>{
-           {0, "Old quiz", "2000-01-01"}, {1, "Exam", "9999-01-01T10:00"}, {2, "Lab", "9999-02-01"},
-           {3, "Essay", "9999-03-01"}, {4, "Late", "9999-04-01"}})
-    sql().execute("INSERT INTO assessments (course_id, position, title, due, unit_titles) VALUES (?1, ?2, ?3, ?4, ?5)",
-                  course, position, title, due, position == 1 ? R"(["Exam units","Now"])" : "[]");
+  for (const auto& [position, title, due] :
+       std::vector<std::tuple<int, std::string, std::string>>{{0, "Old quiz", "2000-01-01"},
+                                                              {1, "Exam", "9999-01-01T10:00"},
+                                                              {2, "Lab", "9999-02-01"},
+                                                              {3, "Essay", "9999-03-01"},
+                                                              {4, "Late", "9999-04-01"}})
+    sql().execute(
+        "INSERT INTO assessments (course_id, position, title, due, unit_titles) VALUES (?1, ?2, ?3, ?4, ?5)",
+        course, position, title, due, position == 1 ? R"(["Exam units","Now"])" : "[]");
   const std::int64_t essay = add_assignment(course, "essay");
   sql().execute(
       "UPDATE assignments SET questions = ?1, assessment_id = 2 WHERE id = ?2",
@@ -210,8 +223,9 @@ TEST_F(SessionTurnTest, AClaimIsConfirmedOnceTheDirectorHasAnsweredIt) {
   const std::int64_t chem = sql().last_insert_rowid();
   const std::int64_t essay = add_assignment(chem, "essay");
   sql().execute("INSERT INTO assignment_setup (assignment_id, scope) VALUES (?1, '{\"summary\":\"s\"}')", essay);
-  sql().execute("INSERT INTO milestones (assignment_id, position, title) VALUES (?1, 0, 'Outline'), (?1, 1, 'Draft')",
-                essay);
+  sql().execute(
+      "INSERT INTO milestones (assignment_id, position, title) VALUES (?1, 0, 'Outline'), (?1, 1, 'Draft')",
+      essay);
   const std::int64_t id = add_session(chem, "assignment", essay);
 
   const auto answers = run_in_order({director_rule({{"action", "explain"}}, Json::array())},

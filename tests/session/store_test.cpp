@@ -15,7 +15,8 @@ class SessionStoreTest : public SessionDbTest {
   std::int64_t course = add_course("Bio");
 
   std::vector<std::string> moves_of(std::int64_t session_id) {
-    db::Statement rows = sql().prepare("SELECT key || ' ' || move FROM board_items WHERE session_id = ?1 ORDER BY position");
+    db::Statement rows =
+        sql().prepare("SELECT key || ' ' || move FROM board_items WHERE session_id = ?1 ORDER BY position");
     rows.bind_all(session_id);
     std::vector<std::string> moves;
     while (rows.step()) moves.push_back(rows.get<std::string>(0));
@@ -34,12 +35,13 @@ TEST_F(SessionStoreTest, StudentItemsAreKeyedByPositionAndARepeatIsOneItem) {
   session::insert_board_item(sql(), seven, course, session::board_item_count(sql(), seven), std::nullopt,
                              Json::array(), {{"action", "explain"}});
   session::append_student_item(sql(), seven, "why?", {"data:image/png;base64,BB=="});
-  EXPECT_EQ(moves_of(seven), (std::vector<std::string>{
-                                 R"(s7-0 {"action":"student","text":"why?"})",
-                                 R"(s7-1 {"action":"student","photos":["data:image/png;base64,AA=="],"text":"why?"})",
-                                 R"(s7-2 {"action":"student","photos":["data:image/png;base64,BB=="],"text":"why?"})",
-                                 R"(s7-3 {"action":"explain"})",
-                                 R"(s7-4 {"action":"student","photos":["data:image/png;base64,BB=="],"text":"why?"})"}));
+  EXPECT_EQ(moves_of(seven),
+            (std::vector<std::string>{
+                R"(s7-0 {"action":"student","text":"why?"})",
+                R"(s7-1 {"action":"student","photos":["data:image/png;base64,AA=="],"text":"why?"})",
+                R"(s7-2 {"action":"student","photos":["data:image/png;base64,BB=="],"text":"why?"})",
+                R"(s7-3 {"action":"explain"})",
+                R"(s7-4 {"action":"student","photos":["data:image/png;base64,BB=="],"text":"why?"})"}));
   const ItemSlot next = session::board_item_count(sql(), seven);
   EXPECT_EQ(next.key, "s7-5");
   EXPECT_EQ(next.position, 5);
@@ -62,8 +64,9 @@ TEST_F(SessionStoreTest, FlashcardBlocksBecomeCardsOnce) {
                              {{"concept", "cells"}});
   session::insert_board_item(sql(), id, course, session::board_item_count(sql(), id), std::nullopt,
                              Json("not a list"), {{"concept", 5}});
-  EXPECT_EQ(value<std::string>("SELECT group_concat(id || ':' || course_id || ':' || concept || ':' || front || ':' || back, ' ')"
-                               " FROM (SELECT * FROM cards ORDER BY id)"),
+  EXPECT_EQ(value<std::string>(
+                "SELECT group_concat(id || ':' || course_id || ':' || concept || ':' || front || ':' || back, ' ')"
+                " FROM (SELECT * FROM cards ORDER BY id)"),
             "c1:1:cells:F:B s1-0:1:cells:: taken:2:c:f:b");
   EXPECT_EQ(value<std::string>("SELECT blocks FROM board_items WHERE key = 's1-1'"), R"("not a list")");
 }
@@ -152,7 +155,8 @@ TEST_F(SessionStoreTest, SessionsResumeWhileActiveAndEndAtTheirLastActivity) {
   session::store_session_end(sql(), fresh, {{"n", 2}}, std::nullopt);
   EXPECT_GE(ended_at, now);
   EXPECT_EQ(value<std::int64_t>("SELECT ended_at FROM sessions WHERE id = ?1", fresh), 7);
-  EXPECT_EQ(value<std::string>("SELECT summary || ' ' || plan FROM sessions WHERE id = ?1", fresh), R"({"n":2} plan A)");
+  EXPECT_EQ(value<std::string>("SELECT summary || ' ' || plan FROM sessions WHERE id = ?1", fresh),
+            R"({"n":2} plan A)");
 }
 
 TEST_F(SessionStoreTest, RecentActivityStartsAtTheMilestoneBoundary) {
@@ -173,12 +177,14 @@ TEST_F(SessionStoreTest, RecentActivityStartsAtTheMilestoneBoundary) {
 
   const auto window = session::recent_session_context(sql(), id, 14, true, 2);
   EXPECT_EQ(window.events, (std::vector<std::string>{"milestone_done", "hint"}));
-  EXPECT_EQ(window.moves, (std::vector<Json>{
-                              {{"action", "milestone_done"}, {"concept", nullptr}},
-                              {{"action", "quiz"}, {"concept", "b"}},
-                              {{"action", "explain"}, {"concept", nullptr}, {"focus", nullptr}, {"say", nullptr}, {"reply", nullptr}},
-                              {{"action", "sketch"}, {"concept", nullptr}, {"focus", nullptr}, {"say", nullptr}, {"reply", nullptr}},
-                              {{"action", "quiz"}, {"concept", "c"}, {"focus", nullptr}, {"say", nullptr}, {"reply", nullptr}}}));
+  EXPECT_EQ(
+      window.moves,
+      (std::vector<Json>{
+          {{"action", "milestone_done"}, {"concept", nullptr}},
+          {{"action", "quiz"}, {"concept", "b"}},
+          {{"action", "explain"}, {"concept", nullptr}, {"focus", nullptr}, {"say", nullptr}, {"reply", nullptr}},
+          {{"action", "sketch"}, {"concept", nullptr}, {"focus", nullptr}, {"say", nullptr}, {"reply", nullptr}},
+          {{"action", "quiz"}, {"concept", "c"}, {"focus", nullptr}, {"say", nullptr}, {"reply", nullptr}}}));
 
   const auto whole = session::recent_session_context(sql(), id, 2, false, std::nullopt);
   EXPECT_EQ(whole.events, (std::vector<std::string>{"milestone_done", "hint"}));

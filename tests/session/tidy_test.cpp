@@ -14,7 +14,10 @@ namespace {
 class TidyNotebookTest : public CourseAiTest {
  protected:
   void write_notebook(const std::string& text) {
-    run_sql([&](db::Connection& sql) { session::replace_notebook(sql, course_id, text); return 0; });
+    run_sql([&](db::Connection& sql) {
+      session::replace_notebook(sql, course_id, text);
+      return 0;
+    });
   }
   std::string notebook() {
     return run_sql([&](db::Connection& sql) { return session::notebook_text(sql, course_id); });
@@ -39,13 +42,21 @@ struct TidyCase {
 TEST_F(TidyNotebookTest, RewritesTheNotebookUnlessThereIsNothingToKeep) {
   const TidyCase cases[] = {
       {"blank_notebook_asks_nothing", " \n\t", tidy_rule({{"data", {{"notebook", "new"}}}}), " \n\t", 0, {}},
-      {"trimmed_rewrite", "- a\n- b", tidy_rule({{"data", {{"notebook", "  - a\n- c\n"}}}, {"calls", {call_json()}}}),
-       "- a\n- c", 1, {"reflection/milestone"}},
+      {"trimmed_rewrite",
+       "- a\n- b",
+       tidy_rule({{"data", {{"notebook", "  - a\n- c\n"}}}, {"calls", {call_json()}}}),
+       "- a\n- c",
+       1,
+       {"reflection/milestone"}},
       {"blank_rewrite_keeps_the_notebook", "- a", tidy_rule({{"data", {{"notebook", " \n "}}}}), "- a", 1, {}},
       {"no_data", "- a", tidy_rule({{"notebook", "top level"}}), "- a", 1, {}},
-      {"error_reply_is_dropped", "- a",
-       {{"method", "tidyNotebook"}, {"error", {{"kind", "rate_limit"}, {"message", "m"}, {"calls", {call_json()}}}}},
-       "- a", 1, {"reflection/milestone"}},
+      {"error_reply_is_dropped",
+       "- a",
+       {{"method", "tidyNotebook"},
+        {"error", {{"kind", "rate_limit"}, {"message", "m"}, {"calls", {call_json()}}}}},
+       "- a",
+       1,
+       {"reflection/milestone"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +85,10 @@ TEST_F(TidyNotebookTest, LinesAppendedWhileTheModelWorksAreKept) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(requests("tidyNotebook").size(), 1u);
   EXPECT_EQ(requests("tidyNotebook")[0]["input"]["next"], nullptr);
-  run_sql([&](db::Connection& sql) { session::append_to_notebook(sql, course_id, "new line"); return 0; });
+  run_sql([&](db::Connection& sql) {
+    session::append_to_notebook(sql, course_id, "new line");
+    return 0;
+  });
   ASSERT_TRUE(pending.get());
   EXPECT_EQ(notebook(), "- tidy\n- new line");
 }

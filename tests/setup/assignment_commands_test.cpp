@@ -56,30 +56,36 @@ TEST_F(AssignmentCommandsTest, MilestonesAreAddedEditedReorderedAndCounted) {
   };
   const int imported = session.send(call("import_course", {{"folder", folder.string()}}));
   ASSERT_TRUE(session.answer(imported).value().contains("ok"));
-  expect_answers(session, {
-      {progress, ok({entry(1, "new", 0, 0, nullptr), entry(2, "new", 0, 0, nullptr)})},
-      {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "  Outline\n"}}}}), ok(1)},
-      {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Draft"}, {"kind", "write"}}}}), ok(2)},
-      {call("add_milestone", {{"assignmentId", 1}, {"milestone", {"Revise", "", "", "build", {"style"}}}}), ok(3)},
-      {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", " \t"}}}}),
-       error("bad_request", "Give the milestone a name.")},
-      {call("add_milestone", {{"assignmentId", 9}, {"milestone", {{"title", "x"}}}}),
-       error("server", "FOREIGN KEY constraint failed")},
-      {call("edit_milestone", {{"edit", {{"id", 2}, {"status", "done"}}}}), ok(nullptr)},
-      {call("edit_milestone", {{"edit", {{"id", 1}, {"title", " "}, {"detail", " d "}, {"status", "skipped"}}}}),
-       ok(nullptr)},
-      {progress, ok({entry(1, "new", 1, 2, "Revise"), entry(2, "new", 0, 0, nullptr)})},
-      {call("reorder_milestones", {{"assignmentId", 1}, {"ids", {3, 1}}}), ok(nullptr)},
-      {call("delete_milestone", {{"id", 2}}), ok(nullptr)},
-      {call("delete_milestone", {{"id", 2}}), ok(nullptr)},
-      {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Submit"}}}}), ok(4)},
-      {call("restart_assignment", {{"assignmentId", 1}, {"milestoneId", 1}}), ok(nullptr)},
-      {progress, ok({entry(1, "new", 0, 3, "Revise"), entry(2, "new", 0, 0, nullptr)})},
-      {call("restart_assignment", {{"assignmentId", 7}}), error("not_found", "No such assignment")},
-      {call("restart_assignment", {{"assignmentId", 2}, {"milestoneId", 1}}), error("not_found", "No such milestone")},
-      {call("restart_assignment", {{"assignmentId", 1}, {"milestoneId", nullptr}}), ok(nullptr)},
-      {call("reorder_milestones", {{"assignmentId", 2}, {"ids", {1, 3, 4}}}), ok(nullptr)},
-  });
+  expect_answers(
+      session,
+      {
+          {progress, ok({entry(1, "new", 0, 0, nullptr), entry(2, "new", 0, 0, nullptr)})},
+          {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "  Outline\n"}}}}), ok(1)},
+          {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Draft"}, {"kind", "write"}}}}),
+           ok(2)},
+          {call("add_milestone", {{"assignmentId", 1}, {"milestone", {"Revise", "", "", "build", {"style"}}}}),
+           ok(3)},
+          {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", " \t"}}}}),
+           error("bad_request", "Give the milestone a name.")},
+          {call("add_milestone", {{"assignmentId", 9}, {"milestone", {{"title", "x"}}}}),
+           error("server", "FOREIGN KEY constraint failed")},
+          {call("edit_milestone", {{"edit", {{"id", 2}, {"status", "done"}}}}), ok(nullptr)},
+          {call("edit_milestone",
+                {{"edit", {{"id", 1}, {"title", " "}, {"detail", " d "}, {"status", "skipped"}}}}),
+           ok(nullptr)},
+          {progress, ok({entry(1, "new", 1, 2, "Revise"), entry(2, "new", 0, 0, nullptr)})},
+          {call("reorder_milestones", {{"assignmentId", 1}, {"ids", {3, 1}}}), ok(nullptr)},
+          {call("delete_milestone", {{"id", 2}}), ok(nullptr)},
+          {call("delete_milestone", {{"id", 2}}), ok(nullptr)},
+          {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Submit"}}}}), ok(4)},
+          {call("restart_assignment", {{"assignmentId", 1}, {"milestoneId", 1}}), ok(nullptr)},
+          {progress, ok({entry(1, "new", 0, 3, "Revise"), entry(2, "new", 0, 0, nullptr)})},
+          {call("restart_assignment", {{"assignmentId", 7}}), error("not_found", "No such assignment")},
+          {call("restart_assignment", {{"assignmentId", 2}, {"milestoneId", 1}}),
+           error("not_found", "No such milestone")},
+          {call("restart_assignment", {{"assignmentId", 1}, {"milestoneId", nullptr}}), ok(nullptr)},
+          {call("reorder_milestones", {{"assignmentId", 2}, {"ids", {1, 3, 4}}}), ok(nullptr)},
+      });
   EXPECT_EQ(session.finish(), 0);
 
   auto database = db::open_app_database(db::app_data_folder().value()).value();
@@ -94,20 +100,23 @@ TEST_F(AssignmentCommandsTest, MilestonesAreAddedEditedReorderedAndCounted) {
 }
 
 TEST_F(AssignmentCommandsTest, AnAssignmentIsSetUpAnsweredAndPlannedThroughTheComponent) {
-  const json call_record = {{"providerId", "ardel"}, {"model", "m"}, {"mode", "text"}, {"inputTokens", 1},
-                            {"outputTokens", 2}, {"cacheReadTokens", 0}, {"cacheWriteTokens", 0},
-                            {"costUsd", nullptr}, {"latencyMs", 3}, {"ok", true}, {"error", nullptr}};
+  const json call_record = {
+      {"providerId", "ardel"}, {"model", "m"},         {"mode", "text"},        {"inputTokens", 1},
+      {"outputTokens", 2},     {"cacheReadTokens", 0}, {"cacheWriteTokens", 0}, {"costUsd", nullptr},
+      {"latencyMs", 3},        {"ok", true},           {"error", nullptr}};
   const json questions = {{{"id", "q1"}, {"text", "Which language?"}, {"kind", "text"}, {"required", true}}};
-  StandIn standin(home, {{"rules",
-                          {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},
-                           {{"method", "account"}, {"result", {{"email", "sam@example.org"}}}},
-                           {{"method", "setupQuestions"},
-                            {"result", {{"data", {{"questions", questions}, {"known", json::array()}}},
-                                        {"calls", {call_record}}}}},
-                           {{"method", "planAssignment"},
-                            {"result", {{"plan", {{"milestones", {{{"title", "Write it"}, {"doneWhen", "It runs"}}}},
-                                                  {"scope", {{"parts", 1}}}}},
-                                        {"calls", {call_record}}}}}}}});
+  StandIn standin(
+      home,
+      {{"rules",
+        {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},
+         {{"method", "account"}, {"result", {{"email", "sam@example.org"}}}},
+         {{"method", "setupQuestions"},
+          {"result", {{"data", {{"questions", questions}, {"known", json::array()}}}, {"calls", {call_record}}}}},
+         {{"method", "planAssignment"},
+          {"result",
+           {{"plan",
+             {{"milestones", {{{"title", "Write it"}, {"doneWhen", "It runs"}}}}, {"scope", {{"parts", 1}}}}},
+            {"calls", {call_record}}}}}}}});
   InvokeSession session({"--ai-component", StandIn::executable().string(), "--credential-store", "memory"});
   ASSERT_TRUE(session.started());
   const int imported = session.send(call("import_course", {{"folder", folder.string()}}));
@@ -115,35 +124,49 @@ TEST_F(AssignmentCommandsTest, AnAssignmentIsSetUpAnsweredAndPlannedThroughTheCo
   const int verified = session.send(call("account_verify", {{"email", "sam@example.org"}, {"code", "1"}}));
   ASSERT_TRUE(session.answer(verified).value().contains("ok"));
 
-  const json question = {{"id", "q1"}, {"text", "Which language?"}, {"kind", "text"}, {"choices", json::array()},
-                         {"required", true}};
+  const json question = {
+      {"id", "q1"}, {"text", "Which language?"}, {"kind", "text"}, {"choices", json::array()}, {"required", true}};
   const auto state = [&](const char* status, json answers, json scope, json milestones) {
-    return ok({{"assignmentId", 1}, {"status", status}, {"questions", {question}}, {"answers", std::move(answers)},
-               {"scope", std::move(scope)}, {"milestones", std::move(milestones)}});
+    return ok({{"assignmentId", 1},
+               {"status", status},
+               {"questions", {question}},
+               {"answers", std::move(answers)},
+               {"scope", std::move(scope)},
+               {"milestones", std::move(milestones)}});
   };
   const json setup = call("assignment_setup", {{"assignmentId", 1}});
   const json plan = call("plan_assignment", {{"assignmentId", 1}});
-  expect_answers(session, {
-      {setup, ok(nullptr)},
-      {plan, error("not_found", "This assignment isn't set up yet.")},
-      {call("answer_setup", {{"assignmentId", 1}, {"questionId", "q1"}, {"answer", "C"}}),
-       error("not_found", "This assignment isn't set up yet.")},
-      {call("start_assignment_setup", {{"assignmentId", 1}, {"fresh", false}}),
-       state("answering", json::object(), nullptr, json::array())},
-      {plan, error("bad_request", "I still need an answer to \"Which language?\"")},
-      {call("answer_setup", {{"assignmentId", 1}, {"questionId", "q1"}, {"answer", " Go "}}), ok(nullptr)},
-      {call("answer_setup", {{"assignmentId", 1}, {"questionId", "q2"}}), ok(nullptr)},
-      {setup, state("answering", {{"q1", "Go"}, {"q2", nullptr}}, nullptr, json::array())},
-      {call("start_assignment_setup", {{"assignmentId", 1}, {"fresh", false}}),
-       state("answering", {{"q1", "Go"}, {"q2", nullptr}}, nullptr, json::array())},
-      {call("start_assignment_setup", {{"assignmentId", 9}, {"fresh", true}}), error("not_found", "No such assignment")},
-      {plan, state("planned", {{"q1", "Go"}, {"q2", nullptr}}, {{"parts", 1}},
-                   {{{"id", 1}, {"position", 0}, {"title", "Write it"}, {"detail", ""}, {"doneWhen", "It runs"},
-                     {"kind", "build"}, {"concepts", json::array()}, {"status", "todo"}, {"doneAt", nullptr}}})},
-      {call("assignment_progress", {{"courseId", 1}}),
-       ok({{{"assignmentId", 1}, {"status", "planned"}, {"done", 0}, {"total", 1}, {"current", "Write it"}},
-           {{"assignmentId", 2}, {"status", "new"}, {"done", 0}, {"total", 0}, {"current", nullptr}}})},
-  });
+  expect_answers(
+      session,
+      {
+          {setup, ok(nullptr)},
+          {plan, error("not_found", "This assignment isn't set up yet.")},
+          {call("answer_setup", {{"assignmentId", 1}, {"questionId", "q1"}, {"answer", "C"}}),
+           error("not_found", "This assignment isn't set up yet.")},
+          {call("start_assignment_setup", {{"assignmentId", 1}, {"fresh", false}}),
+           state("answering", json::object(), nullptr, json::array())},
+          {plan, error("bad_request", "I still need an answer to \"Which language?\"")},
+          {call("answer_setup", {{"assignmentId", 1}, {"questionId", "q1"}, {"answer", " Go "}}), ok(nullptr)},
+          {call("answer_setup", {{"assignmentId", 1}, {"questionId", "q2"}}), ok(nullptr)},
+          {setup, state("answering", {{"q1", "Go"}, {"q2", nullptr}}, nullptr, json::array())},
+          {call("start_assignment_setup", {{"assignmentId", 1}, {"fresh", false}}),
+           state("answering", {{"q1", "Go"}, {"q2", nullptr}}, nullptr, json::array())},
+          {call("start_assignment_setup", {{"assignmentId", 9}, {"fresh", true}}),
+           error("not_found", "No such assignment")},
+          {plan, state("planned", {{"q1", "Go"}, {"q2", nullptr}}, {{"parts", 1}},
+                       {{{"id", 1},
+                         {"position", 0},
+                         {"title", "Write it"},
+                         {"detail", ""},
+                         {"doneWhen", "It runs"},
+                         {"kind", "build"},
+                         {"concepts", json::array()},
+                         {"status", "todo"},
+                         {"doneAt", nullptr}}})},
+          {call("assignment_progress", {{"courseId", 1}}),
+           ok({{{"assignmentId", 1}, {"status", "planned"}, {"done", 0}, {"total", 1}, {"current", "Write it"}},
+               {{"assignmentId", 2}, {"status", "new"}, {"done", 0}, {"total", 0}, {"current", nullptr}}})},
+      });
   EXPECT_EQ(session.finish(), 0);
 
   std::vector<json> sent;
@@ -179,18 +202,20 @@ TEST_F(AssignmentCommandsTest, IllFormedArgumentsAreRefusedByTheBridge) {
   const auto invalid = [](const char* key, const char* command, const std::string& why) {
     return json{{"err", std::string("invalid args `") + key + "` for command `" + command + "`: " + why}};
   };
-  expect_answers(session, {
-      {call("add_milestone", {{"assignmentId", 1}}),
-       invalid("milestone", "add_milestone", "command add_milestone missing required key milestone")},
-      {call("add_milestone", {{"assignmentId", 1}, {"milestone", nullptr}}),
-       invalid("milestone", "add_milestone", "invalid type: null, expected struct NewMilestone")},
-      {call("edit_milestone", {{"edit", {{"id", 1}, {"status", 3}}}}),
-       invalid("edit", "edit_milestone", "invalid type: integer `3`, expected a string")},
-      {call("reorder_milestones", {{"assignmentId", 1}, {"ids", {1, "2"}}}),
-       invalid("ids", "reorder_milestones", "invalid type: string \"2\", expected i64")},
-      {call("restart_assignment", {{"assignmentId", 1}, {"milestoneId", 1.5}}),
-       invalid("milestoneId", "restart_assignment", "invalid type: floating point `1.5`, expected i64")},
-  });
+  expect_answers(
+      session,
+      {
+          {call("add_milestone", {{"assignmentId", 1}}),
+           invalid("milestone", "add_milestone", "command add_milestone missing required key milestone")},
+          {call("add_milestone", {{"assignmentId", 1}, {"milestone", nullptr}}),
+           invalid("milestone", "add_milestone", "invalid type: null, expected struct NewMilestone")},
+          {call("edit_milestone", {{"edit", {{"id", 1}, {"status", 3}}}}),
+           invalid("edit", "edit_milestone", "invalid type: integer `3`, expected a string")},
+          {call("reorder_milestones", {{"assignmentId", 1}, {"ids", {1, "2"}}}),
+           invalid("ids", "reorder_milestones", "invalid type: string \"2\", expected i64")},
+          {call("restart_assignment", {{"assignmentId", 1}, {"milestoneId", 1.5}}),
+           invalid("milestoneId", "restart_assignment", "invalid type: floating point `1.5`, expected i64")},
+      });
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ class ContextTest : public CourseAiTest {
     return sizes;
   }
   std::int64_t cached_rows() {
-    return run_sql([&](db::Connection& sql) { return sql.query_value<std::int64_t>("SELECT COUNT(*) FROM text_cache"); });
+    return run_sql(
+        [&](db::Connection& sql) { return sql.query_value<std::int64_t>("SELECT COUNT(*) FROM text_cache"); });
   }
   static std::string repeated(const std::string& piece, std::size_t times) {
     std::string text;
@@ -75,10 +76,12 @@ TEST_F(ContextTest, LabelsUnitsConceptsAndReadQuestions) {
   add_file("essay/brief.txt", "Write it.");
   const std::int64_t essay = assignment_id("essay");
   run_sql([&](db::Connection& sql) {
-    sql.execute("INSERT INTO units (id, course_id, position, title) VALUES (1, ?1, 1, 'Later'), (2, ?1, 0, 'First')",
-                course_id);
-    sql.execute("INSERT INTO concepts (unit_id, position, name) VALUES (1, 0, 'limits'), (2, 1, 'sets'),"
-                " (2, 0, 'limits')");
+    sql.execute(
+        "INSERT INTO units (id, course_id, position, title) VALUES (1, ?1, 1, 'Later'), (2, ?1, 0, 'First')",
+        course_id);
+    sql.execute(
+        "INSERT INTO concepts (unit_id, position, name) VALUES (1, 0, 'limits'), (2, 1, 'sets'),"
+        " (2, 0, 'limits')");
     return sql.execute("UPDATE assignments SET summary = 'An essay', questions = ?2 WHERE id = ?1", essay,
                        std::string(R"([{"label":"Q1","text":"Why?","concepts":["sets"]}])"));
   });
@@ -90,14 +93,15 @@ TEST_F(ContextTest, LabelsUnitsConceptsAndReadQuestions) {
                 {"CS 101", std::nullopt, "calc folder"}};
   for (const auto& each : labels) {
     run_sql([&](db::Connection& sql) {
-      return sql.execute("INSERT OR REPLACE INTO course_meta (course_id, code, title) VALUES (?1, ?2, ?3)", course_id,
-                         each.code, each.title);
+      return sql.execute("INSERT OR REPLACE INTO course_meta (course_id, code, title) VALUES (?1, ?2, ?3)",
+                         course_id, each.code, each.title);
     });
     const auto built = context(essay);
     ASSERT_TRUE(built);
     EXPECT_EQ((*built)["course"], each.label);
-    EXPECT_EQ((*built)["assignment"],
-              (Json{{"name", "essay"}, {"summary", "An essay"}, {"questions", {{{"label", "Q1"}, {"text", "Why?"}}}}}));
+    EXPECT_EQ(
+        (*built)["assignment"],
+        (Json{{"name", "essay"}, {"summary", "An essay"}, {"questions", {{{"label", "Q1"}, {"text", "Why?"}}}}}));
     EXPECT_EQ((*built)["concepts"], (Json{"limits", "sets", "limits"}));
     EXPECT_EQ((*built)["units"], (Json{{{"title", "First"}, {"concepts", {"limits", "sets"}}},
                                        {{"title", "Later"}, {"concepts", {"limits"}}}}));

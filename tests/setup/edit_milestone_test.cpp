@@ -52,18 +52,20 @@ class EditMilestoneTest : public ::testing::Test {
     sql([&](db::Connection& connection) {
       connection.execute("INSERT INTO courses (name, folder) VALUES ('Bio', '/bio')");
       course = connection.last_insert_rowid();
-      connection.execute("INSERT INTO assignments (course_id, name, folder) VALUES (?1, 'Essay', 'essay')", course);
+      connection.execute("INSERT INTO assignments (course_id, name, folder) VALUES (?1, 'Essay', 'essay')",
+                         course);
       essay = connection.last_insert_rowid();
       for (const char* title : {"first", "second", "third"})
         ids.push_back(append_milestone(connection, essay, titled(title)));
-      connection.execute("INSERT INTO work_notes (assignment_id, rel_path, line, text) VALUES (?1, 'a.py', 1, 'n')",
-                         essay);
+      connection.execute(
+          "INSERT INTO work_notes (assignment_id, rel_path, line, text) VALUES (?1, 'a.py', 1, 'n')", essay);
       return 0;
     });
   }
   MilestoneFinishedHooks hooks() {
     MilestoneFinishedHooks recording;
-    recording.record_event_in_open_sessions = [this](db::Connection&, std::int64_t assignment, const std::string& title) {
+    recording.record_event_in_open_sessions = [this](db::Connection&, std::int64_t assignment,
+                                                     const std::string& title) {
       log.add("event " + std::to_string(assignment) + " " + title);
     };
     recording.reflect_on_milestone = [this](std::string done, std::int64_t course_id,
@@ -75,9 +77,8 @@ class EditMilestoneTest : public ::testing::Test {
   }
   Expected<Unit, AiError> edit(std::int64_t id, std::optional<std::string> status,
                                std::optional<std::string> title = std::nullopt) {
-    return workers.run(edit_milestone(database, MilestoneEdit{id, std::move(title), std::nullopt, std::nullopt,
-                                                              std::move(status)},
-                                      hooks()));
+    return workers.run(edit_milestone(
+        database, MilestoneEdit{id, std::move(title), std::nullopt, std::nullopt, std::move(status)}, hooks()));
   }
   std::string open_notes() {
     return std::to_string(sql([&](db::Connection& connection) {
@@ -93,9 +94,9 @@ TEST_F(EditMilestoneTest, OnlyFinishingTheCurrentMilestoneTellsTheSessions) {
     bool tells;
   };
   const Case cases[] = {
-      {1, "done", false},     // not current: only the row changes
-      {0, "todo", false},     // current, but not finished
-      {0, "finished", false}, // not a status word
+      {1, "done", false},      // not current: only the row changes
+      {0, "todo", false},      // current, but not finished
+      {0, "finished", false},  // not a status word
       {0, std::nullopt, false},
   };
   for (const Case& each : cases) {

@@ -60,7 +60,8 @@ TEST_F(MilestoneStoreTest, AppendedMilestonesGoLastAndGapsStay) {
 TEST_F(MilestoneStoreTest, AppendingTrimsTextsKeepsTheKindAndTakesTheDefaults) {
   const std::int64_t plain = append_milestone(sql(), essay, titled("  Outline\t"));
   const std::int64_t full = append_milestone(
-      sql(), essay, NewMilestone{"Draft", "\u3000 write it ", " it reads well\n", " essay ", {"thesis", "\"quoted\""}});
+      sql(), essay,
+      NewMilestone{"Draft", "\u3000 write it ", " it reads well\n", " essay ", {"thesis", "\"quoted\""}});
   const Milestone first = only(plain);
   EXPECT_EQ(first.title, "Outline");
   EXPECT_EQ(first.detail, "");
@@ -155,19 +156,28 @@ class RestartTest : public MilestoneStoreTest {
 
   RestartTest() {
     sql().execute("UPDATE milestones SET done_at = 100");
-    sql().execute("INSERT INTO work_reviews (assignment_id, milestone_id, evidence) VALUES (?1, ?2, '{}'),"
-                  " (?1, ?3, '{}'), (?4, ?5, '{}')", essay, a, b, lab, lab_milestone);
-    sql().execute("INSERT INTO work_notes (assignment_id, rel_path, line, text, status) VALUES"
-                  " (?1, 'a.py', 1, 'n', 'open'), (?1, 'a.py', 2, 'n', 'resolved'), (?2, 'b.py', 1, 'n', 'open')",
-                  essay, lab);
-    sql().execute("INSERT INTO work_files (assignment_id, rel_path, fp, text, seen_at, reviewed_fp) VALUES"
-                  " (?1, 'a.py', 'f', 't', 1, 'f'), (?2, 'b.py', 'f', 't', 1, 'f')", essay, lab);
-    sql().execute("INSERT INTO sessions (id, course_id, assignment_id, track) VALUES (1, ?1, ?2, 'assignment'),"
-                  " (2, ?1, ?2, 'course'), (3, ?1, ?3, 'assignment')", course, essay, lab);
-    sql().execute("INSERT INTO board_items (key, session_id, position, blocks, move) VALUES"
-                  " ('k1', 1, 0, '[]', json_object('milestoneId', ?1, 'kind', 'x')),"
-                  " ('k2', 2, 0, '[]', json_object('milestoneId', ?2)),"
-                  " ('k3', 3, 0, '[]', json_object('milestoneId', ?3))", a, b, lab_milestone);
+    sql().execute(
+        "INSERT INTO work_reviews (assignment_id, milestone_id, evidence) VALUES (?1, ?2, '{}'),"
+        " (?1, ?3, '{}'), (?4, ?5, '{}')",
+        essay, a, b, lab, lab_milestone);
+    sql().execute(
+        "INSERT INTO work_notes (assignment_id, rel_path, line, text, status) VALUES"
+        " (?1, 'a.py', 1, 'n', 'open'), (?1, 'a.py', 2, 'n', 'resolved'), (?2, 'b.py', 1, 'n', 'open')",
+        essay, lab);
+    sql().execute(
+        "INSERT INTO work_files (assignment_id, rel_path, fp, text, seen_at, reviewed_fp) VALUES"
+        " (?1, 'a.py', 'f', 't', 1, 'f'), (?2, 'b.py', 'f', 't', 1, 'f')",
+        essay, lab);
+    sql().execute(
+        "INSERT INTO sessions (id, course_id, assignment_id, track) VALUES (1, ?1, ?2, 'assignment'),"
+        " (2, ?1, ?2, 'course'), (3, ?1, ?3, 'assignment')",
+        course, essay, lab);
+    sql().execute(
+        "INSERT INTO board_items (key, session_id, position, blocks, move) VALUES"
+        " ('k1', 1, 0, '[]', json_object('milestoneId', ?1, 'kind', 'x')),"
+        " ('k2', 2, 0, '[]', json_object('milestoneId', ?2)),"
+        " ('k3', 3, 0, '[]', json_object('milestoneId', ?3))",
+        a, b, lab_milestone);
   }
   std::vector<std::string> statuses(std::int64_t assignment) {
     std::vector<std::string> seen;
@@ -192,8 +202,8 @@ TEST_F(RestartTest, OneMilestoneGoesBackWithItsReviewsAndLinks) {
   EXPECT_EQ(statuses(essay), (std::vector<std::string>{"todo", "done+"}));
   EXPECT_EQ(column("SELECT CAST(milestone_id AS TEXT) FROM work_reviews ORDER BY id"),
             std::to_string(b) + " " + std::to_string(lab_milestone) + " ");
-  EXPECT_EQ(moves(), "{\"kind\":\"x\"} {\"milestoneId\":" + std::to_string(b) + "} {\"milestoneId\":" +
-                         std::to_string(lab_milestone) + "} ");
+  EXPECT_EQ(moves(), "{\"kind\":\"x\"} {\"milestoneId\":" + std::to_string(b) +
+                         "} {\"milestoneId\":" + std::to_string(lab_milestone) + "} ");
   EXPECT_EQ(column("SELECT status FROM work_notes ORDER BY id"), "open resolved open ");
   EXPECT_EQ(column("SELECT reviewed_fp FROM work_files ORDER BY assignment_id"), "NULL f ");
   EXPECT_EQ(ended(), "ended open open ");
@@ -203,7 +213,8 @@ TEST_F(RestartTest, TheWholeAssignmentGoesBackAndItsNotesAreResolved) {
   ASSERT_TRUE(reset_assignment_progress(sql(), essay, std::nullopt));
   EXPECT_EQ(statuses(essay), (std::vector<std::string>{"todo", "todo"}));
   EXPECT_EQ(statuses(lab), std::vector<std::string>{"done+"});
-  EXPECT_EQ(column("SELECT CAST(milestone_id AS TEXT) FROM work_reviews ORDER BY id"), std::to_string(lab_milestone) + " ");
+  EXPECT_EQ(column("SELECT CAST(milestone_id AS TEXT) FROM work_reviews ORDER BY id"),
+            std::to_string(lab_milestone) + " ");
   EXPECT_EQ(moves(), "{\"kind\":\"x\"} {} {\"milestoneId\":" + std::to_string(lab_milestone) + "} ");
   EXPECT_EQ(column("SELECT status FROM work_notes ORDER BY id"), "resolved resolved open ");
   EXPECT_EQ(column("SELECT reviewed_fp FROM work_files ORDER BY assignment_id"), "NULL f ");
@@ -255,8 +266,9 @@ TEST_F(MilestoneStoreTest, ProgressWordsAndCountsPerAssignmentByName) {
 
 TEST(UnixNow, IsWholeSecondsSinceTheEpoch) {
   const auto now = unix_now();
-  const auto reference = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto reference =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   EXPECT_LE(reference - now, 1);
   EXPECT_GE(reference, now);
 }

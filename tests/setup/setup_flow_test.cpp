@@ -12,15 +12,18 @@ namespace {
 using testing::call_json;
 using testing::CourseAiTest;
 
-const Json kQuestions = {{{"id", "a"}, {"text", "Which language?"}, {"kind", "choice"}, {"choices", {"C", "Go"}},
-                          {"required", true}},
-                         {{"id", "b"}, {"text", "Anything else?"}, {"kind", "text"}}};
+const Json kQuestions = {
+    {{"id", "a"}, {"text", "Which language?"}, {"kind", "choice"}, {"choices", {"C", "Go"}}, {"required", true}},
+    {{"id", "b"}, {"text", "Anything else?"}, {"kind", "text"}}};
 
 Json setup_rule(Json data, int times = 1) {
-  return {{"method", "setupQuestions"}, {"times", times}, {"result", {{"data", std::move(data)}, {"calls", {call_json()}}}}};
+  return {{"method", "setupQuestions"},
+          {"times", times},
+          {"result", {{"data", std::move(data)}, {"calls", {call_json()}}}}};
 }
 Json plan_rule(Json plan) {
-  return {{"method", "planAssignment"}, {"result", {{"plan", std::move(plan)}, {"calls", {call_json(), call_json("judge")}}}}};
+  return {{"method", "planAssignment"},
+          {"result", {{"plan", std::move(plan)}, {"calls", {call_json(), call_json("judge")}}}}};
 }
 
 class SetupFlowTest : public CourseAiTest {
@@ -46,8 +49,8 @@ class SetupFlowTest : public CourseAiTest {
           "SELECT questions || '|' || known || '|' || answers || '|' || COALESCE(scope, 'NULL') || '|' ||"
           " COALESCE(planned_at, 'NULL') || '|' || updated_at FROM assignment_setup");
       while (setup.step()) rows += setup.get<std::string>(0) + "\n";
-      db::Statement milestones = sql.prepare(
-          "SELECT id || ':' || position || ':' || title || ':' || status FROM milestones ORDER BY id");
+      db::Statement milestones =
+          sql.prepare("SELECT id || ':' || position || ':' || title || ':' || status FROM milestones ORDER BY id");
       while (milestones.step()) rows += milestones.get<std::string>(0) + "\n";
       return rows;
     });
@@ -92,8 +95,9 @@ TEST_F(SetupFlowTest, QuestionsAreAskedStoredAndReadBackOnce) {
 
 TEST_F(SetupFlowTest, AnswersAreTrimmedBlankIsNullAndAFreshSetupKeepsRecurringIds) {
   auto ai = link({setup_rule({{"questions", kQuestions}}),
-                  setup_rule({{"questions", {{{"id", "a"}, {"text", "Language?"}, {"kind", "text"}},
-                                             {{"id", "c"}, {"text", "New?"}, {"kind", "text"}}}}})});
+                  setup_rule({{"questions",
+                               {{{"id", "a"}, {"text", "Language?"}, {"kind", "text"}},
+                                {{"id", "c"}, {"text", "New?"}, {"kind", "text"}}}}})});
   ASSERT_TRUE(start(*ai, true));
   ASSERT_TRUE(answer("a", "  Go \n"));
   ASSERT_TRUE(answer("b", "  "));
@@ -125,9 +129,12 @@ TEST_F(SetupFlowTest, RepliesThatDoNotFitLeaveTheSetupAsItWas) {
       {setup_rule({{"questions", {{{"id", 1}, {"text", "t"}, {"kind", "k"}}}}}), "invalid_output",
        "invalid type: integer `1`, expected a string"},
       {setup_rule(Json("questions")), "invalid_output", "invalid type: null, expected a sequence"},
-      {{{"method", "setupQuestions"}, {"error", {{"kind", "rate_limit"}, {"message", "Slow down."}, {"calls", {call_json()}}}}},
-       "rate_limit", "Slow down."},
-      {{{"method", "setupQuestions"}, {"error", {{"kind", "auth"}, {"message", "Sign in again."}}}}, "auth",
+      {{{"method", "setupQuestions"},
+        {"error", {{"kind", "rate_limit"}, {"message", "Slow down."}, {"calls", {call_json()}}}}},
+       "rate_limit",
+       "Slow down."},
+      {{{"method", "setupQuestions"}, {"error", {{"kind", "auth"}, {"message", "Sign in again."}}}},
+       "auth",
        "Sign in again."},
   };
   auto first = link({setup_rule({{"questions", kQuestions}})});
@@ -175,8 +182,9 @@ class PlanTest : public SetupFlowTest {
 };
 
 TEST_F(PlanTest, APlanReplacesTheUnfinishedMilestonesAfterTheDoneOnes) {
-  auto ai = set_up_and_answer({plan_rule({{"milestones", {{{"title", " Parse \t"}, {"kind", " build "}},
-                                                          {{"title", "Test"}, {"detail", " d "}, {"concepts", {"io"}}}}},
+  auto ai = set_up_and_answer({plan_rule({{"milestones",
+                                           {{{"title", " Parse \t"}, {"kind", " build "}},
+                                            {{"title", "Test"}, {"detail", " d "}, {"concepts", {"io"}}}}},
                                           {"scope", {{"files", 3}}}})});
   add_milestone("Read", "done");
   add_milestone("Old", "todo");
@@ -186,7 +194,8 @@ TEST_F(PlanTest, APlanReplacesTheUnfinishedMilestonesAfterTheDoneOnes) {
     Json input = context();
     input["answers"] = {{{"id", "a"}, {"question", "Which language?"}, {"answer", "Go"}},
                         {{"id", "b"}, {"question", "Anything else?"}, {"answer", nullptr}}};
-    input["done"] = {{{"title", "Read"}, {"doneWhen", "when Read"}}, {{"title", "Sketch"}, {"doneWhen", "when Sketch"}}};
+    input["done"] = {{{"title", "Read"}, {"doneWhen", "when Read"}},
+                     {{"title", "Sketch"}, {"doneWhen", "when Sketch"}}};
     return input;
   }();
 
@@ -194,7 +203,8 @@ TEST_F(PlanTest, APlanReplacesTheUnfinishedMilestonesAfterTheDoneOnes) {
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_EQ(state->status, "planned");
   EXPECT_EQ(state->scope, (Json{{"files", 3}}));
-  EXPECT_EQ(milestones(), (std::vector<std::string>{"Read@0:done", "Sketch@3:done", "Parse@4:todo", "Test@5:todo"}));
+  EXPECT_EQ(milestones(),
+            (std::vector<std::string>{"Read@0:done", "Sketch@3:done", "Parse@4:todo", "Test@5:todo"}));
   EXPECT_EQ(state->milestones.at(2).kind, " build ");
   EXPECT_EQ(state->milestones.at(3).detail, "d");
   EXPECT_EQ(state->milestones.at(3).concepts, std::vector<std::string>{"io"});
@@ -207,7 +217,8 @@ TEST_F(PlanTest, APlanReplacesTheUnfinishedMilestonesAfterTheDoneOnes) {
 
 TEST_F(PlanTest, ReadQuestionsBringTheJudgeAndAMissingScopeIsNull) {
   run_sql([&](db::Connection& sql) {
-    return sql.execute("UPDATE assignments SET questions = '[{\"label\":\"1\",\"text\":\"Why?\"}]' WHERE id = ?1", essay);
+    return sql.execute("UPDATE assignments SET questions = '[{\"label\":\"1\",\"text\":\"Why?\"}]' WHERE id = ?1",
+                       essay);
   });
   auto ai = set_up_and_answer({plan_rule({{"milestones", {{{"title", "One"}}}}})});
   const auto state = plan(*ai);
@@ -233,18 +244,22 @@ TEST_F(PlanTest, PlansThatDoNotFitLeaveEverythingAsItWas) {
     std::string kind;
     std::string message;
   } cases[] = {
-      {{{"method", "planAssignment"}, {"result", {{"calls", {call_json()}}}}}, "invalid_output",
+      {{{"method", "planAssignment"}, {"result", {{"calls", {call_json()}}}}},
+       "invalid_output",
        "invalid type: null, expected a sequence"},
       {plan_rule({{"milestones", {{{"title", "a"}}, {{"title", "b"}}, {{"detail", "c"}}}}}), "invalid_output",
        "missing field `title`"},
-      {plan_rule({{"milestones", "all of it"}}), "invalid_output", "invalid type: string \"all of it\", expected a sequence"},
+      {plan_rule({{"milestones", "all of it"}}), "invalid_output",
+       "invalid type: string \"all of it\", expected a sequence"},
       {plan_rule({{"milestones", Json::array()}, {"scope", 1}}), "invalid_output",
        "The plan came back without any milestones. Try again."},
       {plan_rule({{"milestones", {{{"title", "a"}}, {{"title", " \t"}}}}}), "invalid_output",
        "The plan came back with a milestone that has no name. Try again."},
-      {{{"method", "planAssignment"}, {"error", {{"kind", "rate_limit"}, {"message", "Slow down."}}}}, "rate_limit",
+      {{{"method", "planAssignment"}, {"error", {{"kind", "rate_limit"}, {"message", "Slow down."}}}},
+       "rate_limit",
        "Slow down."},
-      {{{"method", "planAssignment"}, {"error", {{"kind", "auth"}, {"message", "Sign in again."}}}}, "auth",
+      {{{"method", "planAssignment"}, {"error", {{"kind", "auth"}, {"message", "Sign in again."}}}},
+       "auth",
        "Sign in again."},
   };
   auto first = set_up_and_answer({plan_rule({{"milestones", {{{"title", "Kept"}}}}, {"scope", "s"}})});

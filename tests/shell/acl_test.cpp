@@ -29,9 +29,9 @@ TEST(AccessList, TheCapabilityGrantsTheCoreDefaultsAndTheListedOperationsToWindo
         "shell.opener.reveal_item_in_dir", "shell.updater.check", "shell.updater.download_and_install",
         "shell.menu.set_as_windows_menu_for_nsapp", "shell.path.resolve_directory", "shell.resources.close"})
     EXPECT_TRUE(list.admits(allowed, kPage)) << allowed;
-  for (const char* refused : {"shell.dialog.save", "shell.dialog.message", "shell.dialog.ask", "shell.dialog.confirm",
-                              "shell.opener.open_path", "shell.window.set_title", "shell.window.maximize",
-                              "shell.window", "shell.", "list_courses"})
+  for (const char* refused : {"shell.dialog.save", "shell.dialog.message", "shell.dialog.ask",
+                              "shell.dialog.confirm", "shell.opener.open_path", "shell.window.set_title",
+                              "shell.window.maximize", "shell.window", "shell.", "list_courses"})
     EXPECT_FALSE(list.admits(refused, kPage)) << refused;
 }
 
@@ -120,11 +120,16 @@ TEST(RouterAdmission, ShellOperationsPassTheListAndSystemCommandsBypassIt) {
   const RouteCase cases[] = {
       {"shell.app.version", kPage, Answer::Kind::Json, "\"0.2.1\""},
       {"shell.dialog.save", kPage, Answer::Kind::Error, "\"Command shell.dialog.save not allowed by ACL\""},
-      {"shell.opener.open_path", kPage, Answer::Kind::Error, "\"Command shell.opener.open_path not allowed by ACL\""},
+      {"shell.opener.open_path", kPage, Answer::Kind::Error,
+       "\"Command shell.opener.open_path not allowed by ACL\""},
       {"shell.app.versions", kPage, Answer::Kind::Error, "\"Command shell.app.versions not allowed by ACL\""},
-      {"shell.app.version", {"popup", CallContext::Local}, Answer::Kind::Error,
+      {"shell.app.version",
+       {"popup", CallContext::Local},
+       Answer::Kind::Error,
        "\"Command shell.app.version not allowed by ACL\""},
-      {"shell.app.version", {"main", CallContext::Remote}, Answer::Kind::Error,
+      {"shell.app.version",
+       {"main", CallContext::Remote},
+       Answer::Kind::Error,
        "\"Command shell.app.version not allowed by ACL\""},
       {"shell.menu.new", kPage, Answer::Kind::Error, "\"not supported\""},
       {"shell.tray.set_tooltip", kPage, Answer::Kind::Error, "\"not supported\""},
@@ -134,7 +139,8 @@ TEST(RouterAdmission, ShellOperationsPassTheListAndSystemCommandsBypassIt) {
   };
   for (const auto& c : cases) {
     std::optional<Answer> answer;
-    router.route(Invocation{c.command, "{}", false, Responder([&](Answer a) { answer = std::move(a); })}, c.caller);
+    router.route(Invocation{c.command, "{}", false, Responder([&](Answer a) { answer = std::move(a); })},
+                 c.caller);
     ASSERT_TRUE(answer) << c.command;
     EXPECT_EQ(answer->kind, c.kind) << c.command;
     EXPECT_EQ(answer->body, c.body) << c.command;

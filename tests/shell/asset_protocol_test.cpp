@@ -1,7 +1,7 @@
 // The asset protocol's scope, addresses, byte ranges and headers, and the range stream.
-#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,7 @@ TEST(AssetFilePath, TheAddressDecodesToAnAbsolutePathWithoutDotComponents) {
   }
 }
 
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_file(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A course folder, a sibling whose name starts with the course's, a folder outside, and
 // links leading in and out.
@@ -164,7 +162,8 @@ std::optional<std::string> header(const HeaderList& headers, std::string_view na
 }
 
 TEST(AssetHeaders, EveryAnswerIsUnsniffedAndSandboxedAndRangesNameTheirBytes) {
-  for (const char* type : {"text/html", "image/svg+xml", "text/plain", "application/octet-stream", "application/pdf"}) {
+  for (const char* type :
+       {"text/html", "image/svg+xml", "text/plain", "application/octet-stream", "application/pdf"}) {
     const HeaderList base = asset_base_headers(type);
     EXPECT_EQ(header(base, "X-Content-Type-Options"), "nosniff") << type;
     const auto policy = header(base, "Content-Security-Policy");

@@ -103,10 +103,14 @@ TEST(AssetTable, WithoutADocumentUnknownPathsAreNotFound) {
 
 TEST(ContentType, ExtensionDecidesWhenTheContentShowsNoSignature) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"/a.css", "text/css"},          {"/a.html", "text/html"},
-      {"/a.js", "text/javascript"},    {"/a.json", "application/json"},
-      {"/a.ico", "image/vnd.microsoft.icon"}, {"/a.txt", "text/plain"},
-      {"/a.map", "application/octet-stream"}, {"/noextension", "application/octet-stream"},
+      {"/a.css", "text/css"},
+      {"/a.html", "text/html"},
+      {"/a.js", "text/javascript"},
+      {"/a.json", "application/json"},
+      {"/a.ico", "image/vnd.microsoft.icon"},
+      {"/a.txt", "text/plain"},
+      {"/a.map", "application/octet-stream"},
+      {"/noextension", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path, "just some text"), type) << path;
 }
@@ -137,14 +141,19 @@ struct PolicyCase {
 TEST(DocumentPolicy, AddsEveryScriptHashToScriptSrcWithSelfFirst) {
   const Policy base{{"default-src", {"'self'"}}, {"font-src", {"'self'", "data:"}}};
   const PolicyCase cases[] = {
-      {"script-src created last", base, {"'sha256-A'", "'sha256-B'", "'sha256-A'"},
+      {"script-src created last",
+       base,
+       {"'sha256-A'", "'sha256-B'", "'sha256-A'"},
        "default-src 'self'; font-src 'self' data:; script-src 'self' 'sha256-A' 'sha256-B' 'sha256-A'"},
       {"no hashes leaves the policy", base, {}, "default-src 'self'; font-src 'self' data:"},
       {"existing script-src without self",
        {{"script-src", {"https://cdn.example"}}, {"img-src", {"data:"}}},
        {"'sha256-A'"},
        "script-src 'self' https://cdn.example 'sha256-A'; img-src data:"},
-      {"existing script-src with self", {{"script-src", {"'self'"}}}, {"'sha256-A'"}, "script-src 'self' 'sha256-A'"},
+      {"existing script-src with self",
+       {{"script-src", {"'self'"}}},
+       {"'sha256-A'"},
+       "script-src 'self' 'sha256-A'"},
   };
   for (const auto& c : cases) EXPECT_EQ(document_policy(c.configured, c.hashes), c.expected) << c.what;
 }

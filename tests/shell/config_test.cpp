@@ -95,7 +95,10 @@ TEST(AppConfig, BrokenSettingsAreNamed) {
       {[](auto& j) { j["window"]["background"] = "green"; }, "window.background is not #RRGGBB"},
       {[](auto& j) { j["window"]["background"] = "#22zz2F"; }, "window.background is not #RRGGBB"},
       {[](auto& j) { j["window"]["width"] = 800; }, "window size is below its minimum size"},
-      {[](auto& j) { j["security"]["csp"] = {{1, "x"}}; }, "security.csp holds a directive without a name"},
+      {[](auto& j) {
+         j["security"]["csp"] = {{1, "x"}};
+       },
+       "security.csp holds a directive without a name"},
       {[](auto& j) { j["updater"] = 3; }, "updater is not an object"},
   };
   for (const auto& c : cases) {

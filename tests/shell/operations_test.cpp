@@ -125,9 +125,11 @@ TEST_F(OperationsTest, EventNamesAndIdsAreChecked) {
       {{{"event", ""}},
        "invalid args `event` for command `shell.event.listen`: Event name must include only alphanumeric "
        "characters, `-`, `/`, `:` and `_`."},
-      {{{"event", 7}}, "invalid args `event` for command `shell.event.listen`: invalid type: number, expected a string"},
+      {{{"event", 7}},
+       "invalid args `event` for command `shell.event.listen`: invalid type: number, expected a string"},
       {nlohmann::json::object(),
-       "invalid args `event` for command `shell.event.listen`: command shell.event.listen missing required key event"},
+       "invalid args `event` for command `shell.event.listen`: command shell.event.listen missing required key "
+       "event"},
   };
   for (const auto& [args, text] : cases) expect_error(answered("shell.event.listen", args), text);
   expect_error(answered("shell.event.unlisten", {{"event", "read-progress"}, {"id", "1"}}),
@@ -156,8 +158,9 @@ TEST_F(OperationsTest, OpenDialogPassesItsOptionsAndAnswersTheChoice) {
   };
   for (const auto& c : cases) {
     auto answer = std::make_shared<std::optional<Answer>>();
-    router_.route(Invocation{"shell.dialog.open", c.args.dump(), false, Responder([answer](Answer a) { *answer = a; })},
-                 kPage);
+    router_.route(
+        Invocation{"shell.dialog.open", c.args.dump(), false, Responder([answer](Answer a) { *answer = a; })},
+        kPage);
     ASSERT_TRUE(window_.finish_dialog);
     EXPECT_FALSE(*answer) << "answered before the student chose";
     ASSERT_EQ(window_.dialog, parse_open_dialog_options(c.args).value());
@@ -169,10 +172,11 @@ TEST_F(OperationsTest, OpenDialogPassesItsOptionsAndAnswersTheChoice) {
 }
 
 TEST(OpenDialogOptions, ReadsEveryOptionAndNamesTheWrongOne) {
-  const auto full = parse_open_dialog_options({{"title", "Choose the syllabus"},
-                                               {"multiple", false},
-                                               {"filters", {{{"name", "Syllabus"}, {"extensions", {"pdf", "docx"}}}}},
-                                               {"defaultPath", nullptr}});
+  const auto full =
+      parse_open_dialog_options({{"title", "Choose the syllabus"},
+                                 {"multiple", false},
+                                 {"filters", {{{"name", "Syllabus"}, {"extensions", {"pdf", "docx"}}}}},
+                                 {"defaultPath", nullptr}});
   ASSERT_TRUE(full);
   const auto folder = parse_open_dialog_options({{"title", "Choose a course folder"}, {"directory", true}});
   EXPECT_EQ(folder.value(), (OpenDialogOptions{"Choose a course folder", true, false, {}, {}}));
@@ -215,14 +219,16 @@ TEST_F(OperationsTest, ShowInFolderNeedsExistingAbsolutePaths) {
       {{{"paths", nlohmann::json::array()}},
        "invalid args `paths` for command `shell.opener.reveal_item_in_dir`: no path to show"},
       {{{"paths", "/tmp"}},
-       "invalid args `paths` for command `shell.opener.reveal_item_in_dir`: invalid type: string, expected a sequence "
+       "invalid args `paths` for command `shell.opener.reveal_item_in_dir`: invalid type: string, expected a "
+       "sequence "
        "of strings"},
   };
   for (const auto& [args, text] : cases) expect_error(answered("shell.opener.reveal_item_in_dir", args), text);
 }
 
 TEST(DragDrop, FileUrisBecomePathsInThePayload) {
-  const auto paths = dropped_paths({"file:///home/s/My%20Notes/a.pdf", "https://example.com/x", "file:///b%C3%A9.txt"});
+  const auto paths =
+      dropped_paths({"file:///home/s/My%20Notes/a.pdf", "https://example.com/x", "file:///b%C3%A9.txt"});
   EXPECT_EQ(paths, (std::vector<std::string>{"/home/s/My Notes/a.pdf", "/b\xC3\xA9.txt"}));
   EXPECT_EQ(drag_payload(paths, 12, 40),
             R"({"paths":["/home/s/My Notes/a.pdf","/bé.txt"],"position":{"x":12,"y":40}})");
@@ -235,10 +241,10 @@ TEST(ResizeEdge, PressesNearTheEdgesResizeCornersFirst) {
     std::optional<WindowEdge> edge;
   };
   const Case cases[] = {
-      {0, 0, WindowEdge::NorthWest},  {640, 0, WindowEdge::North},   {1279, 2, WindowEdge::NorthEast},
-      {2, 400, WindowEdge::West},     {1276, 400, WindowEdge::East}, {0, 799, WindowEdge::SouthWest},
-      {640, 796, WindowEdge::South},  {1279, 799, WindowEdge::SouthEast}, {5, 5, std::nullopt},
-      {640, 400, std::nullopt},       {1274, 794, std::nullopt},
+      {0, 0, WindowEdge::NorthWest}, {640, 0, WindowEdge::North},        {1279, 2, WindowEdge::NorthEast},
+      {2, 400, WindowEdge::West},    {1276, 400, WindowEdge::East},      {0, 799, WindowEdge::SouthWest},
+      {640, 796, WindowEdge::South}, {1279, 799, WindowEdge::SouthEast}, {5, 5, std::nullopt},
+      {640, 400, std::nullopt},      {1274, 794, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(resize_edge(c.x, c.y, 1280, 800, 5), c.edge) << c.x << "," << c.y;
 }

@@ -23,11 +23,10 @@ Outcome run_ardel(const std::vector<std::string>& args, const ardel::testing::Te
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_text{"HOME=" + home.home().string(),
-                                    "XDG_DATA_HOME=" + (home.home() / ".local/share").string(),
-                                    "XDG_CONFIG_HOME=" + (home.home() / ".config").string(),
-                                    "XDG_CACHE_HOME=" + (home.home() / ".cache").string(),
-                                    "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> env_text{
+      "HOME=" + home.home().string(), "XDG_DATA_HOME=" + (home.home() / ".local/share").string(),
+      "XDG_CONFIG_HOME=" + (home.home() / ".config").string(),
+      "XDG_CACHE_HOME=" + (home.home() / ".cache").string(), "ASAN_OPTIONS=detect_leaks=0"};
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -36,8 +35,8 @@ Outcome run_ardel(const std::vector<std::string>& args, const ardel::testing::Te
   gint wait_status = 0;
   GError* error = nullptr;
   Outcome outcome;
-  if (!g_spawn_sync(nullptr, argv.data(), envp.data(), G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr, nullptr,
-                    &err, &wait_status, &error)) {
+  if (!g_spawn_sync(nullptr, argv.data(), envp.data(), G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr, nullptr, &err,
+                    &wait_status, &error)) {
     ADD_FAILURE() << error->message;
     g_error_free(error);
     return outcome;

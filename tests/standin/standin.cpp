@@ -109,8 +109,8 @@ class StandIn {
   explicit StandIn(Json script) : script_(std::move(script)) {
     if (!script_.is_object()) fail("the script must be a JSON object");
     for (const auto& rule : script_.value("rules", Json::array()))
-      rules_.push_back({rule, rule.contains("times") ? std::optional<long>(rule["times"].get<long>())
-                                                     : std::nullopt});
+      rules_.push_back(
+          {rule, rule.contains("times") ? std::optional<long>(rule["times"].get<long>()) : std::nullopt});
     if (const char* log = std::getenv("ARDEL_STANDIN_LOG")) log_.open(log, std::ios::app);
     if (script_.value("ignoreSigterm", false)) ::signal(SIGTERM, SIG_IGN);
   }

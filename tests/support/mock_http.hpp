@@ -150,16 +150,17 @@ class MockHttpServer {
 //! A messages API answer whose one content block calls the tool `answer` with `input`.
 inline nlohmann::json tool_answer(nlohmann::json input, int input_tokens = 100, int output_tokens = 50,
                                   int cache_read = 10, int cache_write = 5) {
-  return {{"id", "msg_1"},
-          {"type", "message"},
-          {"role", "assistant"},
-          {"content", {{{"type", "tool_use"}, {"id", "toolu_1"}, {"name", "answer"}, {"input", std::move(input)}}}},
-          {"stop_reason", "tool_use"},
-          {"usage",
-           {{"input_tokens", input_tokens},
-            {"output_tokens", output_tokens},
-            {"cache_read_input_tokens", cache_read},
-            {"cache_creation_input_tokens", cache_write}}}};
+  return {
+      {"id", "msg_1"},
+      {"type", "message"},
+      {"role", "assistant"},
+      {"content", {{{"type", "tool_use"}, {"id", "toolu_1"}, {"name", "answer"}, {"input", std::move(input)}}}},
+      {"stop_reason", "tool_use"},
+      {"usage",
+       {{"input_tokens", input_tokens},
+        {"output_tokens", output_tokens},
+        {"cache_read_input_tokens", cache_read},
+        {"cache_creation_input_tokens", cache_write}}}};
 }
 
 }  // namespace ardel::testing

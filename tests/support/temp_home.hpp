@@ -2,10 +2,10 @@
 // A throwaway home for one test: HOME and the XDG folders point into a fresh temporary
 // folder for the test's lifetime, so nothing touches the real user folders.
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace ardel::testing {
 
@@ -34,9 +34,7 @@ class TempHome {
   std::filesystem::path data_dir() const { return root_ / "home/.local/share/app.ardel.study"; }
 
  private:
-  static void set(const char* name, const std::filesystem::path& value) {
-    ::setenv(name, value.c_str(), 1);
-  }
+  static void set(const char* name, const std::filesystem::path& value) { ::setenv(name, value.c_str(), 1); }
   std::filesystem::path root_;
 };
 

@@ -12,8 +12,8 @@ namespace ardel::testing {
 
 struct ArchiveEntry {
   std::string path;
-  std::string content;         // files
-  std::string link_target;     // symbolic links
+  std::string content;      // files
+  std::string link_target;  // symbolic links
   unsigned type = AE_IFREG;
   unsigned mode = 0644;
 };

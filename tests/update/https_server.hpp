@@ -42,8 +42,8 @@ class HttpsServer {
     X509_gmtime_adj(X509_getm_notAfter(cert_.get()), 3600);
     X509_set_pubkey(cert_.get(), key_.get());
     X509_NAME* name = X509_get_subject_name(cert_.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                               -1, 0);
     X509_set_issuer_name(cert_.get(), name);
     add_extension(NID_subject_alt_name, "IP:127.0.0.1");
     add_extension(NID_basic_constraints, "critical,CA:TRUE");
@@ -63,8 +63,7 @@ class HttpsServer {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener_, 16) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
       throw std::runtime_error("no test listener");
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
@@ -82,9 +81,7 @@ class HttpsServer {
     std::lock_guard lock(mutex_);
     answers_[path] = std::move(canned);
   }
-  std::string url(const std::string& path) const {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
   const std::filesystem::path& ca_file() const { return ca_file_; }
   int requests(const std::string& path) {
     std::lock_guard lock(mutex_);
@@ -134,8 +131,9 @@ class HttpsServer {
       if (auto it = answers_.find(path); it != answers_.end()) canned = it->second;
     }
     std::string body = canned.truncated ? canned.body.substr(0, canned.body.size() / 2) : canned.body;
-    std::string head = "HTTP/1.1 " + std::to_string(canned.status) + " X\r\nContent-Length: " +
-                       std::to_string(canned.body.size()) + "\r\nConnection: close\r\n\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(canned.status) +
+                       " X\r\nContent-Length: " + std::to_string(canned.body.size()) +
+                       "\r\nConnection: close\r\n\r\n";
     std::string reply = head + body;
     SSL_write(ssl.get(), reply.data(), static_cast<int>(reply.size()));
     if (!canned.truncated) SSL_shutdown(ssl.get());

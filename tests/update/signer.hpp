@@ -11,8 +11,8 @@ namespace ardel::testing {
 
 inline std::string base64(std::string_view bytes) {
   std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);  // the terminating NUL
   return out;
 }
@@ -45,8 +45,8 @@ class Signer {
     std::string signature = detached(message);
     std::string global = detached(signature + std::string(trusted_comment));
     std::string line = std::string(mode == Mode::Prehashed ? "ED" : "Ed") + bytes(key_id_) + signature;
-    return base64("untrusted comment: signature\n" + base64(line) + "\ntrusted comment: " +
-                  std::string(trusted_comment) + "\n" + base64(global) + "\n");
+    return base64("untrusted comment: signature\n" + base64(line) +
+                  "\ntrusted comment: " + std::string(trusted_comment) + "\n" + base64(global) + "\n");
   }
 
  private:

@@ -37,13 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Table, VersionOrder,
                                            Ordering{"0.9.9", "1.0.0"}, Ordering{"1.0.0-rc.1", "1.0.0"},
                                            Ordering{"1.0.0-alpha", "1.0.0-alpha.1"},
                                            Ordering{"1.0.0-alpha.2", "1.0.0-alpha.10"},
-                                           Ordering{"1.0.0-2", "1.0.0-alpha"},
-                                           Ordering{"0.2.1", "v0.2.2"}));
+                                           Ordering{"1.0.0-2", "1.0.0-alpha"}, Ordering{"0.2.1", "v0.2.2"}));
 
 TEST(Versions, EqualIgnoringBuildMetadataAndRefusingNonsense) {
   EXPECT_EQ(compare_versions(*parse_version("1.2.3+build.7"), *parse_version("1.2.3")), 0);
-  for (const char* bad : {"", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-a..b", "-1.2.3",
-                          "1.2.3-01", "99999999999999999999.0.0"})
+  for (const char* bad : {"", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-a..b", "-1.2.3", "1.2.3-01",
+                          "99999999999999999999.0.0"})
     EXPECT_FALSE(parse_version(bad)) << bad;
 }
 
@@ -70,8 +69,8 @@ TEST(Signatures, RefuseEveryKindOfMismatch) {
   auto file = [&] {
     std::string decoded(good.size(), '\0');
     std::size_t length = 0;
-    sodium_base642bin(reinterpret_cast<unsigned char*>(decoded.data()), decoded.size(), good.data(),
-                      good.size(), nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
+    sodium_base642bin(reinterpret_cast<unsigned char*>(decoded.data()), decoded.size(), good.data(), good.size(),
+                      nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
     decoded.resize(length);
     return decoded;
   }();
@@ -101,7 +100,8 @@ TEST(Signatures, RefuseEveryKindOfMismatch) {
 
 TEST(Signatures, TheConfiguredDevelopmentKeyDecodes) {
   auto key = decode_public_key(
-      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMjg2NTkxNjBENUY5ODdGNQpSV1QxaC9uVllKRmxLTmpUekRJTURLc1NYcklnd2ZQQ1JEMXZRaDUvaU8yTldsVmJlUW1WNmIvRAo=");
+      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMjg2NTkxNjBENUY5ODdGNQpSV1QxaC9uVllKRmxLTmpUekRJTURLc1N"
+      "Ycklnd2ZQQ1JEMXZRaDUvaU8yTldsVmJlUW1WNmIvRAo=");
   EXPECT_TRUE(key);
   EXPECT_FALSE(decode_public_key("bm90IGEga2V5"));
 }
@@ -109,10 +109,9 @@ TEST(Signatures, TheConfiguredDevelopmentKeyDecodes) {
 // ---- release records -----------------------------------------------------------------------
 
 TEST(Releases, OfferOnlyStrictlyNewerVersions) {
-  const std::string newer =
-      R"({"version":"0.3.0","notes":"- faster\n- calmer","pub_date":"2026-12-01T00:00:00Z",)"
-      R"("platforms":{"windows-x86_64":{"url":"https://x/w","signature":"w"},)"
-      R"("linux-x86_64-tar":{"url":"https://x/l","signature":"s"}}})";
+  const std::string newer = R"({"version":"0.3.0","notes":"- faster\n- calmer","pub_date":"2026-12-01T00:00:00Z",)"
+                            R"("platforms":{"windows-x86_64":{"url":"https://x/w","signature":"w"},)"
+                            R"("linux-x86_64-tar":{"url":"https://x/l","signature":"s"}}})";
   auto found = read_release(newer, "0.2.1");
   ASSERT_TRUE(found && *found);
   EXPECT_EQ((*found)->version, "0.3.0");
@@ -121,22 +120,21 @@ TEST(Releases, OfferOnlyStrictlyNewerVersions) {
   EXPECT_EQ((*found)->date, "2026-12-01T00:00:00Z");
 
   for (const char* same_or_older : {"0.2.1", "0.2.0", "0.2.1-rc.1"}) {
-    auto none = read_release(std::string(R"({"version":")") + same_or_older +
-                                 R"(","url":"https://x","signature":"s"})",
-                             "0.2.1");
+    auto none = read_release(
+        std::string(R"({"version":")") + same_or_older + R"(","url":"https://x","signature":"s"})", "0.2.1");
     ASSERT_TRUE(none) << same_or_older;
     EXPECT_FALSE(*none) << same_or_older;
   }
 }
 
 TEST(Releases, RefuseRecordsWithoutALinuxDownloadOrThatDoNotRead) {
-  EXPECT_EQ(read_release(R"({"version":"0.3.0","platforms":{"windows-x86_64":{"url":"u","signature":"s"}}})",
-                         "0.2.1")
-                .error(),
-            "This update has no download for Linux.");
+  EXPECT_EQ(
+      read_release(R"({"version":"0.3.0","platforms":{"windows-x86_64":{"url":"u","signature":"s"}}})", "0.2.1")
+          .error(),
+      "This update has no download for Linux.");
   std::string deep(100, '[');
-  for (const std::string& body : {std::string("not json"), std::string(R"({"version":3})"),
-                                 std::string(R"({"version":"x.y"})"), deep})
+  for (const std::string& body :
+       {std::string("not json"), std::string(R"({"version":3})"), std::string(R"({"version":"x.y"})"), deep})
     EXPECT_FALSE(read_release(body, "0.2.1")) << body;
   EXPECT_EQ(endpoint_url("https://u/updates/{{target}}/{{arch}}/{{current_version}}", "0.2.1"),
             "https://u/updates/linux/x86_64/0.2.1");
@@ -174,9 +172,12 @@ TEST(Archives, RefuseEntriesThatLeaveTheFolderAndLeaveNothing) {
     std::vector<ArchiveEntry> entries;
     const char* message;
   } cases[] = {
-      {"dot dot", {testing::file("bin/ardel", "x"), testing::file("../evil", "x")},
+      {"dot dot",
+       {testing::file("bin/ardel", "x"), testing::file("../evil", "x")},
        "The update archive has a file outside its folder."},
-      {"nested dot dot", {testing::file("bin/../../evil", "x")}, "The update archive has a file outside its folder."},
+      {"nested dot dot",
+       {testing::file("bin/../../evil", "x")},
+       "The update archive has a file outside its folder."},
       {"absolute", {testing::file("/tmp/evil", "x")}, "The update archive has a file outside its folder."},
       {"absolute link", {testing::link("bin/l", "/etc")}, "The update archive links outside its folder."},
       {"climbing link", {testing::link("bin/l", "../../x")}, "The update archive links outside its folder."},
@@ -224,8 +225,7 @@ TEST(Installing, SwitchesCurrentToTheNewVersionAndKeepsTheOld) {
 
   // A release archive with one top-level folder, as the release build packs it.
   auto nested = install_release(
-      layout, "0.3.1",
-      testing::make_archive({testing::file("ardel-0.3.1-linux-x86_64/bin/ardel", "x", 0755)}));
+      layout, "0.3.1", testing::make_archive({testing::file("ardel-0.3.1-linux-x86_64/bin/ardel", "x", 0755)}));
   ASSERT_TRUE(nested) << nested.error();
   EXPECT_TRUE(fs::is_regular_file(layout.root / "versions/0.3.1/bin/ardel"));
   EXPECT_EQ(fs::read_symlink(layout.root / "current"), "versions/0.3.1");

@@ -24,8 +24,7 @@ class UpdaterOperations : public ::testing::Test {
         context_(std::move(build_app_context().value())),
         plugins_{updater_plugin()},
         router_(context_, host_, plugins_, nullptr) {
-    ::setenv("ARDEL_UPDATE_ENDPOINT",
-             server_.url("/updates/{{target}}/{{arch}}/{{current_version}}").c_str(), 1);
+    ::setenv("ARDEL_UPDATE_ENDPOINT", server_.url("/updates/{{target}}/{{arch}}/{{current_version}}").c_str(), 1);
     ::setenv("ARDEL_UPDATE_PUBKEY", signer_.configured_key().c_str(), 1);
     ::setenv("ARDEL_UPDATE_CA_FILE", server_.ca_file().c_str(), 1);
   }
@@ -38,9 +37,9 @@ class UpdaterOperations : public ::testing::Test {
   Answer call(const std::string& name, const Json& args = Json::object()) {
     auto promise = std::make_shared<std::promise<Answer>>();
     auto answer = promise->get_future();
-    router_.route(Invocation{name, args.dump(), false,
-                             Responder([promise](Answer a) { promise->set_value(std::move(a)); })},
-                  kPage);
+    router_.route(
+        Invocation{name, args.dump(), false, Responder([promise](Answer a) { promise->set_value(std::move(a)); })},
+        kPage);
     if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
       ADD_FAILURE() << name << " never answered";
     return answer.get();
@@ -50,8 +49,8 @@ class UpdaterOperations : public ::testing::Test {
     server_.answer("/updates/linux/x86_64/0.2.1",
                    {200, R"({"version":")" + version +
                              R"(","notes":"- one\n- two","pub_date":"2026-12-01","platforms":)"
-                             R"({"linux-x86_64":{"url":")" + server_.url("/ardel.tar.gz") +
-                             R"(","signature":"s"}}})"});
+                             R"({"linux-x86_64":{"url":")" +
+                             server_.url("/ardel.tar.gz") + R"(","signature":"s"}}})"});
   }
 
   testing::TempHome home_;

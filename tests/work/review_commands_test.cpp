@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const json kCall = {{"providerId", "ardel"}, {"model", "m"}, {"mode", "text"}, {"inputTokens", 1},
-                    {"outputTokens", 2}, {"cacheReadTokens", 0}, {"cacheWriteTokens", 0},
-                    {"costUsd", nullptr}, {"latencyMs", 3}, {"ok", true}, {"error", nullptr}};
+const json kCall = {{"providerId", "ardel"}, {"model", "m"},         {"mode", "text"},        {"inputTokens", 1},
+                    {"outputTokens", 2},     {"cacheReadTokens", 0}, {"cacheWriteTokens", 0}, {"costUsd", nullptr},
+                    {"latencyMs", 3},        {"ok", true},           {"error", nullptr}};
 
 class ReviewCommandsTest : public ::testing::Test {
  protected:
@@ -33,9 +33,12 @@ class ReviewCommandsTest : public ::testing::Test {
     auto sql = database.lock();
     sql->execute("INSERT INTO courses (id, name, folder) VALUES (1, 'Bio', ?1)", folder.string());
     sql->execute("INSERT INTO assignments (id, course_id, name, folder) VALUES (1, 1, 'essay', 'essay')");
-    sql->execute("INSERT INTO assignment_setup (assignment_id, scope) VALUES (1, '{\"summary\":\"A parser\",\"stack\":[\"py\"]}')");
-    sql->execute("INSERT INTO milestones (id, assignment_id, position, title, done_when, concepts) VALUES"
-                 " (1, 1, 0, 'Parse input', 'It parses', '[\"grammars\"]')");
+    sql->execute(
+        "INSERT INTO assignment_setup (assignment_id, scope) VALUES (1, '{\"summary\":\"A "
+        "parser\",\"stack\":[\"py\"]}')");
+    sql->execute(
+        "INSERT INTO milestones (id, assignment_id, position, title, done_when, concepts) VALUES"
+        " (1, 1, 0, 'Parse input', 'It parses', '[\"grammars\"]')");
     sql->execute("INSERT INTO code_folders (assignment_id, path) VALUES (1, ?1)", code.string());
   }
   std::vector<json> reviews_sent() const {
@@ -74,11 +77,14 @@ TEST_F(ReviewCommandsTest, ReviewsWhenDueAndSendsNothingWhenNothingChanged) {
                   .contains("ok"));
 
   const auto summary = [](const char* path, int lines, int added, int removed, bool is_new, bool unreviewed) {
-    return json{{"relPath", path}, {"lines", lines}, {"added", added}, {"removed", removed},
-                {"isNew", is_new}, {"unreviewed", unreviewed}};
+    return json{{"relPath", path},    {"lines", lines},  {"added", added},
+                {"removed", removed}, {"isNew", is_new}, {"unreviewed", unreviewed}};
   };
-  EXPECT_EQ(answer(session, call("work_files")),
-            (json{{"seq", 1}, {"ok", {summary("essay/brief.txt", 1, 0, 0, true, true), summary("hw 1/main.py", 2, 0, 0, true, true)}}}));
+  EXPECT_EQ(
+      answer(session, call("work_files")),
+      (json{{"seq", 1},
+            {"ok",
+             {summary("essay/brief.txt", 1, 0, 0, true, true), summary("hw 1/main.py", 2, 0, 0, true, true)}}}));
   EXPECT_TRUE(reviews_sent().empty());
 
   const json first = answer(session, call("review_work"));
@@ -90,16 +96,22 @@ TEST_F(ReviewCommandsTest, ReviewsWhenDueAndSendsNothingWhenNothingChanged) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["reviewer"]["access"]["secret"], "tok-1");
   EXPECT_EQ(sent[0]["judge"], nullptr);
-  EXPECT_EQ(sent[0]["input"],
-            (json{{"course", ""},
-                  {"scope", "A parser"},
-                  {"stack", {"py"}},
-                  {"milestone", {{"title", "Parse input"}, {"doneWhen", "It parses"}}},
-                  {"questions", json::array()},
-                  {"files", {{{"path", "essay/brief.txt"}, {"text", "Write a parser."}, {"isNew", true}, {"changedLines", json::array()}},
-                             {{"path", "hw 1/main.py"}, {"text", "import sys\nx = 1"}, {"isNew", true}, {"changedLines", json::array()}}}},
-                  {"otherFiles", json::array()},
-                  {"openNotes", json::array()}}));
+  EXPECT_EQ(sent[0]["input"], (json{{"course", ""},
+                                    {"scope", "A parser"},
+                                    {"stack", {"py"}},
+                                    {"milestone", {{"title", "Parse input"}, {"doneWhen", "It parses"}}},
+                                    {"questions", json::array()},
+                                    {"files",
+                                     {{{"path", "essay/brief.txt"},
+                                       {"text", "Write a parser."},
+                                       {"isNew", true},
+                                       {"changedLines", json::array()}},
+                                      {{"path", "hw 1/main.py"},
+                                       {"text", "import sys\nx = 1"},
+                                       {"isNew", true},
+                                       {"changedLines", json::array()}}}},
+                                    {"otherFiles", json::array()},
+                                    {"openNotes", json::array()}}));
 
   // Nothing changed and the milestone has its verdict: nothing is sent.
   EXPECT_EQ(answer(session, call("review_work"))["ok"], first["ok"]);
@@ -116,14 +128,18 @@ TEST_F(ReviewCommandsTest, ReviewsWhenDueAndSendsNothingWhenNothingChanged) {
   EXPECT_EQ(second["ok"][0]["text"], "Name it.");
   const auto again = reviews_sent();
   ASSERT_EQ(again.size(), 2u);
-  EXPECT_EQ(again[1]["input"]["files"],
-            (json{{{"path", "hw 1/main.py"}, {"text", "# parser\n\nimport sys\nx = 1"}, {"isNew", false}, {"changedLines", {1}}}}));
+  EXPECT_EQ(again[1]["input"]["files"], (json{{{"path", "hw 1/main.py"},
+                                               {"text", "# parser\n\nimport sys\nx = 1"},
+                                               {"isNew", false},
+                                               {"changedLines", {1}}}}));
   EXPECT_EQ(again[1]["input"]["openNotes"], (json{{{"file", "hw 1/main.py"}, {"line", 4}, {"text", "Name it."}}}));
   EXPECT_EQ(session.finish(), 0);
 
   auto database = db::open_app_database(db::app_data_folder().value()).value();
   auto guard = database.lock();
-  EXPECT_EQ(guard->query_value<std::int64_t>("SELECT COUNT(*) FROM model_calls WHERE route = 'generator' AND purpose = 'review'"), 2);
+  EXPECT_EQ(guard->query_value<std::int64_t>(
+                "SELECT COUNT(*) FROM model_calls WHERE route = 'generator' AND purpose = 'review'"),
+            2);
   EXPECT_EQ(guard->query_value<std::int64_t>("SELECT COUNT(*) FROM work_reviews"), 2);
 }
 
@@ -135,9 +151,10 @@ TEST_F(ReviewCommandsTest, AFolderThatCannotBeReadForgetsNothing) {
   EXPECT_EQ(answer(session, call("work_files"))["err"],
             (json{{"kind", "not_found"}, {"message", "Your work folder is unavailable. Pick it again."}}));
   fs::rename(folder, home.root() / "moved course");
-  EXPECT_EQ(answer(session, call("review_work"))["err"],
-            (json{{"kind", "not_found"},
-                  {"message", "Your course folder is unavailable. Check that it is still there, then try again."}}));
+  EXPECT_EQ(
+      answer(session, call("review_work"))["err"],
+      (json{{"kind", "not_found"},
+            {"message", "Your course folder is unavailable. Check that it is still there, then try again."}}));
   EXPECT_EQ(session.finish(), 0);
   auto database = db::open_app_database(db::app_data_folder().value()).value();
   EXPECT_EQ(database.lock()->query_value<std::int64_t>("SELECT COUNT(*) FROM work_files"), 2);

@@ -41,7 +41,8 @@ class ReviewTest : public CourseAiTest {
       db::Statement files = sql.prepare(
           "SELECT rel_path || ':' || COALESCE(reviewed_fp, 'unreviewed') FROM work_files ORDER BY rel_path");
       while (files.step()) rows += files.get<std::string>(0) + "\n";
-      db::Statement notes = sql.prepare("SELECT rel_path || ':' || text || ':' || status FROM work_notes ORDER BY id");
+      db::Statement notes =
+          sql.prepare("SELECT rel_path || ':' || text || ':' || status FROM work_notes ORDER BY id");
       while (notes.step()) rows += notes.get<std::string>(0) + "\n";
       rows += std::to_string(sql.query_value<std::int64_t>("SELECT COUNT(*) FROM work_reviews")) + " reviews";
       return rows;
@@ -50,7 +51,8 @@ class ReviewTest : public CourseAiTest {
 };
 
 TEST_F(ReviewTest, AMilestoneWithoutAVerdictIsReviewedOnceThenOnlyAfterChanges) {
-  auto ai = link({review_rule({{"notes", {{{"file", "essay/main.txt"}, {"text", "Why 1?"}}}}, {"evidence", {{"status", "pass"}}}})});
+  auto ai = link({review_rule(
+      {{"notes", {{{"file", "essay/main.txt"}, {"text", "Why 1?"}}}}, {"evidence", {{"status", "pass"}}}})});
   const auto first = review(*ai);
   ASSERT_TRUE(first) << first.error().message;
   EXPECT_TRUE(first->reviewed);
@@ -61,7 +63,8 @@ TEST_F(ReviewTest, AMilestoneWithoutAVerdictIsReviewedOnceThenOnlyAfterChanges) 
   ASSERT_EQ(first->notes.size(), 1u);
   EXPECT_EQ(first->notes[0].line_text, "print(1)");
   EXPECT_EQ(ledger(), std::vector<std::string>{"generator/review"});
-  EXPECT_EQ(requests("reviewWork")[0]["input"]["milestone"], (Json{{"title", "Print"}, {"doneWhen", "It prints"}}));
+  EXPECT_EQ(requests("reviewWork")[0]["input"]["milestone"],
+            (Json{{"title", "Print"}, {"doneWhen", "It prints"}}));
 
   const auto again = review(*ai);
   ASSERT_TRUE(again);
@@ -105,7 +108,8 @@ TEST_F(ReviewTest, WithEveryMilestoneDoneOnlyChangedFilesAreReviewed) {
 
 TEST_F(ReviewTest, ReadQuestionsBringTheJudge) {
   run_sql([&](db::Connection& sql) {
-    return sql.execute("UPDATE assignments SET questions = '[{\"label\":\"1\",\"text\":\"Why?\"}]' WHERE id = ?1", essay);
+    return sql.execute("UPDATE assignments SET questions = '[{\"label\":\"1\",\"text\":\"Why?\"}]' WHERE id = ?1",
+                       essay);
   });
   auto ai = link({review_rule(Json::object())});
   ASSERT_TRUE(review(*ai));
@@ -133,7 +137,9 @@ TEST_F(ReviewTest, RepliesThatDoNotFitStoreNothingButTheirCalls) {
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(ledger().size(), ++recorded);
   }
-  auto failing = link({{{"method", "reviewWork"}, {"error", {{"kind", "rate_limit"}, {"message", "Slow down."}, {"calls", {call_json()}}}}}});
+  auto failing =
+      link({{{"method", "reviewWork"},
+             {"error", {{"kind", "rate_limit"}, {"message", "Slow down."}, {"calls", {call_json()}}}}}});
   EXPECT_EQ(review(*failing).error().kind, "rate_limit");
   EXPECT_EQ(stored(), before);
   EXPECT_EQ(ledger().size(), ++recorded);
@@ -146,7 +152,8 @@ TEST_F(ReviewTest, AFileTooLargeForAnyRequestIsNotReviewedAgainUntilItChanges) {
   auto ai = link({review_rule({{"evidence", {{"status", "pass"}}}})});
   const auto first = review(*ai);
   ASSERT_TRUE(first && first->reviewed);
-  EXPECT_EQ(requests("reviewWork")[0]["input"]["otherFiles"], (Json{{{"path", "essay/big.txt"}, {"lines", 1026}}}));
+  EXPECT_EQ(requests("reviewWork")[0]["input"]["otherFiles"],
+            (Json{{{"path", "essay/big.txt"}, {"lines", 1026}}}));
   // Nothing changed: the named file does not make every later check a paid review.
   EXPECT_FALSE(review(*ai)->reviewed);
   EXPECT_EQ(sent(), 1u);

@@ -27,12 +27,14 @@ class WorkCommandsTest : public ::testing::Test {
     auto sql = database.lock();
     sql->execute("INSERT INTO courses (id, name, folder) VALUES (1, 'Bio', ?1)", folder.string());
     sql->execute("INSERT INTO assignments (id, course_id, name, folder) VALUES (1, 1, 'essay', 'essay')");
-    sql->execute("INSERT INTO work_notes (assignment_id, rel_path, line, line_text, text, kind, status, created_at) VALUES"
-                 " (1, 'b.py', 3, 'x', 'third', 'fix', 'open', 7), (1, 'a.py', 10, '', 'second', 'good', 'open', 8),"
-                 " (1, 'a.py', 2, '', 'first', 'fix', 'open', 9), (1, 'a.py', 1, '', 'gone', 'fix', 'resolved', 9)");
-    sql->execute("INSERT INTO work_files (assignment_id, rel_path, fp, text, seen_at) VALUES"
-                 " (1, 'code/a.py', 'f', ?1, 1), (1, 'big.txt', 'f', ?2, 1), (1, 'almost.txt', 'f', ?3, 1)",
-                 std::string("one\r\ntwo\n\nfour\n"), std::string(60'000, 'x'), std::string(59'999, 'x'));
+    sql->execute(
+        "INSERT INTO work_notes (assignment_id, rel_path, line, line_text, text, kind, status, created_at) VALUES"
+        " (1, 'b.py', 3, 'x', 'third', 'fix', 'open', 7), (1, 'a.py', 10, '', 'second', 'good', 'open', 8),"
+        " (1, 'a.py', 2, '', 'first', 'fix', 'open', 9), (1, 'a.py', 1, '', 'gone', 'fix', 'resolved', 9)");
+    sql->execute(
+        "INSERT INTO work_files (assignment_id, rel_path, fp, text, seen_at) VALUES"
+        " (1, 'code/a.py', 'f', ?1, 1), (1, 'big.txt', 'f', ?2, 1), (1, 'almost.txt', 'f', ?3, 1)",
+        std::string("one\r\ntwo\n\nfour\n"), std::string(60'000, 'x'), std::string(59'999, 'x'));
   }
   void expect_answers(InvokeSession& session, const std::vector<std::pair<json, json>>& cases) {
     for (const auto& [call, expected] : cases) {
@@ -52,7 +54,7 @@ class WorkCommandsTest : public ::testing::Test {
   }
   static json note(int id, const char* path, int line, const char* line_text, const char* text, const char* kind,
                    int created) {
-    return {{"id", id},     {"relPath", path}, {"line", line},        {"lineText", line_text},
+    return {{"id", id},     {"relPath", path}, {"line", line},     {"lineText", line_text},
             {"text", text}, {"kind", kind},    {"status", "open"}, {"createdAt", created}};
   }
 
@@ -66,32 +68,36 @@ TEST_F(WorkCommandsTest, NotesTextsAndPersonalNotes) {
   ASSERT_TRUE(session.started());
   const json notes = call("work_notes", {{"assignmentId", 1}});
   const json text = call("work_file_text", {{"assignmentId", 1}, {"relPath", "big.txt"}});
-  expect_answers(session, {
-      {notes, ok({note(3, "a.py", 2, "", "first", "fix", 9), note(2, "a.py", 10, "", "second", "good", 8),
-                  note(1, "b.py", 3, "x", "third", "fix", 7)})},
-      {call("resolve_note", {{"id", 2}}), ok(nullptr)},
-      {call("resolve_note", {{"id", 2}}), ok(nullptr)},
-      {call("resolve_note", {{"id", 99}}), ok(nullptr)},
-      {notes, ok({note(3, "a.py", 2, "", "first", "fix", 9), note(1, "b.py", 3, "x", "third", "fix", 7)})},
-      {call("work_notes", {{"assignmentId", 5}}), ok(json::array())},
-      {call("work_file_text", {{"assignmentId", 1}, {"relPath", "code/a.py"}}),
-       ok({{"lines", {"one", "two", "", "four"}}, {"truncated", false}})},
-      {call("work_file_text", {{"assignmentId", 1}, {"relPath", "Code/a.py"}}),
-       error("not_found", "Code/a.py isn't there any more")},
-  });
+  expect_answers(
+      session,
+      {
+          {notes, ok({note(3, "a.py", 2, "", "first", "fix", 9), note(2, "a.py", 10, "", "second", "good", 8),
+                      note(1, "b.py", 3, "x", "third", "fix", 7)})},
+          {call("resolve_note", {{"id", 2}}), ok(nullptr)},
+          {call("resolve_note", {{"id", 2}}), ok(nullptr)},
+          {call("resolve_note", {{"id", 99}}), ok(nullptr)},
+          {notes, ok({note(3, "a.py", 2, "", "first", "fix", 9), note(1, "b.py", 3, "x", "third", "fix", 7)})},
+          {call("work_notes", {{"assignmentId", 5}}), ok(json::array())},
+          {call("work_file_text", {{"assignmentId", 1}, {"relPath", "code/a.py"}}),
+           ok({{"lines", {"one", "two", "", "four"}}, {"truncated", false}})},
+          {call("work_file_text", {{"assignmentId", 1}, {"relPath", "Code/a.py"}}),
+           error("not_found", "Code/a.py isn't there any more")},
+      });
   const int big = session.send(text);
   EXPECT_EQ(session.answer(big).value()["ok"]["truncated"], true);
   const int almost = session.send(call("work_file_text", {{"assignmentId", 1}, {"relPath", "almost.txt"}}));
   EXPECT_EQ(session.answer(almost).value()["ok"]["truncated"], false);
   expect_answers(session, {
-      {call("personal_notes", {{"assignmentId", 1}}), ok("")},
-      {call("save_personal_notes", {{"assignmentId", 1}, {"text", "  remember\tthis \n"}}), ok(nullptr)},
-      {call("personal_notes", {{"assignmentId", 1}}), ok("  remember\tthis \n")},
-      {call("save_personal_notes", {{"assignmentId", 1}, {"text", ""}}), ok(nullptr)},
-      {call("personal_notes", {{"assignmentId", 1}}), ok("")},
-      {call("personal_notes", {{"assignmentId", 4}}), ok("")},
-      {call("save_personal_notes", {{"assignmentId", 4}, {"text", "x"}}), error("server", "FOREIGN KEY constraint failed")},
-  });
+                              {call("personal_notes", {{"assignmentId", 1}}), ok("")},
+                              {call("save_personal_notes", {{"assignmentId", 1}, {"text", "  remember\tthis \n"}}),
+                               ok(nullptr)},
+                              {call("personal_notes", {{"assignmentId", 1}}), ok("  remember\tthis \n")},
+                              {call("save_personal_notes", {{"assignmentId", 1}, {"text", ""}}), ok(nullptr)},
+                              {call("personal_notes", {{"assignmentId", 1}}), ok("")},
+                              {call("personal_notes", {{"assignmentId", 4}}), ok("")},
+                              {call("save_personal_notes", {{"assignmentId", 4}, {"text", "x"}}),
+                               error("server", "FOREIGN KEY constraint failed")},
+                          });
 }
 
 TEST_F(WorkCommandsTest, TheCodeFolderIsLinkedCanonicalReLinkedAndUnlinked) {
@@ -101,27 +107,31 @@ TEST_F(WorkCommandsTest, TheCodeFolderIsLinkedCanonicalReLinkedAndUnlinked) {
   const json folder_of = call("code_folder", {{"assignmentId", 1}});
   const std::string roundabout = (code / ".." / "hw 1").string();
   const std::string data_parent = db::app_data_folder().value().parent_path().string();
-  expect_answers(session, {
-      {folder_of, ok(nullptr)},
-      {call("link_code_folder", {{"assignmentId", 1}, {"path", roundabout}}), ok(canonical)},
-      {folder_of, ok(canonical)},
-      {call("link_code_folder", {{"assignmentId", 1}, {"path", folder.string()}}), ok(fs::canonical(folder).string())},
-      {folder_of, ok(fs::canonical(folder).string())},
-      {call("link_code_folder", {{"assignmentId", 1}, {"path", "/nowhere/at all"}}),
-       error("bad_request", "Can't open /nowhere/at all")},
-      {call("link_code_folder", {{"assignmentId", 1}, {"path", "/"}}),
-       error("bad_request", "Pick a folder (not a whole drive).")},
-      {call("link_code_folder", {{"assignmentId", 1}, {"path", (home.root() / "a-file.txt").string()}}),
-       error("bad_request", "Pick a folder (not a whole drive).")},
-      {call("link_code_folder", {{"assignmentId", 1}, {"path", data_parent}}),
-       error("bad_request", "That folder is too big to hold one assignment's work. Pick the work's own folder instead.")},
-      {call("link_code_folder", {{"assignmentId", 9}, {"path", canonical}}),
-       error("server", "FOREIGN KEY constraint failed")},
-      {folder_of, ok(fs::canonical(folder).string())},
-      {call("unlink_code_folder", {{"assignmentId", 1}}), ok(nullptr)},
-      {call("unlink_code_folder", {{"assignmentId", 1}}), ok(nullptr)},
-      {folder_of, ok(nullptr)},
-  });
+  expect_answers(
+      session,
+      {
+          {folder_of, ok(nullptr)},
+          {call("link_code_folder", {{"assignmentId", 1}, {"path", roundabout}}), ok(canonical)},
+          {folder_of, ok(canonical)},
+          {call("link_code_folder", {{"assignmentId", 1}, {"path", folder.string()}}),
+           ok(fs::canonical(folder).string())},
+          {folder_of, ok(fs::canonical(folder).string())},
+          {call("link_code_folder", {{"assignmentId", 1}, {"path", "/nowhere/at all"}}),
+           error("bad_request", "Can't open /nowhere/at all")},
+          {call("link_code_folder", {{"assignmentId", 1}, {"path", "/"}}),
+           error("bad_request", "Pick a folder (not a whole drive).")},
+          {call("link_code_folder", {{"assignmentId", 1}, {"path", (home.root() / "a-file.txt").string()}}),
+           error("bad_request", "Pick a folder (not a whole drive).")},
+          {call("link_code_folder", {{"assignmentId", 1}, {"path", data_parent}}),
+           error("bad_request",
+                 "That folder is too big to hold one assignment's work. Pick the work's own folder instead.")},
+          {call("link_code_folder", {{"assignmentId", 9}, {"path", canonical}}),
+           error("server", "FOREIGN KEY constraint failed")},
+          {folder_of, ok(fs::canonical(folder).string())},
+          {call("unlink_code_folder", {{"assignmentId", 1}}), ok(nullptr)},
+          {call("unlink_code_folder", {{"assignmentId", 1}}), ok(nullptr)},
+          {folder_of, ok(nullptr)},
+      });
 }
 
 //! The opener's effect lines the runner printed since `from`.
@@ -139,18 +149,21 @@ TEST_F(WorkCommandsTest, CodeFoldersAreMadeAndOpenedThroughTheOpener) {
   InvokeSession session;
   ASSERT_TRUE(session.started());
   const std::string made = fs::canonical(folder).string() + "/essay/code";
-  expect_answers(session, {
-      {call("open_code_editor", {{"assignmentId", 1}}), error("bad_request", "Make or pick a code folder first.")},
-      {call("open_draft", {{"assignmentId", 1}}), error("bad_request", "Make or pick a work folder first.")},
-      {call("make_code_folder", {{"assignmentId", 1}}), ok(made)},
-      {call("make_code_folder", {{"assignmentId", 1}, {"name", nullptr}}), ok(made)},
-      {call("make_code_folder", {{"assignmentId", 1}, {"name", "..."}}),
-       error("bad_request", "Give the assignment folder a name.")},
-      {call("make_code_folder", {{"assignmentId", 1}, {"name", "taken"}}),
-       error("bad_request", "There's already a file called \"taken\" there. Pick another name.")},
-      {call("make_code_folder", {{"assignmentId", 3}}), error("not_found", "No such assignment")},
-      {call("code_folder", {{"assignmentId", 1}}), ok(made)},
-  });
+  expect_answers(
+      session,
+      {
+          {call("open_code_editor", {{"assignmentId", 1}}),
+           error("bad_request", "Make or pick a code folder first.")},
+          {call("open_draft", {{"assignmentId", 1}}), error("bad_request", "Make or pick a work folder first.")},
+          {call("make_code_folder", {{"assignmentId", 1}}), ok(made)},
+          {call("make_code_folder", {{"assignmentId", 1}, {"name", nullptr}}), ok(made)},
+          {call("make_code_folder", {{"assignmentId", 1}, {"name", "..."}}),
+           error("bad_request", "Give the assignment folder a name.")},
+          {call("make_code_folder", {{"assignmentId", 1}, {"name", "taken"}}),
+           error("bad_request", "There's already a file called \"taken\" there. Pick another name.")},
+          {call("make_code_folder", {{"assignmentId", 3}}), error("not_found", "No such assignment")},
+          {call("code_folder", {{"assignmentId", 1}}), ok(made)},
+      });
   EXPECT_TRUE(fs::is_directory(folder / "essay" / "code"));
 
   fs::create_directories(code / "sub");
@@ -160,21 +173,25 @@ TEST_F(WorkCommandsTest, CodeFoldersAreMadeAndOpenedThroughTheOpener) {
   fs::last_write_time(code / "notes.odt", fs::file_time_type::clock::now() - std::chrono::hours(2));
   const std::string canonical = fs::canonical(code).string();
   const std::size_t before = session.seen().size();
-  expect_answers(session, {
-      {call("link_code_folder", {{"assignmentId", 1}, {"path", code.string()}}), ok(canonical)},
-      {call("open_code_editor", {{"assignmentId", 1}}), ok(nullptr)},
-      {call("open_draft", {{"assignmentId", 1}}), ok("essay.DOCX")},
-  });
+  expect_answers(session,
+                 {
+                     {call("link_code_folder", {{"assignmentId", 1}, {"path", code.string()}}), ok(canonical)},
+                     {call("open_code_editor", {{"assignmentId", 1}}), ok(nullptr)},
+                     {call("open_draft", {{"assignmentId", 1}}), ok("essay.DOCX")},
+                 });
   const std::vector<json> opened = effects(session, before);
   ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[0], (json{{"shell", "open_url"}, {"url", "vscode://file/" + canonical.substr(1, canonical.size() - 5) + "hw%201"}}));
+  EXPECT_EQ(opened[0], (json{{"shell", "open_url"},
+                             {"url", "vscode://file/" + canonical.substr(1, canonical.size() - 5) + "hw%201"}}));
   EXPECT_EQ(opened[1], (json{{"shell", "open_path"}, {"path", canonical + "/sub/essay.DOCX"}}));
 
   fs::remove_all(code);
   expect_answers(session, {
-      {call("open_code_editor", {{"assignmentId", 1}}), error("bad_request", "Your code folder is unavailable. Pick it again.")},
-      {call("open_draft", {{"assignmentId", 1}}), error("bad_request", "Your work folder is unavailable. Pick it again.")},
-  });
+                              {call("open_code_editor", {{"assignmentId", 1}}),
+                               error("bad_request", "Your code folder is unavailable. Pick it again.")},
+                              {call("open_draft", {{"assignmentId", 1}}),
+                               error("bad_request", "Your work folder is unavailable. Pick it again.")},
+                          });
 }
 
 TEST_F(WorkCommandsTest, OnlyAFolderOrADraftDocumentIsEverOpened) {
@@ -190,9 +207,11 @@ TEST_F(WorkCommandsTest, OnlyAFolderOrADraftDocumentIsEverOpened) {
   InvokeSession session;
   ASSERT_TRUE(session.started());
   expect_answers(session, {
-      {call("open_draft", {{"assignmentId", 1}}), error("bad_request", "Your work folder is unavailable. Pick it again.")},
-      {call("open_code_editor", {{"assignmentId", 1}}), error("bad_request", "Pick a code folder, not a file.")},
-  });
+                              {call("open_draft", {{"assignmentId", 1}}),
+                               error("bad_request", "Your work folder is unavailable. Pick it again.")},
+                              {call("open_code_editor", {{"assignmentId", 1}}),
+                               error("bad_request", "Pick a code folder, not a file.")},
+                          });
   EXPECT_TRUE(effects(session).empty());
   {
     auto database = db::open_app_database(db::app_data_folder().value()).value();

@@ -20,8 +20,10 @@ class WorkStoreTest : public CourseDbTest {
   std::vector<WorkFileSummary> sync(std::vector<WorkFile> files) { return sync_work_files(sql(), essay, files); }
   std::int64_t add_note(const std::string& path, std::int64_t line, const std::string& line_text,
                         const std::string& kind = "fix") {
-    sql().execute("INSERT INTO work_notes (assignment_id, rel_path, line, line_text, text, kind) VALUES (?1, ?2, ?3, ?4, 'n', ?5)",
-                  essay, path, line, line_text, kind);
+    sql().execute(
+        "INSERT INTO work_notes (assignment_id, rel_path, line, line_text, text, kind) VALUES (?1, ?2, ?3, ?4, "
+        "'n', ?5)",
+        essay, path, line, line_text, kind);
     return sql().last_insert_rowid();
   }
   std::int64_t line_of(std::int64_t note) {
@@ -39,11 +41,10 @@ TEST_F(WorkStoreTest, SyncCountsAddedAndRemovedLinesAsMultisets) {
     std::uint64_t added, removed;
   };
   const Case cases[] = {
-      {"a\nb\nc\n", "a\nc\nd\n", 1, 1},
-      {"x\nx\n", "x\n", 0, 1},
-      {"a  \nb\n", "a\nb\n", 0, 0},     // trailing space only: the same lines (fingerprint differs)
-      {"a\nb\n", " a\nb\n", 1, 1},      // leading space: another line
-      {"a\nb\nc", "c\nb\na", 0, 0},     // reordered
+      {"a\nb\nc\n", "a\nc\nd\n", 1, 1},  {"x\nx\n", "x\n", 0, 1},
+      {"a  \nb\n", "a\nb\n", 0, 0},  // trailing space only: the same lines (fingerprint differs)
+      {"a\nb\n", " a\nb\n", 1, 1},   // leading space: another line
+      {"a\nb\nc", "c\nb\na", 0, 0},  // reordered
       {"a\r\nb\r\n", "a\nb\nq\n", 1, 0},
   };
   for (const Case& each : cases) {
@@ -106,12 +107,18 @@ TEST(ChangedLines, NumberTheNewNonBlankLinesTheOldTextLacks) {
 }
 
 TEST_F(WorkStoreTest, ReviewFilesArePickedByPriorityWithinTheBudget) {
-  sync({{"a.txt", std::string(100, 'a')}, {"b.txt", std::string(100, 'b')}, {"parser.py", "p"},
-        {"notes.md", "n"}, {"z.txt", "z"}});
+  sync({{"a.txt", std::string(100, 'a')},
+        {"b.txt", std::string(100, 'b')},
+        {"parser.py", "p"},
+        {"notes.md", "n"},
+        {"z.txt", "z"}});
   mark_reviewed();
   add_note("notes.md", 1, "");
-  sync({{"a.txt", std::string(100, 'a')}, {"b.txt", std::string(100, 'b') + "\nnew"}, {"parser.py", "p"},
-        {"notes.md", "n"}, {"z.txt", "z"}});
+  sync({{"a.txt", std::string(100, 'a')},
+        {"b.txt", std::string(100, 'b') + "\nnew"},
+        {"parser.py", "p"},
+        {"notes.md", "n"},
+        {"z.txt", "z"}});
   ReviewFileSet picked = pick_review_files(sql(), essay, {"parsers"}, 200);
   std::vector<std::string> full;
   for (const ReviewFile& file : picked.files) full.push_back(file.rel_path);
@@ -141,7 +148,7 @@ TEST_F(WorkStoreTest, ApplyingAReviewResolvesReopensAndInsertsNotes) {
   const std::string fp = sql().query_value<std::string>("SELECT fp FROM work_files WHERE rel_path = 'a.py'");
   apply_work_review(sql(), essay, 7, {{"a.py", fp}}, {}, notes,
                     {{on_a, std::nullopt}, {praise, "again"}, {on_c, "reworded"}}, Json{{"status", "ok"}});
-  EXPECT_EQ(status_of(on_a), "open");     // resolved, then kept open by the reply
+  EXPECT_EQ(status_of(on_a), "open");  // resolved, then kept open by the reply
   EXPECT_EQ(status_of(praise), "resolved");
   EXPECT_EQ(sql().query_value<std::string>("SELECT text FROM work_notes WHERE id = ?1", on_c), "reworded");
   db::Statement rows = sql().prepare(
@@ -154,7 +161,8 @@ TEST_F(WorkStoreTest, ApplyingAReviewResolvesReopensAndInsertsNotes) {
                                                 "a.py|-2|one||fix", "a.py|99|||fix"}));
   EXPECT_EQ(sql().query_value<std::string>("SELECT reviewed_text FROM work_files WHERE rel_path = 'a.py'"),
             "one\n  return x\nthree\n");
-  EXPECT_FALSE(sql().query_value<std::optional<std::string>>("SELECT reviewed_fp FROM work_files WHERE rel_path = 'c.py'"));
+  EXPECT_FALSE(
+      sql().query_value<std::optional<std::string>>("SELECT reviewed_fp FROM work_files WHERE rel_path = 'c.py'"));
 }
 
 TEST_F(WorkStoreTest, TheLatestVerdictBelongsToTheCurrentMilestoneAndKnowsWhenItIsStale) {
@@ -175,8 +183,9 @@ TEST_F(WorkStoreTest, TheLatestVerdictBelongsToTheCurrentMilestoneAndKnowsWhenIt
 
 TEST_F(WorkStoreTest, ShortNotesFilesGoToTheSessionNewestFirst) {
   const auto at = [&](const std::string& path, std::int64_t seen, std::size_t chars) {
-    sql().execute("INSERT INTO work_files (assignment_id, rel_path, fp, text, seen_at) VALUES (?1, ?2, 'f', ?3, ?4)",
-                  essay, path, "  " + std::string(chars, 'w') + "\n", seen);
+    sql().execute(
+        "INSERT INTO work_files (assignment_id, rel_path, fp, text, seen_at) VALUES (?1, ?2, 'f', ?3, ?4)", essay,
+        path, "  " + std::string(chars, 'w') + "\n", seen);
   };
   at("notes.md", 4, 300);
   at("Plan.TXT", 3, 4'900);
@@ -193,7 +202,8 @@ TEST_F(WorkStoreTest, ShortNotesFilesGoToTheSessionNewestFirst) {
 TEST(Keywords, AreLongLowerCasedWordsWithoutStopWordsOrRepeats) {
   EXPECT_EQ(extract_keywords({"Write the Parser", "parser handles 3 tokens"}),
             (std::vector<std::string>{"parser", "handles", "tokens"}));
-  EXPECT_EQ(extract_keywords({"ÉCOLE-primaire, 2024 tests"}), (std::vector<std::string>{"école", "primaire", "2024"}));
+  EXPECT_EQ(extract_keywords({"ÉCOLE-primaire, 2024 tests"}),
+            (std::vector<std::string>{"école", "primaire", "2024"}));
   Milestone milestone;
   milestone.title = "Lexer";
   milestone.done_when = "Tokens come back";
@@ -205,7 +215,8 @@ TEST(Keywords, AreLongLowerCasedWordsWithoutStopWordsOrRepeats) {
 TEST(WorkCheck, GivesItsObjectAndOneLineSummary) {
   WorkReviewOutcome outcome;
   EXPECT_EQ(work_check_summary(outcome), "nothing changed since the last check");
-  EXPECT_EQ(work_check_json(outcome), (Json{{"reviewed", false}, {"changed", Json::array()}, {"notes", Json::array()}}));
+  EXPECT_EQ(work_check_json(outcome),
+            (Json{{"reviewed", false}, {"changed", Json::array()}, {"notes", Json::array()}}));
   outcome.reviewed = true;
   EXPECT_EQ(work_check_summary(outcome), "0 file(s) changed, no new notes");
   outcome.changed = {{"new.py", std::nullopt}, {"old.py", 3}};

@@ -2,21 +2,45 @@ import { describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
-import { BackButton, Block, Button, Chip, Dialog, EmptyState, ErrorBoundary, Icon, Pill, SegmentedControl, SelectField, TextField, Toast, dialogOpen, isTyping, useShortcut } from ".";
+import {
+  BackButton,
+  Block,
+  Button,
+  Chip,
+  Dialog,
+  EmptyState,
+  ErrorBoundary,
+  Icon,
+  Pill,
+  SegmentedControl,
+  SelectField,
+  TextField,
+  Toast,
+  dialogOpen,
+  isTyping,
+  useShortcut,
+} from ".";
 import { icons } from "../art/icons";
 import { doodleLibrary } from "../art/doodles";
-
 
 describe("components", () => {
   it("a button is disabled and shows its dots while loading, and passes attributes through", async () => {
     const click = vi.fn();
-    const { rerender } = render(<Button variant="primary" icon="plus" onClick={click} data-x="1">Add</Button>);
+    const { rerender } = render(
+      <Button variant="primary" icon="plus" onClick={click} data-x="1">
+        Add
+      </Button>,
+    );
     const button = screen.getByRole("button", { name: "Add" });
     expect(button.className).toBe("btn primary");
     expect(button.dataset.x).toBe("1");
     await userEvent.click(button);
     expect(click).toHaveBeenCalledOnce();
-    rerender(<Button loading onClick={click}>Add</Button>);
+    rerender(
+      <Button loading onClick={click}>
+        Add
+      </Button>,
+    );
     expect(screen.getByRole("button", { name: "Add" })).toBeDisabled();
     expect(document.querySelector(".chalk-dots")).not.toBeNull();
   });
@@ -27,7 +51,9 @@ describe("components", () => {
         <Chip selected>Writing</Chip>
         <Chip disabled>Coding</Chip>
         <Pill tone="due">Due today</Pill>
-        <Pill tone="ok" onClick={() => {}}>Done</Pill>
+        <Pill tone="ok" onClick={() => {}}>
+          Done
+        </Pill>
       </>,
     );
     expect(screen.getByRole("button", { name: "Writing", pressed: true }).className).toBe("chip is-selected");
@@ -40,7 +66,17 @@ describe("components", () => {
   it("a segmented control marks the current option and reports the chosen one", async () => {
     function Look() {
       const [value, setValue] = useState<"off" | "simple">("off");
-      return <SegmentedControl label="Doodles" value={value} options={[["off", "Off"], ["simple", "Simple"]]} onChange={setValue} />;
+      return (
+        <SegmentedControl
+          label="Doodles"
+          value={value}
+          options={[
+            ["off", "Off"],
+            ["simple", "Simple"],
+          ]}
+          onChange={setValue}
+        />
+      );
     }
     render(<Look />);
     await userEvent.click(screen.getByRole("button", { name: "Simple" }));
@@ -53,7 +89,15 @@ describe("components", () => {
     render(
       <>
         <TextField aria-label="E-mail" icon="chat" error="That doesn't look like an e-mail address." />
-        <SelectField aria-label="Kind" value="quiz" options={[["quiz", "Quiz"], ["exam", "Exam"]]} onChange={chosen} />
+        <SelectField
+          aria-label="Kind"
+          value="quiz"
+          options={[
+            ["quiz", "Quiz"],
+            ["exam", "Exam"],
+          ]}
+          onChange={chosen}
+        />
       </>,
     );
     const field = screen.getByRole("textbox", { name: "E-mail" });
@@ -66,8 +110,12 @@ describe("components", () => {
   it("a block has its kicker and a text aside as a caption; an empty state its note and action", () => {
     render(
       <>
-        <Block kicker="Deadlines" aside="2 this week">x</Block>
-        <EmptyState title="Nothing due" action={<Button>Add</Button>}>All caught up.</EmptyState>
+        <Block kicker="Deadlines" aside="2 this week">
+          x
+        </Block>
+        <EmptyState title="Nothing due" action={<Button>Add</Button>}>
+          All caught up.
+        </EmptyState>
       </>,
     );
     expect(screen.getByRole("heading", { name: "Deadlines" }).className).toBe("kicker");
@@ -78,7 +126,9 @@ describe("components", () => {
   it("a dialog is a labelled modal in the body; a toast is a status", () => {
     render(
       <>
-        <Dialog title="Remove Biology?" actions={<Button>Remove</Button>}>Its files stay on disk.</Dialog>
+        <Dialog title="Remove Biology?" actions={<Button>Remove</Button>}>
+          Its files stay on disk.
+        </Dialog>
         <Toast text="Added Biology · 3 files" />
       </>,
     );
@@ -91,7 +141,12 @@ describe("components", () => {
 
   it("the back button goes back on click, Escape, Alt+Left and the mouse's back button, but not while typing or in a dialog", async () => {
     const back = vi.fn();
-    const { rerender } = render(<><BackButton label="Study" onClick={back} /><input aria-label="Note" /></>);
+    const { rerender } = render(
+      <>
+        <BackButton label="Study" onClick={back} />
+        <input aria-label="Note" />
+      </>,
+    );
     const button = screen.getByRole("button", { name: /^Study/ });
     expect(button).toHaveAttribute("aria-keyshortcuts", "Escape Alt+ArrowLeft");
     await userEvent.click(button);
@@ -102,7 +157,12 @@ describe("components", () => {
     screen.getByRole("textbox", { name: "Note" }).focus();
     expect(isTyping()).toBe(true);
     fireEvent.keyDown(window, { key: "Escape" });
-    rerender(<><BackButton label="Study" onClick={back} /><Dialog title="Sure?" /></>);
+    rerender(
+      <>
+        <BackButton label="Study" onClick={back} />
+        <Dialog title="Sure?" />
+      </>,
+    );
     fireEvent.keyDown(window, { key: "Escape" });
     fireEvent.mouseUp(window, { button: 3 });
     expect(back).toHaveBeenCalledTimes(4);
@@ -115,7 +175,11 @@ describe("components", () => {
         seen.push(event.key);
         return event.key === "n";
       });
-      return <div data-keys="own"><button>inside</button></div>;
+      return (
+        <div data-keys="own">
+          <button>inside</button>
+        </div>
+      );
     }
     render(<Keys />);
     const handled = new KeyboardEvent("keydown", { key: "n", cancelable: true });
@@ -136,18 +200,31 @@ describe("components", () => {
       if (broken) throw new Error("render fault");
       return <p>fine</p>;
     }
-    const { rerender } = render(<ErrorBoundary way={{ label: "Back to all assignments", onClick: way }} resetKey="a"><Broken broken /></ErrorBoundary>);
+    const { rerender } = render(
+      <ErrorBoundary way={{ label: "Back to all assignments", onClick: way }} resetKey="a">
+        <Broken broken />
+      </ErrorBoundary>,
+    );
     expect(screen.getByRole("alert")).toHaveTextContent("I couldn’t show this part.");
     await userEvent.click(screen.getByRole("button", { name: "Back to all assignments" }));
     expect(way).toHaveBeenCalledOnce();
-    rerender(<ErrorBoundary way={{ label: "Back", onClick: way }} resetKey="b"><Broken broken={false} /></ErrorBoundary>);
+    rerender(
+      <ErrorBoundary way={{ label: "Back", onClick: way }} resetKey="b">
+        <Broken broken={false} />
+      </ErrorBoundary>,
+    );
     expect(screen.getByText("fine")).toBeInTheDocument();
   });
 
   it("has the 33 icons and 41 doodles; an unknown name draws nothing", () => {
     expect(Object.keys(icons)).toHaveLength(33);
     expect(doodleLibrary.filter((doodle) => doodle.drawing)).toHaveLength(41);
-    const { container } = render(<><Icon name="nope" /><Icon name="home" size="md" /></>);
+    const { container } = render(
+      <>
+        <Icon name="nope" />
+        <Icon name="home" size="md" />
+      </>,
+    );
     expect(container.querySelectorAll("svg")).toHaveLength(1);
     expect(container.querySelector("svg")!.getAttribute("class")).toBe("icon");
     expect(container.querySelector("svg")).toHaveAttribute("aria-hidden", "true");

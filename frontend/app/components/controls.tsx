@@ -13,7 +13,16 @@ export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   loading?: boolean;
 }
 
-export function Button({ variant = "secondary", icon, loading = false, className, disabled, children, type = "button", ...rest }: ButtonProps) {
+export function Button({
+  variant = "secondary",
+  icon,
+  loading = false,
+  className,
+  disabled,
+  children,
+  type = "button",
+  ...rest
+}: ButtonProps) {
   return (
     <button
       type={type}

@@ -43,7 +43,14 @@ export interface SelectFieldProps<T extends string> {
   id?: string;
 }
 
-export function SelectField<T extends string>({ value, onChange, options, onCard = false, disabled, ...rest }: SelectFieldProps<T>) {
+export function SelectField<T extends string>({
+  value,
+  onChange,
+  options,
+  onCard = false,
+  disabled,
+  ...rest
+}: SelectFieldProps<T>) {
   return (
     <label className={classes("field", "select", onCard && "on-card", disabled && "is-disabled")}>
       <select value={value} disabled={disabled} onChange={(event) => onChange(event.target.value as T)} {...rest}>

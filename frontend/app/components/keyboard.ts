@@ -6,7 +6,12 @@ export function isTyping(): boolean {
   const focused = document.activeElement;
   if (!(focused instanceof HTMLElement)) return false;
   if (focused.isContentEditable) return true;
-  if (focused instanceof HTMLInputElement || focused instanceof HTMLTextAreaElement || focused instanceof HTMLSelectElement) return true;
+  if (
+    focused instanceof HTMLInputElement ||
+    focused instanceof HTMLTextAreaElement ||
+    focused instanceof HTMLSelectElement
+  )
+    return true;
   return focused.closest('.cm-editor, [data-keys="own"]') !== null;
 }
 
@@ -19,7 +24,7 @@ export function dialogOpen(): boolean {
  * Calls the latest handler for key presses while the caller is shown, except those already
  * handled or made while typing or with a dialog open; a handler returning true handles it.
  */
-export function useShortcut(handler: (event: KeyboardEvent) => boolean | void): void {
+export function useShortcut(handler: (event: KeyboardEvent) => boolean | undefined): void {
   const latest = useRef(handler);
   latest.current = handler;
   useEffect(() => {

@@ -25,9 +25,18 @@ function useMeasuredSize(element: React.RefObject<Element>) {
   return size;
 }
 
-const BoardDrawing = memo(function BoardDrawing(props: { seed: string; ids: string; smudges: boolean; width: number; height: number }) {
+const BoardDrawing = memo(function BoardDrawing(props: {
+  seed: string;
+  ids: string;
+  smudges: boolean;
+  width: number;
+  height: number;
+}) {
   const { seed, ids, smudges, width, height } = props;
-  const geometry = useMemo(() => boardGeometry(seed, ids ? ids.split(" ") : [], smudges, width, height), [seed, ids, smudges, width, height]);
+  const geometry = useMemo(
+    () => boardGeometry(seed, ids ? ids.split(" ") : [], smudges, width, height),
+    [seed, ids, smudges, width, height],
+  );
   return (
     <>
       <defs>
@@ -86,7 +95,14 @@ export function BoardBackground() {
   const svg = useRef<SVGSVGElement>(null);
   const { width, height } = useMeasuredSize(svg);
   return (
-    <svg ref={svg} className="board-bg" viewBox={`0 0 ${width} ${height}`} aria-hidden="true" focusable="false" preserveAspectRatio="none">
+    <svg
+      ref={svg}
+      className="board-bg"
+      viewBox={`0 0 ${width} ${height}`}
+      aria-hidden="true"
+      focusable="false"
+      preserveAspectRatio="none"
+    >
       <BoardDrawing seed={seed} ids={ids.join(" ")} smudges={smudges} width={width} height={height} />
     </svg>
   );

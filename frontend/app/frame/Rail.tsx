@@ -11,7 +11,15 @@ const tools: Array<{ name: "cards" | "library" | "settings"; label: string; icon
   { name: "settings", label: "Settings", icon: "settings" },
 ];
 
-function RailItem(props: { label: string; title: string; active?: boolean; className?: string; onClick: () => void; disabled?: boolean; children: ReactNode }) {
+function RailItem(props: {
+  label: string;
+  title: string;
+  active?: boolean;
+  className?: string;
+  onClick: () => void;
+  disabled?: boolean;
+  children: ReactNode;
+}) {
   const { label, title, active = false, className, onClick, disabled, children } = props;
   return (
     <button
@@ -40,7 +48,13 @@ export function Rail() {
   const tool = (name: Route["name"]) => () => (current.name === name ? back({ name: "home" }) : go({ name } as Route));
   const [flashcards, library, settings] = tools;
   const toolItem = (entry: (typeof tools)[number]) => (
-    <RailItem key={entry.name} label={entry.label} title={entry.label} active={current.name === entry.name} onClick={tool(entry.name)}>
+    <RailItem
+      key={entry.name}
+      label={entry.label}
+      title={entry.label}
+      active={current.name === entry.name}
+      onClick={tool(entry.name)}
+    >
       <Icon name={entry.icon} size="md" />
     </RailItem>
   );
@@ -72,7 +86,7 @@ export function Rail() {
         title="Add a course"
         className={importing ? "add is-busy" : "add"}
         disabled={importing}
-        onClick={() => pickFolder().catch((failure) => toast(errorText(failure)))}
+        onClick={() => void pickFolder().catch((failure: unknown) => toast(errorText(failure)))}
       >
         <Icon name="plus" size="md" />
       </RailItem>

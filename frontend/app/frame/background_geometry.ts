@@ -36,7 +36,13 @@ export interface BoardGeometry {
   doodles: PlacedDoodle[];
 }
 
-export function boardGeometry(seed: string, ids: readonly string[], smudges: boolean, width: number, height: number): BoardGeometry {
+export function boardGeometry(
+  seed: string,
+  ids: readonly string[],
+  smudges: boolean,
+  width: number,
+  height: number,
+): BoardGeometry {
   const r = seededRandom(seed);
   const placedSmudges: Smudge[] = [];
   if (smudges) {

@@ -1,7 +1,15 @@
 // Which doodles the background draws: the seed a screen chose, and each course's doodles,
 // asked of the program at most once per course in a run.
 import { useEffect, useSyncExternalStore } from "react";
-import { courseModelApi, defaultDoodles, doodleApi, doodleCatalogue, doodlesForText, errorText, type CourseModel } from "../../api";
+import {
+  courseModelApi,
+  defaultDoodles,
+  doodleApi,
+  doodleCatalogue,
+  doodlesForText,
+  errorText,
+  type CourseModel,
+} from "../../api";
 import { useApp } from "../../state";
 
 export interface DoodleSeed {
@@ -71,7 +79,10 @@ export function useCourseDoodles(courseId: number | null, enabled: boolean): rea
     if (!enabled || courseId === null || cache.has(courseId) || requested.has(courseId)) return;
     requested.add(courseId);
     void chooseDoodles(courseId, name).then((ids) => {
-      cache.set(courseId, ids.filter((id) => known.has(id)));
+      cache.set(
+        courseId,
+        ids.filter((id) => known.has(id)),
+      );
       cacheVersion++;
       for (const notify of [...cacheSubscribers]) notify();
     });

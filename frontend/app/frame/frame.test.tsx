@@ -9,7 +9,13 @@ import { boardGeometry } from "./background_geometry";
 import { seededRandom } from "./seeded";
 
 const course = (id: number, name: string, syllabusFileId: number | null = 1): Course => ({
-  id, name, code: null, folder: `/h/${name}`, fileCount: 3, assignmentCount: 1, syllabusFileId,
+  id,
+  name,
+  code: null,
+  folder: `/h/${name}`,
+  fileCount: 3,
+  assignmentCount: 1,
+  syllabusFileId,
 });
 const bio = course(1, "Biology");
 const cs = course(2, "CS 161 Operating Systems", null);
@@ -62,7 +68,11 @@ describe("the window", () => {
   it.each<[string, Record<string, Reply>, string]>([
     ["signed out: sign-in without the rail", { account_status: { result: null } }, "Sign in"],
     ["no courses: first start without the rail", { list_courses: { result: [] } }, "Welcome"],
-    ["offline with no courses: first start", { account_status: { error: { kind: "network", message: "x" } }, list_courses: { result: [] } }, "Welcome"],
+    [
+      "offline with no courses: first start",
+      { account_status: { error: { kind: "network", message: "x" } }, list_courses: { result: [] } },
+      "Welcome",
+    ],
   ])("%s", async (_, script, title) => {
     show(script);
     expect(await screen.findByRole("heading", { name: title })).toBeInTheDocument();
@@ -96,7 +106,9 @@ describe("the window", () => {
     await screen.findByRole("navigation");
     await waitFor(() => expect(shell.listeners("shell:drag-enter")).toBe(1));
     act(() => shell.emit("shell:drag-enter", { paths: ["/h/x"], position: { x: 0, y: 0 } }));
-    expect(document.querySelector(".drop-overlay .drop-card")).toHaveTextContent("Drop files to add an assignment, or a folder to add a course");
+    expect(document.querySelector(".drop-overlay .drop-card")).toHaveTextContent(
+      "Drop files to add an assignment, or a folder to add a course",
+    );
     act(() => shell.emit("shell:drag-leave", null));
     expect(document.querySelector(".drop-overlay")).toBeNull();
     act(() => store.toast("Added Biology · 3 files"));
@@ -109,7 +121,13 @@ describe("the rail", () => {
     show();
     const items = within(await screen.findByRole("navigation")).getAllByRole("button");
     expect(items.map((item) => item.getAttribute("aria-label"))).toEqual([
-      "All assignments", "Biology", "CS 161 Operating Systems", "Add a course", "Flashcards", "Library", "Settings",
+      "All assignments",
+      "Biology",
+      "CS 161 Operating Systems",
+      "Add a course",
+      "Flashcards",
+      "Library",
+      "Settings",
     ]);
     expect(items[1]).toHaveTextContent("BIO");
     expect(items[2]).toHaveTextContent("C161");
@@ -165,7 +183,16 @@ describe("the rail", () => {
       reached.push(document.activeElement?.getAttribute("aria-label") ?? "");
     }
     expect(reached.slice(0, 10)).toEqual([
-      "Minimize", "Maximize", "Close", "All assignments", "Biology", "CS 161 Operating Systems", "Add a course", "Flashcards", "Library", "Settings",
+      "Minimize",
+      "Maximize",
+      "Close",
+      "All assignments",
+      "Biology",
+      "CS 161 Operating Systems",
+      "Add a course",
+      "Flashcards",
+      "Library",
+      "Settings",
     ]);
   });
 });
@@ -215,11 +242,22 @@ describe("the board background", () => {
     const store = show({
       course_doodles: { result: null },
       pick_course_doodles: { error: { kind: "network", message: "offline" } },
-      course_model: { result: { title: "Distributed systems", code: null, term: null, readAt: null, units: [], assessments: [], assignments: [] } },
+      course_model: {
+        result: {
+          title: "Distributed systems",
+          code: null,
+          term: null,
+          readAt: null,
+          units: [],
+          assessments: [],
+          assignments: [],
+        },
+      },
     });
     await screen.findByRole("navigation");
     act(() => store.go({ name: "course", courseId: 1 }));
-    const drawn = () => [...document.querySelectorAll<SVGElement>(".board-bg .doodle")].map((g) => g.dataset.doodle).sort();
+    const drawn = () =>
+      [...document.querySelectorAll<SVGElement>(".board-bg .doodle")].map((g) => g.dataset.doodle).sort();
     await waitFor(() => expect(drawn()).toEqual(["clock", "dna", "flask", "nodes", "server", "sync"]));
     expect(warn).toHaveBeenCalledWith("doodle pick: offline");
     expect(shell.argsOf("course_doodles")).toEqual([{ courseId: 1 }]);

@@ -1,5 +1,5 @@
 // A Word document converted in the page, with the review notes after the paragraphs they quote.
-import { useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { coursesApi, errorText, type WorkNote } from "../../api";
 import { convertDocx, type DocxResult } from "./docx_html";
 import { placeNotes } from "./docx_notes";
@@ -35,9 +35,10 @@ export function DocxView({ fileId, onError, notes = NO_NOTES, focusLine = null }
         (converted) => current() && setResult(converted),
         (error: unknown) => current() && reportError.current(errorText(error)),
       );
+    const loads = load;
     return () => {
       // A reply after the file changed or the view went away is dropped.
-      if (current()) load.current++;
+      if (current()) loads.current++;
     };
   }, [fileId]);
 
@@ -62,6 +63,17 @@ export function DocxView({ fileId, onError, notes = NO_NOTES, focusLine = null }
     note?.scrollIntoView?.({ behavior: "smooth", block: "center" });
   }, [focusLine, result, notes]);
 
+  // Links inside the document lead nowhere from here.
+  useEffect(() => {
+    const element = page.current;
+    if (!element) return;
+    const swallowLinks = (event: MouseEvent) => {
+      if (event.target instanceof Element && event.target.closest("a")) event.preventDefault();
+    };
+    element.addEventListener("click", swallowLinks);
+    return () => element.removeEventListener("click", swallowLinks);
+  }, [result, empty]);
+
   if (!result) return <Skeleton widths={[45, 80, 70]} />;
   if (empty) {
     return (
@@ -70,9 +82,6 @@ export function DocxView({ fileId, onError, notes = NO_NOTES, focusLine = null }
       </div>
     );
   }
-  const swallowLinks = (event: MouseEvent) => {
-    if ((event.target as Element).closest?.("a")) event.preventDefault();
-  };
   return (
     <div className="docx-view">
       {unplaced.length > 0 && (
@@ -83,7 +92,7 @@ export function DocxView({ fileId, onError, notes = NO_NOTES, focusLine = null }
           ))}
         </div>
       )}
-      <div className="docx-page" ref={page} onClick={swallowLinks} />
+      <div className="docx-page" ref={page} />
       {result.warnings > 0 && <p className="caption">Some formatting couldn't be shown here. The text is complete.</p>}
     </div>
   );

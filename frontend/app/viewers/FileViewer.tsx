@@ -43,9 +43,10 @@ export function FileViewer({ file, notes = NO_NOTES, focusLine = null, load }: F
     } else if (file.kind === "pdf" || file.kind === "image") {
       coursesApi.previewUrl(file.id).then((url) => current() && setPreview(url), fail);
     }
+    const counter = loads;
     return () => {
       // A reply for a file the student moved on from is dropped.
-      if (current()) loads.current++;
+      if (current()) counter.current++;
     };
   }, [file.id, file.kind, file.relPath]);
 
@@ -64,7 +65,11 @@ export function FileViewer({ file, notes = NO_NOTES, focusLine = null, load }: F
       return text ? <TextView text={text} notes={notes} focusLine={focusLine} /> : <Skeleton widths={[70, 50, 60]} />;
     }
     if (file.kind === "pdf") {
-      return preview ? <iframe className="viewer-pdf" src={preview} title={file.name} /> : <div className="viewer-box" />;
+      return preview ? (
+        <iframe className="viewer-pdf" src={preview} title={file.name} />
+      ) : (
+        <div className="viewer-box" />
+      );
     }
     if (ext === "docx") return <DocxView fileId={file.id} onError={setError} notes={notes} focusLine={focusLine} />;
     if (file.kind === "image") {
@@ -85,7 +90,9 @@ export function FileViewer({ file, notes = NO_NOTES, focusLine = null, load }: F
           </Button>
         }
       >
-        {ext === "doc" ? "Old .doc files need Word. Saving it as .docx lets me show it here." : "Open it from its folder for now."}
+        {ext === "doc"
+          ? "Old .doc files need Word. Saving it as .docx lets me show it here."
+          : "Open it from its folder for now."}
       </EmptyState>
     );
   };

@@ -53,7 +53,15 @@ export function UnplacedNotes({ notes, className }: { notes: readonly WorkNote[]
   );
 }
 
-export function TextView({ text, notes, focusLine }: { text: TextLines; notes: readonly WorkNote[]; focusLine?: number | null }) {
+export function TextView({
+  text,
+  notes,
+  focusLine,
+}: {
+  text: TextLines;
+  notes: readonly WorkNote[];
+  focusLine?: number | null;
+}) {
   const well = useRef<HTMLDivElement>(null);
   const shown = text.lines.slice(0, MAX_SHOWN_LINES);
   const cut = text.truncated || text.lines.length > MAX_SHOWN_LINES;

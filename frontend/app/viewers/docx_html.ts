@@ -39,7 +39,7 @@ let converter: Promise<Mammoth> | null = null;
 
 /** Loads mammoth once; a failed load is tried again on the next document. */
 function loadConverter(): Promise<Mammoth> {
-  converter ??= import("mammoth").then((module) => ((module as { default?: Mammoth }).default ?? module) as Mammoth);
+  converter ??= import("mammoth").then((module) => (module as { default?: Mammoth }).default ?? module);
   converter.catch(() => {
     converter = null;
   });

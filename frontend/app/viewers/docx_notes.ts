@@ -16,7 +16,9 @@ export function findNoteAnchor(root: ParentNode, lineText: string): Element | nu
   const exact = texts.indexOf(wanted);
   if (exact >= 0) return candidates[exact];
   const head = wanted.slice(0, 60);
-  const near = texts.findIndex((text) => text !== "" && (text.startsWith(head) || wanted.startsWith(text.slice(0, 60))));
+  const near = texts.findIndex(
+    (text) => text !== "" && (text.startsWith(head) || wanted.startsWith(text.slice(0, 60))),
+  );
   return near >= 0 ? candidates[near] : null;
 }
 

@@ -15,13 +15,30 @@ function shell(script: Parameters<typeof installFakeShell>[0] = {}): FakeShell {
 }
 
 const file = (over: Partial<ViewedFile> = {}): ViewedFile => ({
-  id: 7, name: "main.py", ext: "py", kind: "text", size: 2048, modified: Math.floor(Date.now() / 1000) - 120, relPath: "Lab 1/main.py", ...over,
+  id: 7,
+  name: "main.py",
+  ext: "py",
+  kind: "text",
+  size: 2048,
+  modified: Math.floor(Date.now() / 1000) - 120,
+  relPath: "Lab 1/main.py",
+  ...over,
 });
 let noteId = 0;
 const note = (line: number, text: string, kind: WorkNote["kind"] = "fix", lineText = ""): WorkNote => ({
-  id: ++noteId, relPath: "Lab 1/main.py", line, lineText, text, kind, status: "open", createdAt: 0,
+  id: ++noteId,
+  relPath: "Lab 1/main.py",
+  line,
+  lineText,
+  text,
+  kind,
+  status: "open",
+  createdAt: 0,
 });
-const lines = (count: number, truncated = false): TextLines => ({ lines: Array.from({ length: count }, (_, i) => `line ${i + 1}`), truncated });
+const lines = (count: number, truncated = false): TextLines => ({
+  lines: Array.from({ length: count }, (_, i) => `line ${i + 1}`),
+  truncated,
+});
 const deferred = <T,>() => {
   let resolve!: (value: T) => void;
   const promise = new Promise<T>((r) => (resolve = r));
@@ -41,8 +58,15 @@ describe("text files", () => {
     render(<FileViewer file={file()} />);
     await screen.findByText("print(1)");
     expect(fake.argsOf("read_text_file")).toEqual([{ fileId: 7 }]);
-    const rows = [...document.querySelectorAll(".ln")].map((row) => [row.getAttribute("data-line"), row.querySelector(".ln-text")!.textContent]);
-    expect(rows).toEqual([["1", "print(1)"], ["2", " "], ["3", "x = 2"]]);
+    const rows = [...document.querySelectorAll(".ln")].map((row) => [
+      row.getAttribute("data-line"),
+      row.querySelector(".ln-text")!.textContent,
+    ]);
+    expect(rows).toEqual([
+      ["1", "print(1)"],
+      ["2", " "],
+      ["3", "x = 2"],
+    ]);
     expect(screen.getByText("Read-only").getAttribute("title")).toBe("The ardel never edits your files");
     expect(screen.getByText(/2\.0 KB|2 KB/)).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Show in folder" })).toBeInTheDocument();
@@ -57,7 +81,14 @@ describe("text files", () => {
 
   it("draws every note of a line under it, marks the rows, and lists the notes it cannot place above the text", async () => {
     shell({ read_text_file: { result: lines(4) } });
-    const notes = [note(2, "first on two"), note(2, "second on two", "good"), note(3, "nice", "good"), note(0, "on line zero"), note(5, "past the end"), note(-1, "negative")];
+    const notes = [
+      note(2, "first on two"),
+      note(2, "second on two", "good"),
+      note(3, "nice", "good"),
+      note(0, "on line zero"),
+      note(5, "past the end"),
+      note(-1, "negative"),
+    ];
     render(<FileViewer file={file()} notes={notes} focusLine={3} />);
     await screen.findByText("line 1");
     expect(notesUnder(2)).toEqual(["first on two", "second on two"]);
@@ -72,15 +103,21 @@ describe("text files", () => {
   it.each([
     ["5001 lines", lines(5001), 5000, true],
     ["a text the reader cut", lines(3, true), 3, true],
-  ])("%s: draws at most 5000 lines, with the cut-off row when cut", async (_, text, drawn, cut) => {
-    shell({ read_text_file: { result: text } });
-    render(<FileViewer file={file()} notes={[note(5001, "beyond the drawn lines")]} />);
-    await screen.findByText("line 1");
-    expect(document.querySelectorAll(".ln[data-line]")).toHaveLength(drawn);
-    expect(drawn).toBeLessThanOrEqual(MAX_SHOWN_LINES);
-    expect(screen.queryByText("… the rest is cut off here. Open it in your editor to see all of it.") !== null).toBe(cut);
-    expect(unplacedTexts()).toEqual(["beyond the drawn lines"]);
-  }, 60_000);
+  ])(
+    "%s: draws at most 5000 lines, with the cut-off row when cut",
+    async (_, text, drawn, cut) => {
+      shell({ read_text_file: { result: text } });
+      render(<FileViewer file={file()} notes={[note(5001, "beyond the drawn lines")]} />);
+      await screen.findByText("line 1");
+      expect(document.querySelectorAll(".ln[data-line]")).toHaveLength(drawn);
+      expect(drawn).toBeLessThanOrEqual(MAX_SHOWN_LINES);
+      expect(screen.queryByText("… the rest is cut off here. Open it in your editor to see all of it.") !== null).toBe(
+        cut,
+      );
+      expect(unplacedTexts()).toEqual(["beyond the drawn lines"]);
+    },
+    60_000,
+  );
 
   it("a work file's text comes from its loader, and its bar has no size, time or Show in folder", async () => {
     const fake = shell();
@@ -146,23 +183,31 @@ describe("a reply after the student moved on is dropped", () => {
   };
   it.each([
     ["text", "read_text_file", () => later(), (id: number, name: string) => file({ id, name, relPath: name })],
-    ["docx", "read_file_bytes", () => later().then((text) => makeDocx(text.lines)), (id: number, name: string) => file({ id, name, relPath: name, ext: "docx", kind: "doc" })],
-  ] as const)("%s: the first file's late reply never shows under the second file's name", async (_, command, reply, make) => {
-    replies = [];
-    shell({ [command]: { run: reply } });
-    const { rerender } = render(<FileViewer file={make(1, "first")} />);
-    await waitFor(() => expect(replies).toHaveLength(1));
-    rerender(<FileViewer file={make(2, "second")} />);
-    await waitFor(() => expect(replies).toHaveLength(2));
-    await act(async () => replies[1].resolve({ lines: ["second's text"], truncated: false }));
-    await screen.findByText("second's text");
-    await act(async () => {
-      replies[0].resolve({ lines: ["first's text"], truncated: false });
-      await new Promise((r) => setTimeout(r, 50));
-    });
-    expect(screen.queryByText("first's text")).toBeNull();
-    expect(screen.getByText("second's text")).toBeInTheDocument();
-  });
+    [
+      "docx",
+      "read_file_bytes",
+      () => later().then((text) => makeDocx(text.lines)),
+      (id: number, name: string) => file({ id, name, relPath: name, ext: "docx", kind: "doc" }),
+    ],
+  ] as const)(
+    "%s: the first file's late reply never shows under the second file's name",
+    async (_, command, reply, make) => {
+      replies = [];
+      shell({ [command]: { run: reply } });
+      const { rerender } = render(<FileViewer file={make(1, "first")} />);
+      await waitFor(() => expect(replies).toHaveLength(1));
+      rerender(<FileViewer file={make(2, "second")} />);
+      await waitFor(() => expect(replies).toHaveLength(2));
+      await act(async () => replies[1].resolve({ lines: ["second's text"], truncated: false }));
+      await screen.findByText("second's text");
+      await act(async () => {
+        replies[0].resolve({ lines: ["first's text"], truncated: false });
+        await new Promise((r) => setTimeout(r, 50));
+      });
+      expect(screen.queryByText("first's text")).toBeNull();
+      expect(screen.getByText("second's text")).toBeInTheDocument();
+    },
+  );
 });
 
 describe("Word documents", () => {
@@ -171,7 +216,12 @@ describe("Word documents", () => {
   const parts = [
     { heading: "Lab report" },
     "The scheduler picks the shortest job first.",
-    { table: [["Process", "Burst"], ["P1", "24"]] },
+    {
+      table: [
+        ["Process", "Burst"],
+        ["P1", "24"],
+      ],
+    },
     `${long} and the rest of this paragraph.`,
     "Closing words.",
   ];
@@ -191,13 +241,18 @@ describe("Word documents", () => {
     await screen.findByText("Lab report");
     expect(fake.argsOf("read_file_bytes")).toEqual([{ fileId: 7 }]);
     const page = document.querySelectorAll(".docx-page")[1] as HTMLElement;
-    const after = (text: string) => [...page.querySelectorAll("p, table")].find((e) => e.textContent?.startsWith(text))!.nextElementSibling?.textContent;
+    const after = (text: string) =>
+      [...page.querySelectorAll("p, table")].find((e) => e.textContent?.startsWith(text))!.nextElementSibling
+        ?.textContent;
     await waitFor(() => expect(after("The scheduler")).toBe("Say why."));
     expect(page.querySelector("table")!.nextElementSibling!.textContent).toBe("Good table.");
     expect([...page.querySelectorAll("td p.has-note")].map((p) => p.textContent)).toEqual(["P1"]);
     expect(after(long)).toBe("Near enough.");
     const closing = [...page.querySelectorAll("p")].find((p) => p.textContent === "Closing words.")!;
-    expect([closing.nextElementSibling?.textContent, closing.nextElementSibling?.nextElementSibling?.textContent]).toEqual(["Well put.", "Also this."]);
+    expect([
+      closing.nextElementSibling?.textContent,
+      closing.nextElementSibling?.nextElementSibling?.textContent,
+    ]).toEqual(["Well put.", "Also this."]);
     expect(closing.nextElementSibling!.getAttribute("data-line")).toBe("5");
     const unplaced = [...document.querySelectorAll(".docx-unplaced .docx-ardel-note")].map((e) => e.textContent);
     expect(unplaced).toEqual(["Blank.", "Nowhere."]);
@@ -206,9 +261,19 @@ describe("Word documents", () => {
 
   it("notes are placed anew when they change, without doubling", async () => {
     shell(docx(makeDocx(["One.", "Two."])));
-    const { rerender } = render(<FileViewer file={file({ name: "r.docx", ext: "docx", kind: "doc" })} notes={[note(1, "On one.", "fix", "One.")]} />);
+    const { rerender } = render(
+      <FileViewer
+        file={file({ name: "r.docx", ext: "docx", kind: "doc" })}
+        notes={[note(1, "On one.", "fix", "One.")]}
+      />,
+    );
     await screen.findByText("On one.");
-    rerender(<FileViewer file={file({ name: "r.docx", ext: "docx", kind: "doc" })} notes={[note(2, "On two.", "good", "Two.")]} />);
+    rerender(
+      <FileViewer
+        file={file({ name: "r.docx", ext: "docx", kind: "doc" })}
+        notes={[note(2, "On two.", "good", "Two.")]}
+      />,
+    );
     await screen.findByText("On two.");
     expect(screen.queryByText("On one.")).toBeNull();
     expect(document.querySelectorAll(".docx-ardel-note")).toHaveLength(1);
@@ -217,7 +282,11 @@ describe("Word documents", () => {
 
   it.each([
     ["an empty document", makeDocx([]), "This document is empty"],
-    ["bytes that are no DOCX", Promise.resolve(new TextEncoder().encode("not a zip").buffer as ArrayBuffer), "Can't show r.docx"],
+    [
+      "bytes that are no DOCX",
+      Promise.resolve(new TextEncoder().encode("not a zip").buffer as ArrayBuffer),
+      "Can't show r.docx",
+    ],
   ])("%s", async (_, bytes, shown) => {
     shell(docx(bytes));
     render(<FileViewer file={file({ name: "r.docx", ext: "docx", kind: "doc" })} />);
@@ -251,7 +320,11 @@ describe("sanitising converted HTML", () => {
     ["iframe", '<iframe src="https://x"></iframe><p>a</p>', "<p>a</p>"],
     ["object and embed", '<object data="x"></object><embed src="x"><p>a</p>', "<p>a</p>"],
     ["form", "<form><p>a</p></form>", "<p>a</p>"],
-    ["base, meta, link", '<base href="https://x/"><meta http-equiv="refresh" content="0"><link rel="stylesheet" href="x.css"><p>a</p>', "<p>a</p>"],
+    [
+      "base, meta, link",
+      '<base href="https://x/"><meta http-equiv="refresh" content="0"><link rel="stylesheet" href="x.css"><p>a</p>',
+      "<p>a</p>",
+    ],
     ["on* attribute", '<p onclick="x()" onmouseover="y()">a</p>', "<p>a</p>"],
     ["style attribute", '<p style="position:fixed">a</p>', "<p>a</p>"],
     ["https link kept", '<a href="https://example.org/">a</a>', '<a href="https://example.org/">a</a>'],
@@ -265,8 +338,16 @@ describe("sanitising converted HTML", () => {
     ["remote picture", '<img src="https://example.org/x.png">', "<img>"],
     ["asset picture", '<img src="asset://localhost/x.png">', "<img>"],
     ["data html", '<img src="data:text/html;base64,AAAA">', "<img>"],
-    ["srcset", '<img src="data:image/png;base64,AAAA" srcset="https://x/y.png 2x">', '<img src="data:image/png;base64,AAAA">'],
-    ["tables and lists kept", "<table><tbody><tr><td>1</td></tr></tbody></table><ul><li>x</li></ul><h2>h</h2>", "<table><tbody><tr><td>1</td></tr></tbody></table><ul><li>x</li></ul><h2>h</h2>"],
+    [
+      "srcset",
+      '<img src="data:image/png;base64,AAAA" srcset="https://x/y.png 2x">',
+      '<img src="data:image/png;base64,AAAA">',
+    ],
+    [
+      "tables and lists kept",
+      "<table><tbody><tr><td>1</td></tr></tbody></table><ul><li>x</li></ul><h2>h</h2>",
+      "<table><tbody><tr><td>1</td></tr></tbody></table><ul><li>x</li></ul><h2>h</h2>",
+    ],
   ])("%s", (_, html, expected) => {
     expect(clean(html)).toBe(expected);
   });

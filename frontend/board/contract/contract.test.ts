@@ -21,7 +21,7 @@ function changed(sample: Sample, path: string, value: unknown): unknown {
   let at: Record<string, unknown> = block;
   for (const key of keys.slice(0, -1)) at = at[key] as Record<string, unknown>;
   const last = keys[keys.length - 1];
-  if (value === DELETE) delete at[last];
+  if (value === DELETE) Reflect.deleteProperty(at, last);
   else at[last] = value;
   return block;
 }
@@ -52,7 +52,14 @@ describe("the block schemas", () => {
     ["svg", "svg", chars(40000)],
     ["quiz", "mode", "practice"],
     ["quiz", "explanation", DELETE],
-    ["quiz", "choices", [{ id: "A", text: "x" }, { id: "BBBB", text: chars(500) }]],
+    [
+      "quiz",
+      "choices",
+      [
+        { id: "A", text: "x" },
+        { id: "BBBB", text: chars(500) },
+      ],
+    ],
     ["flashcard", "source", ""],
     ["flashcard", "back", chars(800)],
     ["exercise", "language", "math"],

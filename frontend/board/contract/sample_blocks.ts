@@ -26,7 +26,12 @@ export const sampleBlocks = {
     },
   },
   mermaid: { type: "diagram", id: "s1-0-d1", kind: "mermaid", source: "graph TD; A-->B" },
-  svg: { type: "diagram", id: "s1-0-d2", kind: "svg", svg: '<svg viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="none" stroke="currentColor"/></svg>' },
+  svg: {
+    type: "diagram",
+    id: "s1-0-d2",
+    kind: "svg",
+    svg: '<svg viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="none" stroke="currentColor"/></svg>',
+  },
   quiz: {
     type: "quiz",
     id: "s1-0-q1",

@@ -111,7 +111,16 @@ describe("parsing and evaluating", () => {
     ["Ax", any, { type: "binary", op: "*", a: { type: "variable", name: "A" }, b: { type: "x" } }],
     ["ab", any, { type: "binary", op: "*", a: { type: "variable", name: "a" }, b: { type: "variable", name: "b" } }],
     ["abs", any, undefined],
-    ["sin 2x", {}, { type: "binary", op: "*", a: { type: "function", name: "sin", a: { type: "number", value: 2 } }, b: { type: "x" } }],
+    [
+      "sin 2x",
+      {},
+      {
+        type: "binary",
+        op: "*",
+        a: { type: "function", name: "sin", a: { type: "number", value: 2 } },
+        b: { type: "x" },
+      },
+    ],
     ["|x|", {}, { type: "function", name: "abs", a: { type: "x" } }],
     ["-x!", {}, { type: "negation", a: { type: "factorial", a: { type: "x" } } }],
     ["ans", { ans: true }, { type: "variable", name: "ans" }],

@@ -21,7 +21,9 @@ const letters = ["a", "b"] as const;
 
 const leaf: fc.Arbitrary<Expr> = fc.oneof(
   fc.integer({ min: 0, max: 12 }).map((value): Expr => ({ type: "number", value })),
-  fc.double({ min: 0, max: 1e6, noNaN: true, noDefaultInfinity: true }).map((value): Expr => ({ type: "number", value })),
+  fc
+    .double({ min: 0, max: 1e6, noNaN: true, noDefaultInfinity: true })
+    .map((value): Expr => ({ type: "number", value })),
   fc.constantFrom<Expr>({ type: "x" }, { type: "number", value: Math.PI }, { type: "number", value: Math.E }),
   fc.constantFrom(...letters).map((name): Expr => ({ type: "variable", name })),
 );
@@ -32,7 +34,9 @@ const { tree } = fc.letrec<{ tree: Expr }>((self) => ({
     leaf,
     self("tree").map((a): Expr => ({ type: "negation", a })),
     self("tree").map((a): Expr => ({ type: "factorial", a })),
-    fc.record({ name: fc.constantFrom(...functionNames), a: self("tree") }).map((f): Expr => ({ type: "function", ...f })),
+    fc
+      .record({ name: fc.constantFrom(...functionNames), a: self("tree") })
+      .map((f): Expr => ({ type: "function", ...f })),
     fc
       .record({ op: fc.constantFrom<BinaryOp>("+", "-", "*", "/", "^"), a: self("tree"), b: self("tree") })
       .map((f): Expr => ({ type: "binary", ...f })),
@@ -116,12 +120,20 @@ function reference(node: Expr, degrees: boolean): (x: number, vars: Record<strin
         return `(${source(n.a)} ${n.op === "^" ? "**" : n.op} ${source(n.b)})`;
     }
   };
-  const run = new Function("h", "x", "vars", `return ${source(node)};`);
+  // The reference is JavaScript's own arithmetic over the same tree, compiled once.
+  // eslint-disable-next-line @typescript-eslint/no-implied-eval
+  const run = new Function("h", "x", "vars", `return ${source(node)};`) as (
+    h: typeof helpers,
+    x: number,
+    v: Record<string, number>,
+  ) => number;
   return (x, vars) => run(helpers, x, vars);
 }
 
 const agree = (a: number, b: number) =>
-  Object.is(a, b) || (Number.isNaN(a) && Number.isNaN(b)) || Math.abs(a - b) <= 1e-12 * Math.max(Math.abs(a), Math.abs(b));
+  Object.is(a, b) ||
+  (Number.isNaN(a) && Number.isNaN(b)) ||
+  Math.abs(a - b) <= 1e-12 * Math.max(Math.abs(a), Math.abs(b));
 
 describe("random expressions", () => {
   it("parse back from their typed form and evaluate as the reference does", () => {
@@ -146,8 +158,46 @@ describe("random expressions", () => {
   });
 
   const pieces = [
-    "1", "2.5", ".", "e", "E", "x", "a", "Q", "sin", "ln", "ans", "foo", "pi", "π", "√", "2e-1", "1e400",
-    "(", ")", "|", "!", "^", "-", "+", "*", "/", " ", "#", "=", "−", "×", "÷", "·", "\t", "é", "𝑥", "<=", "_", "[", "]",
+    "1",
+    "2.5",
+    ".",
+    "e",
+    "E",
+    "x",
+    "a",
+    "Q",
+    "sin",
+    "ln",
+    "ans",
+    "foo",
+    "pi",
+    "π",
+    "√",
+    "2e-1",
+    "1e400",
+    "(",
+    ")",
+    "|",
+    "!",
+    "^",
+    "-",
+    "+",
+    "*",
+    "/",
+    " ",
+    "#",
+    "=",
+    "−",
+    "×",
+    "÷",
+    "·",
+    "\t",
+    "é",
+    "𝑥",
+    "<=",
+    "_",
+    "[",
+    "]",
   ];
   const garbage = fc.array(fc.constantFrom(...pieces), { maxLength: 40 }).map((parts) => parts.join(""));
 
@@ -163,7 +213,9 @@ describe("random expressions", () => {
             tree = parseExpression(text, { vars, ans });
           } catch (error) {
             expect(error).toBeInstanceOf(ExpressionError);
-            expect((error as Error).message).toMatch(/^(Unknown name ".*"|Unexpected ".+"|Expression ends too early|Missing \)|Missing closing \|)$/su);
+            expect((error as Error).message).toMatch(
+              /^(Unknown name ".*"|Unexpected ".+"|Expression ends too early|Missing \)|Missing closing \|)$/su,
+            );
           }
           if (tree) expect(typeof evaluateExpression(tree, 1, { degrees: ans, vars: { a: 2 } })).toBe("number");
           const calc = calcEvaluate(text, 3, ans);

@@ -2,12 +2,43 @@
 // is passed through as text.
 
 const greek = [
-  "pi", "theta", "alpha", "beta", "gamma", "delta", "lambda", "mu", "sigma", "phi",
-  "omega", "epsilon", "rho", "tau", "Delta", "Sigma", "Omega",
+  "pi",
+  "theta",
+  "alpha",
+  "beta",
+  "gamma",
+  "delta",
+  "lambda",
+  "mu",
+  "sigma",
+  "phi",
+  "omega",
+  "epsilon",
+  "rho",
+  "tau",
+  "Delta",
+  "Sigma",
+  "Omega",
 ];
 const functionWords = [
-  "sin", "cos", "tan", "sec", "csc", "cot", "arcsin", "arccos", "arctan",
-  "sinh", "cosh", "tanh", "ln", "log", "exp", "lim", "max", "min",
+  "sin",
+  "cos",
+  "tan",
+  "sec",
+  "csc",
+  "cot",
+  "arcsin",
+  "arccos",
+  "arctan",
+  "sinh",
+  "cosh",
+  "tanh",
+  "ln",
+  "log",
+  "exp",
+  "lim",
+  "max",
+  "min",
 ];
 
 /** Words that may start a longer word: Greek letters, infinity and the big operators. */
@@ -58,12 +89,39 @@ const multiOperators: [string, string][] = [
 ];
 
 const singleCharacters: Record<string, string> = {
-  "π": "\\pi", "θ": "\\theta", "α": "\\alpha", "β": "\\beta", "λ": "\\lambda", "μ": "\\mu",
-  "σ": "\\sigma", "Δ": "\\Delta", "φ": "\\phi", "ω": "\\omega", "∞": "\\infty", "∫": "\\int",
-  "∑": "\\sum", "±": "\\pm", "×": "\\times", "÷": "\\div", "·": "\\cdot", "−": "-", "≤": "\\le",
-  "≥": "\\ge", "≠": "\\ne", "≈": "\\approx", "→": "\\to", "°": "^{\\circ}",
-  "%": "\\%", "&": "\\&", "#": "\\#", "$": "\\$", "{": "\\{", "}": "\\}", "~": "\\sim",
-  "\\": "\\backslash", "*": "\\cdot",
+  π: "\\pi",
+  θ: "\\theta",
+  α: "\\alpha",
+  β: "\\beta",
+  λ: "\\lambda",
+  μ: "\\mu",
+  σ: "\\sigma",
+  Δ: "\\Delta",
+  φ: "\\phi",
+  ω: "\\omega",
+  "∞": "\\infty",
+  "∫": "\\int",
+  "∑": "\\sum",
+  "±": "\\pm",
+  "×": "\\times",
+  "÷": "\\div",
+  "·": "\\cdot",
+  "−": "-",
+  "≤": "\\le",
+  "≥": "\\ge",
+  "≠": "\\ne",
+  "≈": "\\approx",
+  "→": "\\to",
+  "°": "^{\\circ}",
+  "%": "\\%",
+  "&": "\\&",
+  "#": "\\#",
+  $: "\\$",
+  "{": "\\{",
+  "}": "\\}",
+  "~": "\\sim",
+  "\\": "\\backslash",
+  "*": "\\cdot",
 };
 
 type TexToken =
@@ -131,7 +189,9 @@ class TexReader {
   constructor(private readonly tokens: TexToken[]) {}
 
   line(): string {
-    return this.sequence(false).map((i) => i.tex).join(" ");
+    return this.sequence(false)
+      .map((i) => i.tex)
+      .join(" ");
   }
 
   private peek(): TexToken | undefined {
@@ -176,7 +236,9 @@ class TexReader {
   }
 
   private group(open: "(" | "["): Item {
-    const inside = this.sequence(true).map((i) => i.tex).join(" ");
+    const inside = this.sequence(true)
+      .map((i) => i.tex)
+      .join(" ");
     if (this.peek()?.kind === "close") this.at += 1;
     const [left, right] = open === "(" ? ["\\left(", "\\right)"] : ["\\left[", "\\right]"];
     return { tex: `${left}${inside}${right}`, bare: inside, operand: true };

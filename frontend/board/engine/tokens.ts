@@ -17,7 +17,7 @@ const operators = new Set<string>(["+", "-", "*", "/", "^", "(", ")", "|", "!"])
 const numberPattern = /(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/y;
 const letter = /^\p{L}$/u;
 
-const typed: Record<string, string> = { "π": "pi", "√": "sqrt", "·": "*", "×": "*", "÷": "/", "−": "-" };
+const typed: Record<string, string> = { π: "pi", "√": "sqrt", "·": "*", "×": "*", "÷": "/", "−": "-" };
 
 interface KnownName {
   lower: string[];
@@ -35,9 +35,10 @@ const withoutVars = [longestFirst(builtIn), longestFirst([...builtIn, "ans"])];
 
 function knownNames(options: TokenOptions): KnownName[] {
   const ans = options.ans ? ["ans"] : [];
-  if (!Array.isArray(options.vars) || options.vars.length === 0) return withoutVars[ans.length];
+  const vars: readonly string[] = options.vars === undefined || options.vars === "any" ? [] : options.vars;
+  if (vars.length === 0) return withoutVars[ans.length];
   // An empty name would match everywhere without moving on.
-  return longestFirst([...builtIn, ...ans, ...options.vars.filter((name) => name !== "")]);
+  return longestFirst([...builtIn, ...ans, ...vars.filter((name) => name !== "")]);
 }
 
 /** Cuts a run of letters into known names (longest first), free letters where allowed. */

@@ -120,7 +120,7 @@ export function BoardColumn({ blocks, onEvent }: { blocks: unknown; onEvent?: Em
     <div className="board-column">
       {Array.isArray(blocks) ? (
         keysOf(blocks).map((key, index) => (
-          <BoardBlock key={key} block={blocks[index]} emit={onEvent ?? nowhere} index={index} />
+          <BoardBlock key={key} block={(blocks as readonly unknown[])[index]} emit={onEvent ?? nowhere} index={index} />
         ))
       ) : (
         <BlockPlaceholder />

@@ -74,9 +74,7 @@ export function QuizBody({ block, emit }: { block: QuizBlock; emit: (event: Bloc
           </span>
         </div>
       )}
-      {outcome !== undefined && block.explanation && (
-        <RichText text={block.explanation} className="quiz-explanation" />
-      )}
+      {outcome !== undefined && block.explanation && <RichText text={block.explanation} className="quiz-explanation" />}
       {outcome === undefined && (
         <div className="quiz-row">
           <Button variant="primary" icon="check" disabled={selected === undefined} onClick={check}>

@@ -48,8 +48,23 @@ describe("every block type", () => {
   it("delays arrivals by 60 ms a place, up to the ninth", () => {
     const blocks = Array.from({ length: 12 }, (_, i) => ({ ...sampleBlocks.explanation, id: `e${i}` }));
     board(blocks);
-    const delays = [...document.querySelectorAll<HTMLElement>("section.board-block")].map((s) => s.style.animationDelay);
-    expect(delays).toEqual(["0ms", "60ms", "120ms", "180ms", "240ms", "300ms", "360ms", "420ms", "480ms", "480ms", "480ms", "480ms"]);
+    const delays = [...document.querySelectorAll<HTMLElement>("section.board-block")].map(
+      (s) => s.style.animationDelay,
+    );
+    expect(delays).toEqual([
+      "0ms",
+      "60ms",
+      "120ms",
+      "180ms",
+      "240ms",
+      "300ms",
+      "360ms",
+      "420ms",
+      "480ms",
+      "480ms",
+      "480ms",
+      "480ms",
+    ]);
   });
 
   it("draws rich text with bold, typeset maths and a plain dollar", () => {
@@ -75,14 +90,16 @@ describe("every block type", () => {
     expect(section("math").querySelector(".katex-error")).toBeTruthy();
   });
 
-  it.each(["\\href{javascript:alert(1)}{x}", "\\url{https://example.org}", "\\htmlClass{evil}{x}", "\\includegraphics{https://example.org/a.png}"])(
-    "typesets %s without links, classes or pictures of its own",
-    (latex) => {
-      board([{ ...sampleBlocks.math, steps: [{ latex }] }]);
-      const step = section("math").querySelector(".math-step")!;
-      expect(step.querySelector("a, img, .evil")).toBeNull();
-    },
-  );
+  it.each([
+    "\\href{javascript:alert(1)}{x}",
+    "\\url{https://example.org}",
+    "\\htmlClass{evil}{x}",
+    "\\includegraphics{https://example.org/a.png}",
+  ])("typesets %s without links, classes or pictures of its own", (latex) => {
+    board([{ ...sampleBlocks.math, steps: [{ latex }] }]);
+    const step = section("math").querySelector(".math-step")!;
+    expect(step.querySelector("a, img, .evil")).toBeNull();
+  });
 
   it("marks a highlighted step and shows its note", () => {
     board([sampleBlocks.math]);
@@ -194,7 +211,9 @@ describe("block events", () => {
     const { shell, restore } = installFakeShell({ "shell.opener.open_url": { result: null } });
     try {
       const { events } = board([sampleBlocks.source]);
-      expect(section("source").querySelector(".caption")?.textContent).toBe("Derivatives, unit 2 · www.khanacademy.org");
+      expect(section("source").querySelector(".caption")?.textContent).toBe(
+        "Derivatives, unit 2 · www.khanacademy.org",
+      );
       expect(section("source").querySelector(".source-quote")?.textContent).toBe("“A derivative is a rate.”");
       await click("Open");
       expect(events).toEqual([{ type: "open-source", blockId: "s1-0-r1" }]);
@@ -206,9 +225,17 @@ describe("block events", () => {
 
   it.each([
     ["without a url", { ...sampleBlocks.source, url: undefined }, "Derivatives, unit 2"],
-    ["with a link off the web", { ...sampleBlocks.source, url: "file:///etc/passwd" }, "Derivatives, unit 2 · file:///etc/passwd"],
+    [
+      "with a link off the web",
+      { ...sampleBlocks.source, url: "file:///etc/passwd" },
+      "Derivatives, unit 2 · file:///etc/passwd",
+    ],
     ["with a mail link", { ...sampleBlocks.source, url: "mailto:a@b.org" }, "Derivatives, unit 2 · mailto:a@b.org"],
-    ["with a script link", { ...sampleBlocks.source, url: "javascript:alert(1)" }, "Derivatives, unit 2 · javascript:alert(1)"],
+    [
+      "with a script link",
+      { ...sampleBlocks.source, url: "javascript:alert(1)" },
+      "Derivatives, unit 2 · javascript:alert(1)",
+    ],
   ])("has no Open button %s", (_, block, caption) => {
     board([block]);
     expect(screen.queryByRole("button", { name: "Open" })).toBeNull();
@@ -227,7 +254,11 @@ describe("the board column", () => {
     const { view } = board([sampleBlocks.hint, sampleBlocks.quiz]);
     await click("Show a hint");
     await userEvent.click(screen.getByRole("radio", { name: /^A/ }));
-    const redrawn = [structuredClone(sampleBlocks.explanation), structuredClone(sampleBlocks.hint), structuredClone(sampleBlocks.quiz)];
+    const redrawn = [
+      structuredClone(sampleBlocks.explanation),
+      structuredClone(sampleBlocks.hint),
+      structuredClone(sampleBlocks.quiz),
+    ];
     view.rerender(<BoardColumn blocks={redrawn} />);
     expect(screen.getByText("1/3")).toBeTruthy();
     expect(screen.getByRole("radio", { name: /^A/ }).getAttribute("aria-checked")).toBe("true");
@@ -273,12 +304,7 @@ describe("diagrams", () => {
   });
 
   it("places the tick labels, grid lines and axis names on the plot's units", () => {
-    render(
-      <Plot
-        plot={{ x: [-1, 1], y: [-1, 1], curves: [{ expr: "x" }], xLabel: "t", yLabel: "v" }}
-        vars={{}}
-      />,
-    );
+    render(<Plot plot={{ x: [-1, 1], y: [-1, 1], curves: [{ expr: "x" }], xLabel: "t", yLabel: "v" }} vars={{}} />);
     const plot = screen.getByRole("img", { name: "Plot of x" });
     expect(plot.getAttribute("class")).toBe("plot still");
     const labels = [...plot.querySelectorAll(".plot-ticks text")].map((t) => [
@@ -300,7 +326,11 @@ describe("diagrams", () => {
       ["1", "36", "28", "end"],
     ]);
     expect(plot.querySelectorAll(".plot-grid line")).toHaveLength(10);
-    const names = [...plot.querySelectorAll(".plot-axis-label")].map((t) => [t.textContent, t.getAttribute("x"), t.getAttribute("y")]);
+    const names = [...plot.querySelectorAll(".plot-axis-label")].map((t) => [
+      t.textContent,
+      t.getAttribute("x"),
+      t.getAttribute("y"),
+    ]);
     expect(names).toEqual([
       ["t", "620", "137"],
       ["v", "340", "28"],
@@ -351,7 +381,9 @@ describe("diagrams", () => {
     board([sampleBlocks.mermaid]);
     expect(drawMermaid).toHaveBeenCalledWith("graph TD; A-->B");
     expect(section("diagram").querySelectorAll(".skel")).toHaveLength(2);
-    await act(async () => finish('<svg><style>.node{fill:red}</style><g class="node" onmouseover="x()"><script>bad()</script></g></svg>'));
+    await act(async () =>
+      finish('<svg><style>.node{fill:red}</style><g class="node" onmouseover="x()"><script>bad()</script></g></svg>'),
+    );
     const root = (section("diagram").querySelector(".safe-svg") as HTMLElement).shadowRoot!;
     expect(root.querySelector("svg style")?.textContent).toBe(".node{fill:red}");
     expect(root.querySelector("script")).toBeNull();

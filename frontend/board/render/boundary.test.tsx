@@ -19,7 +19,9 @@ it("keeps a block that throws while drawing inside its own frame", () => {
   const quiet = vi.spyOn(console, "error").mockImplementation(() => undefined);
   try {
     render(
-      <BoardColumn blocks={[sampleBlocks.explanation, { ...sampleBlocks.math, steps: [{ latex: "boom" }] }, sampleBlocks.hint]} />,
+      <BoardColumn
+        blocks={[sampleBlocks.explanation, { ...sampleBlocks.math, steps: [{ latex: "boom" }] }, sampleBlocks.hint]}
+      />,
     );
     expect(screen.getByText("I couldn't show this block.")).toBeTruthy();
     expect(document.querySelector("section.is-explanation")).toBeTruthy();

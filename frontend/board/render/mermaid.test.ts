@@ -18,7 +18,13 @@ describe("mermaid's setup", () => {
   });
 
   it("is strict, keeps its look out of the diagram's reach and reads the design tokens", () => {
-    const tokens: Record<string, string> = { "--card": "#1f3a30", "--text": "#eceae1", "--text-2": "#c9c7bd", "--now-tint": "#3b4a2f", "--ledge": "#26443a" };
+    const tokens: Record<string, string> = {
+      "--card": "#1f3a30",
+      "--text": "#eceae1",
+      "--text-2": "#c9c7bd",
+      "--now-tint": "#3b4a2f",
+      "--ledge": "#26443a",
+    };
     const config = mermaidConfig((name) => tokens[name]);
     expect(config).toMatchObject({
       startOnLoad: false,
@@ -28,7 +34,9 @@ describe("mermaid's setup", () => {
       htmlLabels: false,
       flowchart: { htmlLabels: false, curve: "basis" },
     });
-    expect(config.secure).toEqual(expect.arrayContaining(["securityLevel", "themeCSS", "themeVariables", "fontFamily"]));
+    expect(config.secure).toEqual(
+      expect.arrayContaining(["securityLevel", "themeCSS", "themeVariables", "fontFamily"]),
+    );
     expect(config.themeVariables).toMatchObject({
       darkMode: true,
       background: "transparent",

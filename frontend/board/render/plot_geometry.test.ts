@@ -34,9 +34,18 @@ describe("ticks and ranges", () => {
   });
 
   it.each<[number[] | undefined, [number, number] | null]>([
-    [[0, 1], [0, 1]],
-    [[2, 2], [1, 3]],
-    [[5, -5], [-5, 5]],
+    [
+      [0, 1],
+      [0, 1],
+    ],
+    [
+      [2, 2],
+      [1, 3],
+    ],
+    [
+      [5, -5],
+      [-5, 5],
+    ],
     [[0, NaN], null],
     [[-Infinity, 1], null],
     [[1], null],
@@ -80,7 +89,10 @@ describe("plot geometry", () => {
     const runs = g.curves[0].path.split(" M");
     expect(runs).toHaveLength(2);
     for (const run of runs) {
-      const ys = run.replace(/^M/, "").split(" L").map((point) => Number(point.split(" ")[1]));
+      const ys = run
+        .replace(/^M/, "")
+        .split(" L")
+        .map((point) => Number(point.split(" ")[1]));
       // Visible samples lie strictly within y0 − span and y1 + span: −15 < y < 15.
       for (const y of ys) expect(y).toBeGreaterThan(145 - 15 * 24.2 - 0.05);
       for (const y of ys) expect(y).toBeLessThan(145 + 15 * 24.2 + 0.05);
@@ -107,17 +119,25 @@ describe("plot geometry", () => {
   });
 
   it("skips shade samples without a value", () => {
-    const g = geometry({ x: [-1, 1], y: [-1, 1], curves: [{ expr: "x" }], shade: { expr: "sqrt(x)", from: -1, to: 1 } });
+    const g = geometry({
+      x: [-1, 1],
+      y: [-1, 1],
+      curves: [{ expr: "x" }],
+      shade: { expr: "sqrt(x)", from: -1, to: 1 },
+    });
     expect(g.shade!.path.split(" L")).toHaveLength(1 + 61 + 1);
   });
 
   it("maps points, colours the other curves in label and names them by expression", () => {
-    const g = geometry({
-      x: [0, 10],
-      y: [0, 10],
-      curves: [{ expr: "x" }, { expr: "k x", color: "fix" }, { expr: "2" }],
-      points: [{ x: 5, y: 5, label: "P" }],
-    }, { k: 0.5 });
+    const g = geometry(
+      {
+        x: [0, 10],
+        y: [0, 10],
+        curves: [{ expr: "x" }, { expr: "k x", color: "fix" }, { expr: "2" }],
+        points: [{ x: 5, y: 5, label: "P" }],
+      },
+      { k: 0.5 },
+    );
     expect(g.points).toEqual([{ x: 332, y: 145, label: "P" }]);
     expect(g.curves.map((c) => c.colour)).toEqual(["text", "fix", "label"]);
     expect(g.curves[1].path.endsWith("L620.0 145.0")).toBe(true);
@@ -126,9 +146,15 @@ describe("plot geometry", () => {
 
   it.each<[PlotSpec, string]>([
     [{ x: [0, 1], curves: [{ expr: "foo" }] }, 'This diagram didn\'t draw: Unknown name "foo"'],
-    [{ x: [0, 1], curves: [{ expr: "x" }], shade: { expr: "2+", from: 0, to: 1 } }, "This diagram didn't draw: Expression ends too early"],
+    [
+      { x: [0, 1], curves: [{ expr: "x" }], shade: { expr: "2+", from: 0, to: 1 } },
+      "This diagram didn't draw: Expression ends too early",
+    ],
     [{ x: [0, NaN], curves: [{ expr: "x" }] }, "This diagram didn't draw: its x range is not a pair of numbers."],
-    [{ x: [0, 1], y: [Infinity, 1], curves: [{ expr: "x" }] }, "This diagram didn't draw: its y range is not a pair of numbers."],
+    [
+      { x: [0, 1], y: [Infinity, 1], curves: [{ expr: "x" }] },
+      "This diagram didn't draw: its y range is not a pair of numbers.",
+    ],
   ])("refuses %j with its error line", (plot, error) => {
     expect(plotGeometry(plot)).toEqual({ error });
   });

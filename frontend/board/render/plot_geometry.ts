@@ -77,7 +77,9 @@ export function plotGeometry(plot: PlotSpec, vars?: Readonly<Record<string, numb
 
   const [from, to] = xRange;
   const sampleX = (i: number, n: number) => from + ((to - from) * i) / n;
-  const samples = curveFunctions.map((f) => Array.from({ length: curveSamples + 1 }, (_, i) => f(sampleX(i, curveSamples))));
+  const samples = curveFunctions.map((f) =>
+    Array.from({ length: curveSamples + 1 }, (_, i) => f(sampleX(i, curveSamples))),
+  );
 
   let y0: number;
   let y1: number;

@@ -33,7 +33,9 @@ export function UpdateBanner() {
     <>
       <div className="update-bar arrive" role="status">
         <Icon name="refresh" />
-        <span>{installFailed ? "The update didn’t install. Try again later." : `Ardel ${update.version} is ready.`}</span>
+        <span>
+          {installFailed ? "The update didn’t install. Try again later." : `Ardel ${update.version} is ready.`}
+        </span>
         {!installFailed && (
           <>
             {notes !== "" && (
@@ -47,7 +49,12 @@ export function UpdateBanner() {
         <Button variant="icon-only" icon="x" aria-label="Later" title="Later" onClick={dismissUpdate} />
       </div>
       {notesOpen && (
-        <WhatsNewDialog version={update.version} notes={update.body ?? ""} onClose={() => setNotesOpen(false)} action={restartButton} />
+        <WhatsNewDialog
+          version={update.version}
+          notes={update.body ?? ""}
+          onClose={() => setNotesOpen(false)}
+          action={restartButton}
+        />
       )}
     </>
   );

@@ -79,7 +79,12 @@ export function UpdatesSection() {
         Ardel also checks when it starts and every few hours while it’s open. Updating keeps your courses and notes.
       </p>
       {notesOpen && update && (
-        <WhatsNewDialog version={update.version} notes={update.body ?? ""} onClose={() => setNotesOpen(false)} action={restartButton} />
+        <WhatsNewDialog
+          version={update.version}
+          notes={update.body ?? ""}
+          onClose={() => setNotesOpen(false)}
+          action={restartButton}
+        />
       )}
     </Block>
   );

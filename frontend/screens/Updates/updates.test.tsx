@@ -84,7 +84,11 @@ describe("the banner", () => {
     expect(within(bar).getByText("Ardel 0.2.2 is ready.")).toBeInTheDocument();
     await userEvent.click(within(bar).getByRole("button", { name: "What’s new" }));
     const dialog = screen.getByRole("dialog", { name: "What’s new in Ardel 0.2.2" });
-    expect(within(dialog).getAllByRole("listitem").map((li) => li.textContent)).toEqual(["faster", "calmer"]);
+    expect(
+      within(dialog)
+        .getAllByRole("listitem")
+        .map((li) => li.textContent),
+    ).toEqual(["faster", "calmer"]);
 
     await userEvent.click(within(dialog).getByRole("button", { name: "Restart to update" }));
     expect(shell.argsOf("shell.updater.download_and_install")).toEqual([{ rid: 7 }]);
@@ -99,7 +103,11 @@ describe("the banner", () => {
     expect(within(bar).queryByRole("button", { name: "What’s new" })).toBeNull();
     await userEvent.click(within(bar).getByRole("button", { name: "Restart to update" }));
     expect(await within(bar).findByText("The update didn’t install. Try again later.")).toBeInTheDocument();
-    expect(within(bar).getAllByRole("button").map((b) => b.getAttribute("aria-label") ?? b.textContent)).toEqual(["Later"]);
+    expect(
+      within(bar)
+        .getAllByRole("button")
+        .map((b) => b.getAttribute("aria-label") ?? b.textContent),
+    ).toEqual(["Later"]);
     await userEvent.click(within(bar).getByRole("button", { name: "Later" }));
     expect(screen.queryByRole("status")).toBeNull();
   });
@@ -108,7 +116,12 @@ describe("the banner", () => {
 describe("release notes after an update", () => {
   it.each([
     ["the very first start shows nothing", null, null, false],
-    ["the first start of the new version shows the notes once", "0.2.0", { version: "0.2.1", notes: "- one\n- two" }, true],
+    [
+      "the first start of the new version shows the notes once",
+      "0.2.0",
+      { version: "0.2.1", notes: "- one\n- two" },
+      true,
+    ],
     ["notes of another version are not shown", "0.2.0", { version: "0.2.2", notes: "- x" }, false],
     ["an update without notes shows nothing", "0.2.0", { version: "0.2.1", notes: "" }, false],
   ])("%s", async (_, lastVersion, pendingNotes, shown) => {

@@ -95,7 +95,8 @@ class TextMeasure {
 };
 
 int extract(const std::string& bytes) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return write_out("the file is too large") ? kUnreadable : kFailed;
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+    return write_out("the file is too large") ? kUnreadable : kFailed;
   std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
   if (!document) return write_out("the file is damaged or not a PDF") ? kUnreadable : kFailed;
@@ -105,7 +106,8 @@ int extract(const std::string& bytes) {
   for (int index = 0; index < pages && !measure.past_cut(); ++index) {
     const std::unique_ptr<poppler::page> page(document->create_page(index));
     if (!page) continue;
-    const poppler::byte_array utf8 = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+    const poppler::byte_array utf8 =
+        page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
     const std::string_view text(utf8.data(), utf8.size());
     if (index > 0 && !write_out("\n")) return kFailed;
     if (!write_out(text)) return kFailed;

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ardel::fuzz::check(name->front() != ' ', "no leading blank");
   }
   course_code_from_folder(first);
-  if (auto last = last_component(first)) ardel::fuzz::check(lossy_utf8(*last) == *last, "the last component is UTF-8");
+  if (auto last = last_component(first))
+    ardel::fuzz::check(lossy_utf8(*last) == *last, "the last component is UTF-8");
   const bool within = lies_within(first, second);
   if (!first.empty() && first == second) ardel::fuzz::check(within, "a folder lies within itself");
   lossy_utf8(first);
