@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "invoke/invoke_session.hpp"
 #include "invoke/run_invoke.hpp"
 #include "support/standin.hpp"
 
@@ -94,17 +95,18 @@ TEST_F(AccountCommandsTest, SignOutIgnoresTheServiceAndAMissingComponentIsAnErro
 // so once, and signing out forgets it.
 class NoKeyringTest : public ::testing::Test {
  protected:
-  std::map<int, Json> run_with_system_keychain(const Json& rules, const std::vector<Json>& calls) {
+  // Runs `calls` one after another, each waiting for the answer of the one before, with
+  // the stand-in answering from `rules` and the system keychain; the answers in order.
+  std::vector<Json> run_with_system_keychain(const Json& rules, const std::vector<Json>& calls) {
     standin = std::make_unique<StandIn>(home, Json{{"rules", rules}});
-    std::string input;
-    for (const Json& call : calls) input += call.dump() + "\n";
-    const auto result = run_invoke(home, input, {"--ai-component", StandIn::executable().string()});
-    EXPECT_EQ(result.status, 0) << result.errors;
-    std::map<int, Json> answers;
-    for (const std::string& line : result.lines) {
-      Json parsed = Json::parse(line);
-      if (parsed.contains("seq")) answers[parsed["seq"].get<int>()] = parsed;
+    InvokeSession session({"--ai-component", StandIn::executable().string()});
+    EXPECT_TRUE(session.started());
+    std::vector<Json> answers;
+    for (const Json& call : calls) {
+      const auto answer = session.answer(session.send(call));
+      answers.push_back(answer ? answer->value("ok", Json("no ok: " + answer->dump())) : Json("no answer"));
     }
+    EXPECT_EQ(session.finish(), 0);
     return answers;
   }
 
@@ -134,15 +136,14 @@ class NoKeyringTest : public ::testing::Test {
                                                              {{"cmd", "account_sign_out"}},
                                                              {{"cmd", "account_status"}},
                                                          });
-    EXPECT_EQ(answers.at(0), (Json{{"seq", 0}, {"ok", nullptr}}));
-    EXPECT_EQ(answers.at(1), (Json{{"seq", 1},
-                                   {"ok",
-                                    {{"email", "sam@example.org"},
-                                     {"notice", "No keyring was found, so Ardel will ask you to sign in again next time."}}}}));
-    EXPECT_EQ(answers.at(2), (Json{{"seq", 2}, {"ok", {{"email", "sam@example.org"}}}}));
-    EXPECT_EQ(answers.at(3), (Json{{"seq", 3}, {"ok", {{"email", "sam@example.org"}}}})) << "told once a run";
-    EXPECT_EQ(answers.at(4), (Json{{"seq", 4}, {"ok", nullptr}}));
-    EXPECT_EQ(answers.at(5), (Json{{"seq", 5}, {"ok", nullptr}})) << "signing out forgets the memory copy";
+    ASSERT_EQ(answers.size(), 6u);
+    EXPECT_EQ(answers[0], nullptr);
+    EXPECT_EQ(answers[1], (Json{{"email", "sam@example.org"},
+                                {"notice", "No keyring was found, so Ardel will ask you to sign in again next time."}}));
+    EXPECT_EQ(answers[2], (Json{{"email", "sam@example.org"}}));
+    EXPECT_EQ(answers[3], (Json{{"email", "sam@example.org"}})) << "told once a run";
+    EXPECT_EQ(answers[4], nullptr);
+    EXPECT_EQ(answers[5], nullptr) << "signing out forgets the memory copy";
 
     const auto requests = standin->requests();
     const auto sign_out = std::find_if(requests.begin(), requests.end(),
