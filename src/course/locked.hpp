@@ -1,4 +1,5 @@
 #pragma once
+// Shared by the model-backed bodies of courses, assignments and sessions.
 // One section under the database lock for the asynchronous bodies: the work runs with the
 // connection and a database failure becomes kind `server`. Never call it across a co_await:
 // the guard lives only inside this call.

@@ -9,17 +9,6 @@
 namespace ardel {
 namespace {
 
-//! Runs synchronous database work and answers a database failure as kind `server`.
-template <class Work>
-auto answering_sql_errors(AppState& state, Work&& work)
-    -> Expected<std::remove_cvref_t<decltype(work(std::declval<db::Connection&>()))>, AiError> {
-  try {
-    return under_database_lock(state, std::forward<Work>(work));
-  } catch (const db::Error& error) {
-    return unexpected(db::ai_error_from_sql(error));
-  }
-}
-
 template <class T>
 Expected<T, AiError> flatten(Expected<Expected<T, AiError>, AiError> outcome) {
   if (!outcome) return unexpected(std::move(outcome).error());

@@ -8,17 +8,6 @@
 namespace ardel {
 namespace {
 
-//! Runs synchronous database work and answers a database failure as kind `server`.
-template <class Work>
-auto answering_sql_errors(AppState& state, Work&& work)
-    -> Expected<std::remove_cvref_t<decltype(work(std::declval<db::Connection&>()))>, AiError> {
-  try {
-    return under_database_lock(state, std::forward<Work>(work));
-  } catch (const db::Error& error) {
-    return unexpected(db::ai_error_from_sql(error));
-  }
-}
-
 Expected<Unit, AiError> record_event(AppState& state, std::int64_t session_id,
                                      const std::optional<std::string>& item_key, const Json& event) {
   auto recorded = answering_sql_errors(state, [&](db::Connection& connection) -> Expected<Unit, AiError> {

@@ -15,17 +15,6 @@ constexpr std::string_view kNotAFolder = "Pick a folder (not a whole drive).";
 constexpr std::string_view kTooBroad =
     "That folder is too big to hold one assignment's work. Pick the work's own folder instead.";
 
-//! Runs synchronous database work and answers a database failure as kind `server`.
-template <class Work>
-auto answering_sql_errors(AppState& state, Work&& work)
-    -> Expected<std::remove_cvref_t<decltype(work(std::declval<db::Connection&>()))>, AiError> {
-  try {
-    return under_database_lock(state, std::forward<Work>(work));
-  } catch (const db::Error& error) {
-    return unexpected(db::ai_error_from_sql(error));
-  }
-}
-
 Expected<TextLines, AiError> work_file_text(AppState& state, std::int64_t assignment_id,
                                             const std::string& rel_path) {
   auto stored = answering_sql_errors(state, [&](db::Connection& connection) {

@@ -1,7 +1,7 @@
 // One director step: the session context goes to the AI component's director, and its move
 // becomes a board item with flashcards, maybe a completed milestone and a notebook line.
 
-#include "session/locked.hpp"
+#include "course/locked.hpp"
 #include "session/session.hpp"
 
 namespace ardel::session {
@@ -22,7 +22,7 @@ asio::awaitable<Expected<std::optional<Json>, AiError>> run_director_step(db::Da
                                                                           std::optional<std::string> request,
                                                                           bool typed, std::vector<Photo> photos,
                                                                           std::vector<WorkFileSummary> summaries) {
-  auto first = locked(database, [&](db::Connection& connection) -> Expected<FirstSection, AiError> {
+  auto first = course::locked(database, [&](db::Connection& connection) -> Expected<FirstSection, AiError> {
     auto opening = session_opening_context(connection, session_id, request, summaries);
     if (!opening) return unexpected(std::move(opening).error());
     opening->context["typed"] = typed && request.has_value();
@@ -52,15 +52,15 @@ asio::awaitable<Expected<std::optional<Json>, AiError>> run_director_step(db::Da
   auto call = ai_call(ai, "directorStep", std::move(params));
   auto reply = co_await std::move(call);
   if (!reply) {
-    record_calls(database, kDirectorRoute, kSessionPurpose, reply.error().calls);
+    course::record_calls(database, kDirectorRoute, kSessionPurpose, reply.error().calls);
     co_return unexpected(std::move(reply).error());
   }
 
   const Json& result = *reply;
   const auto apply = [&](db::Connection& connection) -> Expected<std::optional<Json>, AiError> {
-    db::record_model_calls(connection, kDirectorRoute, kSessionPurpose, reply_calls(result));
+    db::record_model_calls(connection, kDirectorRoute, kSessionPurpose, course::reply_calls(result));
     // A move that is not an object keeps nothing of the director's but the board's link.
-    const Json& given = member_or_null(result, "move");
+    const Json& given = course::reply_member(result, "move");
     Json move = given.is_object() ? given : Json::object();
     // The board links the item to the session's milestone, whatever the director wrote;
     // a completion exists only when this step completed the milestone.
@@ -69,17 +69,17 @@ asio::awaitable<Expected<std::optional<Json>, AiError>> run_director_step(db::Da
     move.erase("nextTitle");
     if (move.value("action", Json()) == "milestone_done")
       complete_milestone(connection, session_id, first->opening.course_id, move);
-    const Json& say = member_or_null(move, "say");
+    const Json& say = course::reply_member(move, "say");
     insert_board_item(connection, session_id, first->opening.course_id, first->slot,
                       say.is_string() ? std::optional<std::string>(say.get<std::string>()) : std::nullopt,
-                      member_or_null(result, "blocks"), move);
-    const Json& note = member_or_null(move, "notebook");
+                      course::reply_member(result, "blocks"), move);
+    const Json& note = course::reply_member(move, "notebook");
     if (note.is_string() && !is_blank(note.get_ref<const std::string&>()))
       append_to_notebook(connection, first->opening.course_id, note.get_ref<const std::string&>());
     if (move.contains("doneTitle") && move["doneTitle"].is_string()) return std::optional<Json>(move);
     return std::optional<Json>();
   };
-  auto applied = locked(database, apply);
+  auto applied = course::locked(database, apply);
   co_return applied;
 }
 

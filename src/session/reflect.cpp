@@ -1,7 +1,7 @@
 // Ending a session: its statistics, a reflection by the AI component, the rewritten notebook.
 
 #include "course/course.hpp"
-#include "session/locked.hpp"
+#include "course/locked.hpp"
 #include "session/session.hpp"
 #include "setup/setup.hpp"
 
@@ -69,7 +69,8 @@ Json texts_or_null(const Json& value) {
 
 asio::awaitable<Expected<Json, AiError>> reflect_and_close_session(db::Database& database, AiProcess& ai,
                                                                    std::int64_t session_id) {
-  auto gathered = locked(database, [&](db::Connection& connection) { return gather(connection, session_id); });
+  auto gathered =
+      course::locked(database, [&](db::Connection& connection) { return gather(connection, session_id); });
   if (!gathered) co_return unexpected(std::move(gathered).error());
   if (!gathered->summary.is_null()) co_return gathered->summary;
 
@@ -81,10 +82,10 @@ asio::awaitable<Expected<Json, AiError>> reflect_and_close_session(db::Database&
     auto call = ai_call(ai, "reflect", std::move(params));
     auto reply = co_await std::move(call);
     if (reply) {
-      record_calls(database, kReflectionRoute, kSessionPurpose, reply_calls(*reply));
-      reflection = member_or_null(*reply, "data");
+      course::record_calls(database, kReflectionRoute, kSessionPurpose, course::reply_calls(*reply));
+      reflection = course::reply_member(*reply, "data");
     } else {
-      record_calls(database, kReflectionRoute, kSessionPurpose, reply.error().calls);
+      course::record_calls(database, kReflectionRoute, kSessionPurpose, reply.error().calls);
     }
   }
 
@@ -92,20 +93,20 @@ asio::awaitable<Expected<Json, AiError>> reflect_and_close_session(db::Database&
     Json summary = session_stats(connection, session_id);
     std::optional<std::string> plan;
     if (reflection) {
-      summary["did"] = texts_or_null(member_or_null(*reflection, "did"));
-      const Json& next_time = member_or_null(*reflection, "nextTime");
+      summary["did"] = texts_or_null(course::reply_member(*reflection, "did"));
+      const Json& next_time = course::reply_member(*reflection, "nextTime");
       summary["nextTime"] = next_time.is_string() ? next_time : Json(nullptr);
-      const Json& notebook = member_or_null(*reflection, "notebook");
+      const Json& notebook = course::reply_member(*reflection, "notebook");
       if (notebook.is_string())
         rewrite_notebook(connection, gathered->course_id, gathered->notebook,
                          notebook.get_ref<const std::string&>());
-      const Json& plan_text = member_or_null(*reflection, "plan");
+      const Json& plan_text = course::reply_member(*reflection, "plan");
       if (plan_text.is_string()) plan = plan_text.get<std::string>();
     }
     store_session_end(connection, session_id, summary, plan);
     return summary;
   };
-  auto closed = locked(database, close);
+  auto closed = course::locked(database, close);
   co_return closed;
 }
 

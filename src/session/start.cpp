@@ -2,7 +2,7 @@
 // active session of the track is resumed or a new one started.
 
 #include "course/course.hpp"
-#include "session/locked.hpp"
+#include "course/locked.hpp"
 #include "session/session.hpp"
 
 namespace ardel::session {
@@ -11,17 +11,18 @@ asio::awaitable<Expected<SessionView, AiError>> start_session(db::Database& data
                                                               std::int64_t course_id,
                                                               std::optional<std::int64_t> assignment_id,
                                                               std::optional<std::string> track) {
-  auto idle = locked(database, [&](db::Connection& connection) -> Expected<std::vector<std::int64_t>, AiError> {
-    if (!db::get_course(connection, course_id))
-      return unexpected(new_ai_error("not_found", course::kNoSuchCourse));
-    if (assignment_id) {
-      db::Statement owner = connection.prepare("SELECT course_id FROM assignments WHERE id = ?1");
-      owner.bind_all(*assignment_id);
-      if (!owner.step() || owner.get<std::int64_t>(0) != course_id)
-        return unexpected(new_ai_error("not_found", course::kNoSuchAssignment));
-    }
-    return find_idle_open_sessions(connection, course_id);
-  });
+  auto idle =
+      course::locked(database, [&](db::Connection& connection) -> Expected<std::vector<std::int64_t>, AiError> {
+        if (!db::get_course(connection, course_id))
+          return unexpected(new_ai_error("not_found", course::kNoSuchCourse));
+        if (assignment_id) {
+          db::Statement owner = connection.prepare("SELECT course_id FROM assignments WHERE id = ?1");
+          owner.bind_all(*assignment_id);
+          if (!owner.step() || owner.get<std::int64_t>(0) != course_id)
+            return unexpected(new_ai_error("not_found", course::kNoSuchAssignment));
+        }
+        return find_idle_open_sessions(connection, course_id);
+      });
   if (!idle) co_return unexpected(std::move(idle).error());
 
   // A reflection that fails leaves its session open; the start goes on.
@@ -36,7 +37,7 @@ asio::awaitable<Expected<SessionView, AiError>> start_session(db::Database& data
     if (!view) return unexpected(new_ai_error("not_found", kNoSuchSession));
     return std::move(*view);
   };
-  auto opened = locked(database, open);
+  auto opened = course::locked(database, open);
   co_return opened;
 }
 

@@ -1,6 +1,6 @@
 // The course notebook rewritten by the AI component after a milestone is finished.
 
-#include "session/locked.hpp"
+#include "course/locked.hpp"
 #include "session/session.hpp"
 
 namespace ardel::session {
@@ -14,7 +14,7 @@ constexpr std::string_view kMilestonePurpose = "milestone";
 asio::awaitable<Expected<Unit, AiError>> reflect_on_milestone(db::Database& database, AiProcess& ai,
                                                               std::string done, std::int64_t course_id,
                                                               std::optional<std::string> next) {
-  auto notebook = locked(database, [&](db::Connection& connection) -> Expected<std::string, AiError> {
+  auto notebook = course::locked(database, [&](db::Connection& connection) -> Expected<std::string, AiError> {
     return notebook_text(connection, course_id);
   });
   if (!notebook) co_return unexpected(std::move(notebook).error());
@@ -27,18 +27,18 @@ asio::awaitable<Expected<Unit, AiError>> reflect_on_milestone(db::Database& data
   auto call = ai_call(ai, "tidyNotebook", std::move(params));
   auto reply = co_await std::move(call);
   if (!reply) {
-    record_calls(database, kReflectionRoute, kMilestonePurpose, reply.error().calls);
+    course::record_calls(database, kReflectionRoute, kMilestonePurpose, reply.error().calls);
     co_return Unit{};
   }
   const auto store = [&](db::Connection& connection) -> Expected<Unit, AiError> {
-    db::record_model_calls(connection, kReflectionRoute, kMilestonePurpose, reply_calls(*reply));
-    const Json& rewritten = member_or_null(member_or_null(*reply, "data"), "notebook");
+    db::record_model_calls(connection, kReflectionRoute, kMilestonePurpose, course::reply_calls(*reply));
+    const Json& rewritten = course::reply_member(course::reply_member(*reply, "data"), "notebook");
     if (rewritten.is_string())
       rewrite_notebook(connection, course_id, *notebook,
                        trim_white_space(rewritten.get_ref<const std::string&>()));
     return Unit{};
   };
-  auto stored = locked(database, store);
+  auto stored = course::locked(database, store);
   co_return stored;
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "course/locked.hpp"
 #include "intake/intake.hpp"
-#include "session/locked.hpp"
 #include "session/session.hpp"
 #include "session/work_link.hpp"
 
@@ -44,7 +44,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
                                                                 : std::nullopt;
   const bool typed = turn.typed || !turn.photos.empty();
 
-  auto section_a = locked(database, [&](db::Connection& connection) -> Expected<SectionA, AiError> {
+  auto section_a = course::locked(database, [&](db::Connection& connection) -> Expected<SectionA, AiError> {
     auto view = view_or_error(connection, session_id);
     if (!view) return unexpected(std::move(view).error());
     if (request) {
@@ -92,7 +92,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
       }
       return std::optional<SessionView>();
     };
-    auto checked = locked(database, post_check);
+    auto checked = course::locked(database, post_check);
     if (!checked) co_return unexpected(std::move(checked).error());
     if (*checked) co_return std::move(**checked);
   }
@@ -105,14 +105,14 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
     completion = std::move(*stepped);
   }
 
-  if (completion && member_or_null(*completion, "nextTitle").is_string()) {
-    auto course = locked(database, [&](db::Connection& connection) -> Expected<std::int64_t, AiError> {
+  if (completion && course::reply_member(*completion, "nextTitle").is_string()) {
+    auto course = course::locked(database, [&](db::Connection& connection) -> Expected<std::int64_t, AiError> {
       auto view = view_or_error(connection, session_id);
       if (!view) return unexpected(std::move(view).error());
       return view->course_id;
     });
     if (!course) co_return unexpected(std::move(course).error());
-    const Json& done = member_or_null(*completion, "doneTitle");
+    const Json& done = course::reply_member(*completion, "doneTitle");
     auto tidy = reflect_on_milestone(database, ai, done.is_string() ? done.get<std::string>() : std::string(),
                                      *course, (*completion)["nextTitle"].get<std::string>());
     // The milestone is completed already: a tidy-up that fails, or cannot start (signed
@@ -125,7 +125,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
   }
 
   auto final_view =
-      locked(database, [&](db::Connection& connection) { return view_or_error(connection, session_id); });
+      course::locked(database, [&](db::Connection& connection) { return view_or_error(connection, session_id); });
   co_return final_view;
 }
 

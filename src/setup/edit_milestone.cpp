@@ -1,4 +1,4 @@
-#include "setup/locked.hpp"
+#include "course/locked.hpp"
 #include "setup/setup.hpp"
 
 namespace ardel::setup {
@@ -35,8 +35,8 @@ bool finishes(const MilestoneEdit& edit) {
 
 asio::awaitable<Expected<Unit, AiError>> edit_milestone(db::Database& database, MilestoneEdit edit,
                                                         MilestoneFinishedHooks hooks) {
-  auto finished =
-      locked(database, [&](db::Connection& connection) -> Expected<std::optional<FinishedMilestone>, AiError> {
+  auto finished = course::locked(
+      database, [&](db::Connection& connection) -> Expected<std::optional<FinishedMilestone>, AiError> {
         const std::optional<CurrentMilestone> current = current_milestone(connection, edit.id);
         update_milestone_fields(connection, edit);
         if (!current || !finishes(edit)) return std::optional<FinishedMilestone>();

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "course/course.hpp"
-#include "setup/locked.hpp"
+#include "course/locked.hpp"
 #include "setup/setup.hpp"
 
 namespace ardel::setup {
@@ -34,7 +34,7 @@ Expected<Json, AiError> plan_input(db::Connection& connection, std::int64_t assi
 
 //! The plan's milestones, or why they cannot replace the student's unfinished ones.
 Expected<std::vector<NewMilestone>, AiError> plan_milestones(const Json& plan) {
-  auto milestones = new_milestones_from_json(reply_member(plan, "milestones"));
+  auto milestones = new_milestones_from_json(course::reply_member(plan, "milestones"));
   if (!milestones) return unexpected(new_ai_error("invalid_output", milestones.error()));
   if (milestones->empty()) return unexpected(new_ai_error("invalid_output", kPlanWithoutMilestones));
   const bool untitled = std::any_of(milestones->begin(), milestones->end(), [](const NewMilestone& each) {
@@ -48,7 +48,8 @@ Expected<std::vector<NewMilestone>, AiError> plan_milestones(const Json& plan) {
 
 asio::awaitable<Expected<SetupState, AiError>> plan_assignment(db::Database& database, AiProcess& ai,
                                                                std::int64_t assignment_id) {
-  auto input = locked(database, [&](db::Connection& connection) { return plan_input(connection, assignment_id); });
+  auto input =
+      course::locked(database, [&](db::Connection& connection) { return plan_input(connection, assignment_id); });
   if (!input) co_return unexpected(std::move(input).error());
 
   auto planner = route_access(ai, kDirectorRoute);
@@ -65,17 +66,17 @@ asio::awaitable<Expected<SetupState, AiError>> plan_assignment(db::Database& dat
   auto reply = co_await std::move(call);
   if (!reply) {
     const AiError error = std::move(reply).error();
-    record_error_calls(database, kDirectorRoute, kSetupPurpose, error);
+    course::record_calls(database, kDirectorRoute, kSetupPurpose, error.calls);
     co_return unexpected(error);
   }
 
   const Json& result = *reply;
-  co_return locked(database, [&](db::Connection& connection) -> Expected<SetupState, AiError> {
-    db::record_model_calls(connection, kDirectorRoute, kSetupPurpose, reply_calls(result));
-    const Json& plan = reply_member(result, "plan");
+  co_return course::locked(database, [&](db::Connection& connection) -> Expected<SetupState, AiError> {
+    db::record_model_calls(connection, kDirectorRoute, kSetupPurpose, course::reply_calls(result));
+    const Json& plan = course::reply_member(result, "plan");
     auto milestones = plan_milestones(plan);
     if (!milestones) return unexpected(std::move(milestones).error());
-    store_assignment_plan(connection, assignment_id, reply_member(plan, "scope"), *milestones);
+    store_assignment_plan(connection, assignment_id, course::reply_member(plan, "scope"), *milestones);
     return require_setup(connection, assignment_id);
   });
 }

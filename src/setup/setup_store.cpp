@@ -1,5 +1,5 @@
 #include "course/course.hpp"
-#include "setup/locked.hpp"
+#include "course/locked.hpp"
 #include "setup/setup.hpp"
 #include "setup/status.hpp"
 
@@ -95,7 +95,7 @@ Expected<Unit, AiError> save_setup_answers(db::Connection& connection, std::int6
 Expected<Unit, AiError> answer_setup_question(db::Database& database, std::int64_t assignment_id,
                                               const std::string& question_id,
                                               const std::optional<std::string>& answer) {
-  return locked(database, [&](db::Connection& connection) {
+  return course::locked(database, [&](db::Connection& connection) {
     return save_setup_answers(connection, assignment_id, question_id, answer);
   });
 }

@@ -1,6 +1,6 @@
 #include <variant>
 
-#include "setup/locked.hpp"
+#include "course/locked.hpp"
 #include "setup/setup.hpp"
 
 namespace ardel::setup {
@@ -15,7 +15,7 @@ asio::awaitable<Expected<SetupState, AiError>> start_assignment_setup(db::Databa
                                                                       std::int64_t assignment_id, bool fresh) {
   // A stored setup is only read back unless a fresh one is asked for.
   using Prepared = std::variant<SetupState, Json>;
-  auto prepared = locked(database, [&](db::Connection& connection) -> Expected<Prepared, AiError> {
+  auto prepared = course::locked(database, [&](db::Connection& connection) -> Expected<Prepared, AiError> {
     if (!fresh) {
       if (std::optional<SetupState> stored = setup_state(connection, assignment_id))
         return Prepared(std::move(*stored));
@@ -34,19 +34,19 @@ asio::awaitable<Expected<SetupState, AiError>> start_assignment_setup(db::Databa
   auto reply = co_await std::move(call);
   if (!reply) {
     const AiError error = std::move(reply).error();
-    record_error_calls(database, kDirectorRoute, kSetupPurpose, error);
+    course::record_calls(database, kDirectorRoute, kSetupPurpose, error.calls);
     co_return unexpected(error);
   }
 
   const Json& result = *reply;
-  co_return locked(database, [&](db::Connection& connection) -> Expected<SetupState, AiError> {
-    db::record_model_calls(connection, kDirectorRoute, kSetupPurpose, reply_calls(result));
-    const Json& data = reply_member(result, "data");
-    const Json& questions = reply_member(data, "questions");
+  co_return course::locked(database, [&](db::Connection& connection) -> Expected<SetupState, AiError> {
+    db::record_model_calls(connection, kDirectorRoute, kSetupPurpose, course::reply_calls(result));
+    const Json& data = course::reply_member(result, "data");
+    const Json& questions = course::reply_member(data, "questions");
     // Questions that would read back as none are refused, so the student's answers stay.
     auto decoded = decode_json<std::vector<Question>>(questions);
     if (!decoded) return unexpected(new_ai_error("invalid_output", decoded.error()));
-    save_setup_questions(connection, assignment_id, questions, reply_member(data, "known"));
+    save_setup_questions(connection, assignment_id, questions, course::reply_member(data, "known"));
     return require_setup(connection, assignment_id);
   });
 }

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "course/course.hpp"
+#include "course/locked.hpp"
 #include "setup/setup.hpp"
 #include "work/work.hpp"
 
@@ -13,23 +14,6 @@ constexpr std::string_view kJudgeRoute = "judge";
 constexpr std::string_view kReviewPurpose = "review";
 constexpr std::uint64_t kReviewBudgetBytes = 40'000;
 constexpr std::string_view kReviewDidNotFit = "The review came back in a form Ardel can't read. Try again.";
-
-template <class Work>
-auto locked(db::Database& database, Work&& work) -> decltype(work(std::declval<db::Connection&>())) {
-  try {
-    auto guard = database.lock();
-    return std::forward<Work>(work)(*guard);
-  } catch (const db::Error& error) {
-    return unexpected(db::ai_error_from_sql(error));
-  }
-}
-
-const Json& member(const Json& value, const char* key) {
-  static const Json kNull;
-  if (!value.is_object()) return kNull;
-  const auto found = value.find(key);
-  return found == value.end() ? kNull : *found;
-}
 
 //! Everything a review request needs, gathered in the first locked section.
 struct PreparedReview {
@@ -53,7 +37,7 @@ Json review_input(db::Connection& connection, std::int64_t course_id, std::int64
     for (const ReadQuestion& question : entry.questions)
       questions.push_back(Json{{"label", question.label}, {"text", question.text}});
   }
-  const Json& summary = member(setup.scope, "summary");
+  const Json& summary = course::reply_member(setup.scope, "summary");
   Json files = Json::array();
   for (const ReviewFile& file : picked.files)
     files.push_back(Json{{"path", file.rel_path},
@@ -69,7 +53,7 @@ Json review_input(db::Connection& connection, std::int64_t course_id, std::int64
   return Json{
       {"course", model.title.value_or("")},
       {"scope", summary.is_string() ? summary : Json("")},
-      {"stack", member(setup.scope, "stack")},
+      {"stack", course::reply_member(setup.scope, "stack")},
       {"milestone", current ? Json{{"title", current->title}, {"doneWhen", current->done_when}} : Json(nullptr)},
       {"questions", std::move(questions)},
       {"files", std::move(files)},
@@ -123,11 +107,11 @@ std::vector<std::pair<std::int64_t, std::optional<std::string>>> still_open_note
   std::vector<std::pair<std::int64_t, std::optional<std::string>>> still_open;
   if (!entries.is_array()) return still_open;
   for (const Json& entry : entries) {
-    const Json& n = member(entry, "n");
+    const Json& n = course::reply_member(entry, "n");
     if (!n.is_number_unsigned()) continue;
     const auto position = n.get<std::uint64_t>();
     if (position < 1 || position > ids.size()) continue;
-    const Json& text = member(entry, "text");
+    const Json& text = course::reply_member(entry, "text");
     still_open.emplace_back(ids[position - 1],
                             text.is_string() ? std::optional<std::string>(text.get<std::string>()) : std::nullopt);
   }
@@ -149,7 +133,7 @@ bool readable_review(const Json& review) {
 asio::awaitable<Expected<WorkReviewOutcome, AiError>> run_work_review(db::Database& database, AiProcess& ai,
                                                                       std::int64_t assignment_id,
                                                                       bool review_requested) {
-  auto prepared = locked(database, [&](db::Connection& connection) {
+  auto prepared = course::locked(database, [&](db::Connection& connection) {
     return prepare_review(connection, assignment_id, review_requested);
   });
   if (!prepared) co_return unexpected(std::move(prepared).error());
@@ -178,16 +162,16 @@ asio::awaitable<Expected<WorkReviewOutcome, AiError>> run_work_review(db::Databa
   }
 
   const Json& result = *reply;
-  co_return locked(database, [&](db::Connection& connection) -> Expected<WorkReviewOutcome, AiError> {
-    auto calls = call_records_from_json(member(result, "calls"));
+  co_return course::locked(database, [&](db::Connection& connection) -> Expected<WorkReviewOutcome, AiError> {
+    auto calls = call_records_from_json(course::reply_member(result, "calls"));
     db::record_model_calls(connection, kGeneratorRoute, kReviewPurpose,
                            calls ? *calls : std::vector<CallRecord>{});
-    const Json& review = member(result, "review");
+    const Json& review = course::reply_member(result, "review");
     if (!readable_review(review)) return unexpected(new_ai_error("invalid_output", kReviewDidNotFit));
     apply_work_review(connection, assignment_id, prepared->milestone_id, prepared->carried, prepared->oversized,
-                      member(review, "notes"),
-                      still_open_notes(member(review, "stillOpen"), prepared->open_note_ids),
-                      member(review, "evidence"));
+                      course::reply_member(review, "notes"),
+                      still_open_notes(course::reply_member(review, "stillOpen"), prepared->open_note_ids),
+                      course::reply_member(review, "evidence"));
     WorkReviewOutcome outcome = std::move(prepared->outcome);
     outcome.reviewed = true;
     for (WorkNote& note : list_work_notes(connection, assignment_id))
