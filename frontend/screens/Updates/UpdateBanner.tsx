@@ -1,13 +1,13 @@
 import { useEffect, useState } from "react";
 import { Button, Icon } from "../../app/components";
-import { dismissUpdate, installUpdate, startUpdateChecks } from "./update_state";
+import { dismissUpdate, startUpdateChecks } from "./update_state";
+import { useInstaller } from "./useInstaller";
 import { useUpdate } from "./useUpdate";
 import { WhatsNewDialog } from "./WhatsNew";
 
 export function UpdateBanner() {
   const { update, dismissed } = useUpdate();
-  const [installing, setInstalling] = useState(false);
-  const [installFailed, setInstallFailed] = useState(false);
+  const { installing, installFailed, install } = useInstaller(update);
   const [notesOpen, setNotesOpen] = useState(false);
 
   useEffect(() => startUpdateChecks(), []);
@@ -17,11 +17,7 @@ export function UpdateBanner() {
 
   const restart = () => {
     setNotesOpen(false);
-    setInstalling(true);
-    installUpdate(update).catch(() => {
-      setInstallFailed(true);
-      setInstalling(false);
-    });
+    install();
   };
   const restartButton = (
     <Button variant="primary" loading={installing} onClick={restart}>

@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 import { appVersion, inShell } from "../../api";
 import { Block, Button } from "../../app/components";
-import { checkForUpdate, installUpdate, type UpdateState } from "./update_state";
+import { checkForUpdate, type UpdateState } from "./update_state";
+import { useInstaller } from "./useInstaller";
 import { useUpdate } from "./useUpdate";
 import { WhatsNewDialog } from "./WhatsNew";
 
@@ -22,8 +23,6 @@ export function UpdatesSection() {
   const state = useUpdate();
   const shell = inShell();
   const [version, setVersion] = useState("");
-  const [installing, setInstalling] = useState(false);
-  const [installFailed, setInstallFailed] = useState(false);
   const [notesOpen, setNotesOpen] = useState(false);
 
   useEffect(() => {
@@ -33,16 +32,11 @@ export function UpdatesSection() {
   }, []);
 
   const { update } = state;
+  const { installing, installFailed, install } = useInstaller(update);
   const notes = update?.body?.trim() ?? "";
   const restart = () => {
-    if (!update) return;
     setNotesOpen(false);
-    setInstalling(true);
-    setInstallFailed(false);
-    installUpdate(update).catch(() => {
-      setInstallFailed(true);
-      setInstalling(false);
-    });
+    install();
   };
   const restartButton = (
     <Button variant="primary" loading={installing} onClick={restart}>
