@@ -12,6 +12,7 @@
 
 #include "db/db.hpp"
 #include "session/session.hpp"
+#include "setup/setup.hpp"
 #include "support/temp_home.hpp"
 
 namespace ardel::session {
