@@ -126,9 +126,7 @@ class NoKeyringTest : public ::testing::Test {
   void signs_in_for_this_run_only() {
     const Json rules = {
         {{"method", "authVerify"}, {"result", {{"token", "tok-memory-7"}}}},
-        {{"method", "account"},
-         {"params", {{"token", "tok-memory-7"}}},
-         {"result", {{"email", "sam@example.org"}}}},
+        {{"method", "account"}, {"params", {{"token", "tok-memory-7"}}}, {"result", {{"email", "sam@example.org"}}}},
         {{"method", "signOut"}, {"result", nullptr}},
     };
     const Json verify = {{"cmd", "account_verify"}, {"args", {{"email", "sam@example.org"}, {"code", "123456"}}}};
@@ -142,9 +140,8 @@ class NoKeyringTest : public ::testing::Test {
                                                          });
     ASSERT_EQ(answers.size(), 6u);
     EXPECT_EQ(answers[0], nullptr);
-    EXPECT_EQ(answers[1],
-              (Json{{"email", "sam@example.org"},
-                    {"notice", "No keyring was found, so Ardel will ask you to sign in again next time."}}));
+    EXPECT_EQ(answers[1], (Json{{"email", "sam@example.org"},
+                                {"notice", "No keyring was found, so Ardel will ask you to sign in again next time."}}));
     EXPECT_EQ(answers[2], (Json{{"email", "sam@example.org"}}));
     EXPECT_EQ(answers[3], (Json{{"email", "sam@example.org"}})) << "told once a run";
     EXPECT_EQ(answers[4], nullptr);
