@@ -269,12 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BackupCannotBeWritten",
                     [](const testing::TempHome& home) {
                       build_database_at(home, 4);
-                      // A dangling link where the backup goes: the file information cannot be read,
-                      // so it counts as absent, and SQLite refuses to write through it.
-                      fs::create_symlink(home.root() / "missing/target", backup_file(home, 4));
+                      // A folder that cannot be cleared stands where the backup is written first.
+                      fs::create_directories(backup_file(home, 4).string() + ".partial/kept");
                     },
                     [](const testing::TempHome& home) {
-                      return "unable to open database: " + backup_file(home, 4).string();
+                      return "unable to open database: " + backup_file(home, 4).string() + ".partial";
                     }}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 

@@ -21,6 +21,10 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$HOME/Documents"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY
+# The updater of a development build asks this address instead of the update service: a
+# closed loopback port, so no test reaches another host. The update test sets its own.
+closed_port='https://127.0.0.1:9/updates/{{target}}/{{arch}}/{{current_version}}'
+export ARDEL_UPDATE_ENDPOINT=${ARDEL_UPDATE_ENDPOINT:-$closed_port}
 # WebKit's own allocations at exit are not ours to report. Sanitizer reports of any
 # process go to files in the work folder, so that a program that aborted after its test
 # had finished with it still fails the run.

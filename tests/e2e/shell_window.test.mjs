@@ -93,7 +93,9 @@ test("the page shows its title bar", async () => {
 test("the opener refuses a file: URL, naming it", async () => {
   for (const url of ["file:///etc/passwd", "FILE:///etc/passwd", "/etc/passwd"])
     assert.deepEqual(await call("shell.opener.open_url", { url }), { error: `Not allowed to open url ${url}` });
-  assert.deepEqual(await call("shell.updater.check"), { error: "The updater is not available yet." });
+  // run.sh points the updater at a closed loopback port: it answers, and reaches no other host.
+  const check = await call("shell.updater.check");
+  assert.match(check.error, /^Couldn't reach the update service: /);
 });
 
 test("the title bar's Maximize button maximizes the window and restores it", async () => {
