@@ -145,8 +145,6 @@ std::string notebook_text(db::Connection& connection, std::int64_t course_id);
 void rewrite_notebook(db::Connection& connection, std::int64_t course_id, std::string_view read_before,
                       std::string_view text);
 
-//! The text without Unicode white space at either end.
-std::string_view trim_white_space(std::string_view text);
 //! True when the text is empty or only Unicode white space.
 bool is_blank(std::string_view text);
 

@@ -1,5 +1,6 @@
 // The course notebook rewritten by the AI component after a milestone is finished.
 
+#include "course/course.hpp"
 #include "course/locked.hpp"
 #include "session/session.hpp"
 
@@ -35,7 +36,7 @@ asio::awaitable<Expected<Unit, AiError>> reflect_on_milestone(db::Database& data
     const Json& rewritten = course::reply_member(course::reply_member(*reply, "data"), "notebook");
     if (rewritten.is_string())
       rewrite_notebook(connection, course_id, *notebook,
-                       trim_white_space(rewritten.get_ref<const std::string&>()));
+                       course::trim_white_space(rewritten.get_ref<const std::string&>()));
     return Unit{};
   };
   auto stored = course::locked(database, store);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "course/course.hpp"
 #include "course/locked.hpp"
 #include "intake/intake.hpp"
 #include "session/session.hpp"
@@ -37,7 +38,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
     co_return unexpected(new_ai_error("bad_request", *rejected));
 
   std::optional<std::string> request;
-  if (turn.request && !is_blank(*turn.request)) request = std::string(trim_white_space(*turn.request));
+  if (turn.request && !is_blank(*turn.request)) request = std::string(course::trim_white_space(*turn.request));
   if (!request && !turn.photos.empty()) request = std::string(kPhotosOnly);
   const std::optional<std::string> student_text = request       ? request
                                                   : turn.review ? std::optional<std::string>(kCheckMyWork)
