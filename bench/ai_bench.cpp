@@ -91,6 +91,7 @@ void BM_SameLinesStraightDownThePipe(benchmark::State& state) {
     return;
   }
   std::vector<std::string> lines;
+  lines.reserve(kRequests);
   for (int i = 0; i < kRequests; ++i)
     lines.push_back(to_json_text(Json{{"id", i}, {"method", "judgeAnswer"}, {"params", request_params(i)}}) +
                     "\n");

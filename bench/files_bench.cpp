@@ -56,7 +56,7 @@ const fs::path& pdf_file() {
     std::vector<std::vector<std::string>> pages(kPdfPages);
     for (int page = 0; page < kPdfPages; ++page)
       for (int line = 0; line < kLinesPerPage; ++line) pages[page].push_back(sentence(page, line));
-    const fs::path file = bench_folder() / "long.pdf";
+    fs::path file = bench_folder() / "long.pdf";
     ardel::testing::write_file(file, ardel::testing::make_pdf(pages));
     return file;
   }();
@@ -76,7 +76,7 @@ const fs::path& docx_file() {
               sentence(row, 0) + "</w:t></w:r><w:r><w:tab/><w:t xml:space=\"preserve\"> and " +
               "R&amp;D</w:t></w:r></w:p>";
     }
-    const fs::path file = bench_folder() / "big.docx";
+    fs::path file = bench_folder() / "big.docx";
     ardel::testing::write_docx(file, ardel::testing::docx_part(body));
     return file;
   }();

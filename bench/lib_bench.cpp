@@ -18,6 +18,7 @@ namespace {
 // 62 filler names beside the two measured commands, like the real table's 64.
 std::vector<std::string> filler_names() {
   std::vector<std::string> names;
+  names.reserve(62);
   for (int i = 0; i < 62; ++i) names.push_back("command_number_" + std::to_string(i));
   return names;
 }
@@ -26,6 +27,7 @@ std::span<const Command> bench_table() {
   static const std::vector<std::string> names = filler_names();
   static const std::vector<Command> table = [] {
     std::vector<Command> rows;
+    rows.reserve(names.size());
     for (const std::string& name : names)
       rows.push_back(sync_command(name, ErrorForm::Text, no_args(), [](const CommandContext&) { return Unit{}; }));
     rows.push_back(sync_command("list_files", ErrorForm::Text,
@@ -80,7 +82,8 @@ void BM_AsyncRoundTrip(benchmark::State& state) {
   std::condition_variable done;
   for (auto _ : state) {
     bool answered = false;
-    shell::Invocation call{"session_view", R"({"sessionId":3})", false, shell::Responder([&](shell::Answer) {
+    shell::Invocation call{"session_view", R"({"sessionId":3})", false,
+                           shell::Responder([&](const shell::Answer&) {
                              std::lock_guard lock(mutex);
                              answered = true;
                              done.notify_one();

@@ -17,6 +17,7 @@ constexpr int kStoredQuestions = 50;
 
 std::vector<File> catalogue() {
   std::vector<File> files;
+  files.reserve(kCatalogueFiles);
   for (int i = 0; i < kCatalogueFiles; ++i) {
     files.push_back(File{i, 1, i % 3 == 0 ? std::optional<std::int64_t>{} : i / 10,
                          "Week " + std::to_string(i / 20) + "/notes " + std::to_string(i) + ".pdf",
@@ -97,6 +98,7 @@ BENCHMARK(DecodeReplyCalls)->Unit(benchmark::kMicrosecond);
 
 void DecodeStoredSetupQuestions(benchmark::State& state) {
   std::vector<Question> questions;
+  questions.reserve(kStoredQuestions);
   for (int i = 0; i < kStoredQuestions; ++i) {
     questions.push_back(Question{"q" + std::to_string(i),
                                  "Which part will you do first?",

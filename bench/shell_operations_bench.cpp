@@ -36,9 +36,9 @@ void RouteWindowControl(benchmark::State& state) {
   const Caller page{"main", CallContext::Local};
   for (auto _ : state) {
     std::string answer;
-    router.route(
-        Invocation{"shell.window.toggle_maximize", "{}", false, Responder([&](Answer a) { answer = a.body; })},
-        page);
+    router.route(Invocation{"shell.window.toggle_maximize", "{}", false,
+                            Responder([&](const Answer& a) { answer = a.body; })},
+                 page);
     benchmark::DoNotOptimize(answer);
   }
 }
@@ -53,7 +53,7 @@ void RouteOpenerRefusal(benchmark::State& state) {
   for (auto _ : state) {
     std::string answer;
     router.route(Invocation{"shell.opener.open_url", R"({"url":"file:///etc/passwd"})", false,
-                            Responder([&](Answer a) { answer = a.body; })},
+                            Responder([&](const Answer& a) { answer = a.body; })},
                  page);
     benchmark::DoNotOptimize(answer);
   }

@@ -70,10 +70,12 @@ double measure_once(const std::vector<std::string>& command, const std::filesyst
   env_text.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
   env_text.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
   std::vector<char*> envp;
+  envp.reserve(env_text.size());
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> words = command;
   std::vector<char*> argv;
+  argv.reserve(words.size());
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

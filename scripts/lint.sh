@@ -11,7 +11,7 @@ cpp_files() { find src tests bench \( -name '*.cpp' -o -name '*.hpp' \) -print0;
 shell_files() { find scripts bench tests packaging .ci/run \( -name '*.sh' -o -name run \) -type f -print0; }
 
 run_clang_format() { cpp_files | xargs -0 clang-format-14 --dry-run --Werror; }
-run_clang_tidy() { scripts/clang_tidy.sh "$build"; }
+run_clang_tidy() { scripts/clang_tidy.py "$build"; }
 run_shellcheck() { shell_files | xargs -0 shellcheck; }
 run_frontend() {
   cd frontend

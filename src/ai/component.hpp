@@ -34,7 +34,7 @@ std::optional<ReplyLine> read_reply_line(std::string_view line);
 // slots of requests written to it; when the output ends (or cannot be read, or is not
 // UTF-8), fails those of its requests still waiting and returns. Requests written to
 // another component are left alone.
-void run_ai_reply_reader(std::shared_ptr<PendingAiRequests> pending, FileDescriptor output,
-                         OutputEnded output_ended);
+void run_ai_reply_reader(const std::shared_ptr<PendingAiRequests>& pending, FileDescriptor output,
+                         const OutputEnded& output_ended);
 
 }  // namespace ardel::ai

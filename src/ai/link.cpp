@@ -40,7 +40,7 @@ bool write_request(AiProcess& ai, std::uint64_t id, std::shared_ptr<ai::ReplySlo
 
 AiProcess::AiProcess(AiOptions options)
     : pending_ai_requests(std::make_shared<ai::PendingAiRequests>()), options_(std::move(options)) {
-  ::signal(SIGPIPE, SIG_IGN);
+  ai::ignore_sigpipe();
   if (!options_.credentials) options_.credentials = make_system_keychain();
 }
 

@@ -169,6 +169,7 @@ void stop_processes(std::vector<Process> processes, StopGrace grace) {
   }
 }
 
-void ignore_sigpipe() { ::signal(SIGPIPE, SIG_IGN); }
+// signal() fails only for a signal number that does not exist.
+void ignore_sigpipe() { static_cast<void>(::signal(SIGPIPE, SIG_IGN)); }
 
 }  // namespace ardel::ai

@@ -80,7 +80,7 @@ AiOutcome outcome_of(Json& reply) {
   auto error = reply.find("error");
   if (error != reply.end()) {
     std::string compact = to_json_text(*error);
-    auto decoded = ai_error_from_json(std::move(*error));
+    auto decoded = ai_error_from_json(*error);
     if (decoded) return unexpected(std::move(decoded.value()));
     return unexpected(new_ai_error_owned("server", std::move(compact)));
   }
@@ -165,8 +165,8 @@ std::optional<ReplyLine> read_reply_line(std::string_view line) {
   return ReplyLine{*id, outcome_of(*reply)};
 }
 
-void run_ai_reply_reader(std::shared_ptr<PendingAiRequests> pending, FileDescriptor output,
-                         OutputEnded output_ended) {
+void run_ai_reply_reader(const std::shared_ptr<PendingAiRequests>& pending, FileDescriptor output,
+                         const OutputEnded& output_ended) {
   {
     LineReader reader(output.get());
     std::string line;

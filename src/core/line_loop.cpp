@@ -141,7 +141,7 @@ ComponentSettings settings_from_environment() {
 }
 
 int run_component(int input_fd, int output_fd, const ComponentSettings& settings) {
-  ::signal(SIGPIPE, SIG_IGN);
+  static_cast<void>(::signal(SIGPIPE, SIG_IGN));  // fails only for a signal that does not exist
   http_global_init();
   ReplyWriter writer(output_fd);
   std::atomic<bool> abort{false};

@@ -57,7 +57,7 @@ Expected<Json, AiError> call_service(RequestContext& context, const Json& params
     return unexpected(new_ai_error_owned("server", std::move(allowed.error())));
   request.headers = {"Accept: application/json"};
   if (call.method == "POST") {
-    request.headers.push_back("Content-Type: application/json");
+    request.headers.emplace_back("Content-Type: application/json");
     request.body = to_json_text(call.body);
   }
   if (token) request.headers.push_back("Authorization: Bearer " + *token);

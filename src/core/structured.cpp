@@ -139,7 +139,7 @@ std::vector<std::string> judge_problems(RequestContext& context, const RouteAcce
   if (member(*verdict, "ok") == true) return problems;
   for (const Json& problem : member(*verdict, "problems").is_array() ? (*verdict)["problems"] : Json::array())
     problems.push_back(problem.get<std::string>());
-  if (problems.empty()) problems.push_back("The reviewer found the answer lacking but named no problem.");
+  if (problems.empty()) problems.emplace_back("The reviewer found the answer lacking but named no problem.");
   return problems;
 }
 

@@ -14,7 +14,8 @@ namespace {
 constexpr std::uint64_t kBytesPerMegabyte = 1'048'576;
 
 struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+  // Opened to read: a failed close loses nothing.
+  void operator()(std::FILE* file) const noexcept { static_cast<void>(std::fclose(file)); }
 };
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 

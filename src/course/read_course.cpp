@@ -39,6 +39,7 @@ Json file_texts_json(const std::vector<FileText>& files) {
 
 std::string fingerprint_of(const std::vector<FileText>& files) {
   std::vector<std::string_view> texts;
+  texts.reserve(files.size());
   for (const FileText& file : files) texts.push_back(file.text);
   return content_fingerprint(texts);
 }

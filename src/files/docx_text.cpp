@@ -42,7 +42,7 @@ Archive open_archive(std::string_view bytes) {
   Archive archive;
   if (source) {
     archive.reset(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
-    if (archive) source.release();  // the archive owns its source from here
+    if (archive) static_cast<void>(source.release());  // the archive owns its source from here
   }
   zip_error_fini(&error);
   return archive;

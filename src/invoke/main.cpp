@@ -28,8 +28,9 @@ void dispatch_line(Application& app, Output& output, std::size_t seq, std::strin
     return;
   }
   output.expect_answer();
-  shell::Invocation call{std::move(input->command), std::move(input->body), input->raw,
-                         shell::Responder([&output, seq](shell::Answer answer) { output.answer(seq, answer); })};
+  shell::Invocation call{
+      std::move(input->command), std::move(input->body), input->raw,
+      shell::Responder([&output, seq](const shell::Answer& answer) { output.answer(seq, answer); })};
   if (!app.invoke_dispatch(call)) {
     call.responder.respond(shell::Answer::error(text_error_to_ipc("Command " + call.command + " not found")));
   }

@@ -15,9 +15,10 @@ std::string seq_prefix(std::size_t seq) { return "{\"seq\":" + std::to_string(se
 
 void Output::line(std::string_view text) {
   std::lock_guard lock(write_mutex_);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  // stdout is the caller's pipe: when a write fails there is no one left to tell.
+  static_cast<void>(std::fwrite(text.data(), 1, text.size(), stdout));
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  static_cast<void>(std::fflush(stdout));
 }
 
 void Output::expect_answer() {

@@ -30,7 +30,7 @@ std::vector<Command> assignment_commands() {
   std::vector<Command> rows;
   rows.push_back(sync_command(
       "add_milestone", ErrorForm::Value, args(integer("assignmentId"), arg<NewMilestone>("milestone")),
-      [](const CommandContext& context, std::int64_t assignment_id, NewMilestone milestone) {
+      [](const CommandContext& context, std::int64_t assignment_id, const NewMilestone& milestone) {
         return add_milestone(context.state, assignment_id, milestone);
       }));
   rows.push_back(async_command("edit_milestone", ErrorForm::Value, args(arg<MilestoneEdit>("edit")),
@@ -73,8 +73,8 @@ std::vector<Command> assignment_commands() {
       }));
   rows.push_back(sync_command(
       "answer_setup", ErrorForm::Value, args(integer("assignmentId"), text("questionId"), optional_text("answer")),
-      [](const CommandContext& context, std::int64_t assignment_id, std::string question_id,
-         std::optional<std::string> answer) {
+      [](const CommandContext& context, std::int64_t assignment_id, const std::string& question_id,
+         const std::optional<std::string>& answer) {
         return setup::answer_setup_question(context.state.db, assignment_id, question_id, answer);
       }));
   rows.push_back(sync_command("assignment_setup", ErrorForm::Value, args(integer("assignmentId")),

@@ -68,7 +68,8 @@ std::string draft_or_folder(const std::string& folder, const db::FolderScan& sca
     if (is_draft(file.ext) && (newest == nullptr || file.modified >= newest->modified)) newest = &file;
   if (newest == nullptr) return folder;
   auto resolved = intake::resolve_course_file(folder, newest->rel_path);
-  return resolved ? std::move(*resolved) : folder;
+  if (resolved) return std::move(*resolved);
+  return folder;
 }
 
 Expected<std::string, AiError> open_draft(AppState& state, shell::Host& host, std::int64_t assignment_id) {
@@ -167,11 +168,11 @@ Expected<std::string, AiError> make_code_folder(AppState& state, std::int64_t as
 
 std::vector<Command> code_folder_commands() {
   std::vector<Command> rows;
-  rows.push_back(
-      sync_command("make_code_folder", ErrorForm::Value, args(integer("assignmentId"), optional_text("name")),
-                   [](const CommandContext& context, std::int64_t assignment_id, std::optional<std::string> name) {
-                     return make_code_folder(context.state, assignment_id, name);
-                   }));
+  rows.push_back(sync_command(
+      "make_code_folder", ErrorForm::Value, args(integer("assignmentId"), optional_text("name")),
+      [](const CommandContext& context, std::int64_t assignment_id, const std::optional<std::string>& name) {
+        return make_code_folder(context.state, assignment_id, name);
+      }));
   rows.push_back(sync_command("open_code_editor", ErrorForm::Value, args(integer("assignmentId")),
                               [](const CommandContext& context, std::int64_t assignment_id) {
                                 return open_code_editor(context.state, context.host, assignment_id);

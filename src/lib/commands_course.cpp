@@ -52,11 +52,12 @@ std::vector<Command> course_commands() {
                               [](const CommandContext& context, std::int64_t file_id) {
                                 return read_file_bytes(context.state, file_id);
                               }));
-  rows.push_back(sync_command(
-      "edit_unit", ErrorForm::Value, args(arg<UnitEdit>("edit")),
-      [](const CommandContext& context, UnitEdit edit) { return course::edit_unit(context.state.db, edit); }));
+  rows.push_back(sync_command("edit_unit", ErrorForm::Value, args(arg<UnitEdit>("edit")),
+                              [](const CommandContext& context, const UnitEdit& edit) {
+                                return course::edit_unit(context.state.db, edit);
+                              }));
   rows.push_back(sync_command("edit_assessment", ErrorForm::Value, args(arg<AssessmentEdit>("edit")),
-                              [](const CommandContext& context, AssessmentEdit edit) {
+                              [](const CommandContext& context, const AssessmentEdit& edit) {
                                 return course::edit_assessment(context.state.db, edit);
                               }));
   rows.push_back(sync_command("list_lessons", ErrorForm::Value, args(integer("courseId")),

@@ -41,9 +41,8 @@ std::vector<Command> session_commands() {
                               }));
   rows.push_back(sync_command(
       "session_event", ErrorForm::Value, args(integer("sessionId"), optional_text("itemKey"), json_value("event")),
-      [](const CommandContext& context, std::int64_t session_id, std::optional<std::string> item_key, Json event) {
-        return record_event(context.state, session_id, item_key, event);
-      }));
+      [](const CommandContext& context, std::int64_t session_id, const std::optional<std::string>& item_key,
+         const Json& event) { return record_event(context.state, session_id, item_key, event); }));
   rows.push_back(sync_command("due_cards", ErrorForm::Value, args(optional_integer("courseId")),
                               [](const CommandContext& context, std::optional<std::int64_t> course_id) {
                                 return answering_sql_errors(context.state, [&](db::Connection& connection) {

@@ -92,10 +92,11 @@ std::vector<Command> work_commands() {
                                   return Unit{};
                                 });
                               }));
-  rows.push_back(sync_command("work_file_text", ErrorForm::Value, args(integer("assignmentId"), text("relPath")),
-                              [](const CommandContext& context, std::int64_t assignment_id, std::string rel_path) {
-                                return work_file_text(context.state, assignment_id, rel_path);
-                              }));
+  rows.push_back(
+      sync_command("work_file_text", ErrorForm::Value, args(integer("assignmentId"), text("relPath")),
+                   [](const CommandContext& context, std::int64_t assignment_id, const std::string& rel_path) {
+                     return work_file_text(context.state, assignment_id, rel_path);
+                   }));
   rows.push_back(sync_command("personal_notes", ErrorForm::Value, args(integer("assignmentId")),
                               [](const CommandContext& context, std::int64_t assignment_id) {
                                 return answering_sql_errors(context.state, [&](db::Connection& connection) {
@@ -115,10 +116,11 @@ std::vector<Command> work_commands() {
                                   return work::code_folder_path(connection, assignment_id);
                                 });
                               }));
-  rows.push_back(sync_command("link_code_folder", ErrorForm::Value, args(integer("assignmentId"), text("path")),
-                              [](const CommandContext& context, std::int64_t assignment_id, std::string path) {
-                                return link_code_folder(context.state, assignment_id, path);
-                              }));
+  rows.push_back(
+      sync_command("link_code_folder", ErrorForm::Value, args(integer("assignmentId"), text("path")),
+                   [](const CommandContext& context, std::int64_t assignment_id, const std::string& path) {
+                     return link_code_folder(context.state, assignment_id, path);
+                   }));
   rows.push_back(sync_command("unlink_code_folder", ErrorForm::Value, args(integer("assignmentId")),
                               [](const CommandContext& context, std::int64_t assignment_id) {
                                 return answering_sql_errors(context.state, [&](db::Connection& connection) {

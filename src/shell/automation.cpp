@@ -15,7 +15,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, app.context.config.product_name.c_str());
   unsigned major = 0, minor = 0, micro = 0;
-  std::sscanf(app.context.config.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  // A part the version lacks stays 0.
+  static_cast<void>(std::sscanf(app.context.config.version.c_str(), "%u.%u.%u", &major, &minor, &micro));
   webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
                                       static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, info);

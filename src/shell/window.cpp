@@ -40,6 +40,7 @@ GRef<WebKitUserContentManager> make_content_manager(const App::Impl& app) {
   std::vector<std::string> patterns;
   for (const auto& origin : app.page_origins) patterns.push_back(origin + "/*");
   std::vector<const char*> allow;
+  allow.reserve(patterns.size());
   for (const auto& pattern : patterns) allow.push_back(pattern.c_str());
   allow.push_back(nullptr);
   WebKitUserScript* script =

@@ -22,7 +22,9 @@ class AccountTest : public ::testing::Test {
     if (component) options.component = *component;
     ai = std::make_unique<AiProcess>(std::move(options));
   }
-  void sign_in(std::string token = "tok-old") { ASSERT_TRUE(save_session_key(*store, kSessionUser, token)); }
+  void sign_in(const std::string& token = "tok-old") {
+    ASSERT_TRUE(save_session_key(*store, kSessionUser, token));
+  }
   std::optional<std::string> token() { return read_session_key(*store).value(); }
   std::vector<Json> requests() { return standin->requests(); }
   std::filesystem::path missing() { return home.root() / "absent-component"; }

@@ -130,6 +130,7 @@ TEST_F(LinkTest, ConcurrentRequestsAreMatchedByIdWhateverOrderTheRepliesCome) {
       {{"rules", {{{"params", {{"slow", true}}}, {"delayMs", 200}, {"echo", "params"}}, {{"echo", "params"}}}}});
   AiProcess ai(standin_options());
   std::vector<Pending<Expected<Json, AiError>>> replies;
+  replies.reserve(40);
   for (int i = 0; i < 40; ++i)
     replies.push_back(workers.start(ai_call(ai, "echo", {{"n", i}, {"slow", i % 2 == 0}})));
   for (int i = 0; i < 40; ++i) {

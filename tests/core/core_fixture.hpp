@@ -48,7 +48,7 @@ class CoreTest : public ::testing::Test {
   void serve(std::vector<MockResponse> answers, std::vector<std::string> environment = {}) {
     auto script = std::make_shared<ProviderScript>(std::move(answers));
     server = std::make_unique<MockHttpServer>([script](const MockRequest&) { return script->next(); });
-    environment.push_back("ARDEL_CORE_STOP_GRACE_MS=500");
+    environment.emplace_back("ARDEL_CORE_STOP_GRACE_MS=500");
     core = std::make_unique<CoreProcess>(std::move(environment));
     ASSERT_TRUE(core->started());
   }

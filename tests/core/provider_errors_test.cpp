@@ -7,9 +7,10 @@ namespace ardel::testing {
 namespace {
 
 MockResponse status(int code,
-                    Json body = {{"type", "error"}, {"error", {{"type", "x"}, {"message", "provider says no"}}}},
-                    std::vector<std::pair<std::string, std::string>> headers = {}) {
-  MockResponse response = MockResponse::json(std::move(body), code);
+                    const Json& body = {{"type", "error"},
+                                        {"error", {{"type", "x"}, {"message", "provider says no"}}}},
+                    const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+  MockResponse response = MockResponse::json(body, code);
   for (auto& header : headers) response.headers.push_back(header);
   return response;
 }

@@ -39,7 +39,7 @@ class CourseDbTest : public ::testing::Test {
     sql().execute("INSERT INTO concepts (unit_id, position, name) VALUES (?1, ?2, ?3)", unit_id, position, name);
   }
   std::int64_t add_assessment(std::int64_t course_id, std::int64_t position, const std::string& title,
-                              std::optional<std::string> due = std::nullopt) {
+                              const std::optional<std::string>& due = std::nullopt) {
     sql().execute("INSERT INTO assessments (course_id, position, title, due) VALUES (?1, ?2, ?3, ?4)", course_id,
                   position, title, due);
     return sql().last_insert_rowid();

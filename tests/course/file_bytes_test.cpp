@@ -30,7 +30,7 @@ class PreviewBytesTest : public ::testing::Test {
 };
 
 TEST_F(PreviewBytesTest, ReturnsTheBytesUnchanged) {
-  const std::string bytes("PK\x03\x04\0\xff binary", 14);
+  const std::string bytes("PK\x03\x04\0\xff binary", 13);
   std::ofstream(folder / "a.docx", std::ios::binary) << bytes;
   EXPECT_EQ(read_preview_bytes(file("a.docx")).value(), bytes);
 }

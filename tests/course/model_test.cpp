@@ -11,6 +11,7 @@ using testing::CourseDbTest;
 
 std::vector<std::string> titles(const std::vector<Assessment>& assessments) {
   std::vector<std::string> out;
+  out.reserve(assessments.size());
   for (const auto& assessment : assessments) out.push_back(assessment.title);
   return out;
 }

@@ -9,7 +9,8 @@ namespace {
 
 using testing::CourseDbTest;
 
-ReadCourse syllabus(std::vector<std::string> unit_titles, std::vector<std::string> assessment_titles) {
+ReadCourse syllabus(const std::vector<std::string>& unit_titles,
+                    const std::vector<std::string>& assessment_titles) {
   ReadCourse reading{"Calculus", "MATH 101", std::nullopt, {}, {}};
   for (auto& title : unit_titles)
     reading.units.push_back(
@@ -151,7 +152,7 @@ TEST(TodayTest, IsTheUtcDateWrittenYearMonthDay) {
   std::tm utc{};
   gmtime_r(&now, &utc);
   char expected[11];
-  std::strftime(expected, sizeof expected, "%Y-%m-%d", &utc);
+  ASSERT_NE(std::strftime(expected, sizeof expected, "%Y-%m-%d", &utc), 0u);
   EXPECT_EQ(today, expected);  // may differ only across midnight
 }
 

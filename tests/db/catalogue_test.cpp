@@ -29,7 +29,7 @@ FolderScan scan_of(std::vector<ScannedFile> files, bool truncated = false) {
 class CatalogueTest : public ::testing::Test {
  protected:
   Connection& connection() { return *guard_; }
-  std::int64_t add(const std::string& folder, std::vector<ScannedFile> files) {
+  std::int64_t add(const std::string& folder, const std::vector<ScannedFile>& files) {
     return insert_course(connection(), "Course", std::nullopt, folder, files);
   }
   std::vector<std::string> assignment_folders(std::int64_t course) {

@@ -238,6 +238,7 @@ TEST(DatabaseLock, SerialisesUseAcrossThreads) {
   constexpr int kThreads = 4;
   constexpr int kIncrements = 50;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&database] {
       for (int i = 0; i < kIncrements; ++i) {

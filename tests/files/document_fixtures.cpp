@@ -65,7 +65,7 @@ std::string assemble_pdf(const std::vector<std::string>& objects, std::string_vi
   pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
   for (const std::size_t offset : offsets) {
     char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    static_cast<void>(std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset));
     pdf += entry;
   }
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + std::string(trailer_extra) +
@@ -80,9 +80,9 @@ std::string make_pdf(const std::vector<std::vector<std::string>>& pages, std::st
   std::vector<std::string> objects;
   std::string kids;
   for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.emplace_back("<< /Type /Catalog /Pages 2 0 R >>");
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  objects.emplace_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   for (std::size_t i = 0; i < pages.size(); ++i) {
     objects.push_back(
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 842] /Resources << "
@@ -103,9 +103,9 @@ std::string make_heavy_pdf(const std::vector<std::vector<std::string>>& text_pag
   std::string kids;
   for (std::size_t i = 0; i < text_pages.size(); ++i) kids += std::to_string(5 + 2 * i) + " 0 R ";
   for (int i = 0; i < heavy_pages; ++i) kids += std::to_string(5 + 2 * text_pages.size() + i) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.emplace_back("<< /Type /Catalog /Pages 2 0 R >>");
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  objects.emplace_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   const std::string heavy = deflated_heavy_content(heavy_bytes);
   objects.push_back("<< /Length " + std::to_string(heavy.size()) + " /Filter /FlateDecode >>\nstream\n" + heavy +
                     "\nendstream");

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 class CatalogueBodiesTest : public testing::IntakeTest {
  protected:
-  Result<Course> make_class(const std::string& name, std::optional<std::string> folder = std::nullopt) {
+  Result<Course> make_class(const std::string& name, const std::optional<std::string>& folder = std::nullopt) {
     return create_class(
         database_, [this](const std::string& f) { allowed_.push_back(f); }, name, folder, std::nullopt);
   }

@@ -56,6 +56,7 @@ TEST_F(CatalogueCommandsTest, ImportListRescanAndRemoveACourse) {
           R"({"shell":"allow_asset_folder","path":")" + path + R"("})",
           R"({"seq":0,"ok":{"course":)" + course + R"(,"truncated":false}})",
           R"({"seq":1,"ok":[)" + course + "]}",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): long answer lines are split in two literals
           R"({"seq":2,"ok":[{"id":2,"courseId":1,"name":"Lab 2","folder":"lab-2","dueAt":null,"fileCount":1,"modified":4000},)"
           R"({"id":1,"courseId":1,"name":"hw1","folder":"hw1","dueAt":null,"fileCount":2,"modified":3000}]})",
           R"({"seq":3,"ok":[{"id":2,"courseId":1,"assignmentId":1,"relPath":"hw1/brief.pdf","name":"brief.pdf","ext":"pdf","kind":"pdf","size":5,"modified":2000,"isSyllabus":false},)"
@@ -172,6 +173,7 @@ TEST_F(CatalogueCommandsTest, RefusedImportsAndPathCommands) {
 
 TEST_F(CatalogueCommandsTest, PeeksAtPickedFilesOnTheBlockingPool) {
   std::vector<std::string> paths;
+  paths.reserve(8);
   for (int i = 0; i < 8; ++i)
     paths.push_back(put(course() / ("n" + std::to_string(i) + ".txt"), "text " + std::to_string(i)).string());
   std::string list;

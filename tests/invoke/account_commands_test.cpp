@@ -20,7 +20,7 @@ class AccountCommandsTest : public ::testing::Test {
   // Runs `calls` (one JSON line each) with the stand-in answering from `rules` and the
   // token kept in memory; the answers by their sequence number.
   std::map<int, Json> run(const Json& rules, const std::vector<Json>& calls,
-                          std::optional<std::filesystem::path> component = std::nullopt) {
+                          const std::optional<std::filesystem::path>& component = std::nullopt) {
     standin = std::make_unique<StandIn>(home, Json{{"rules", rules}});
     std::string input;
     for (const Json& call : calls) input += call.dump() + "\n";

@@ -59,9 +59,9 @@ class Answers {
     std::thread::id thread;
   };
 
-  shell::Invocation call(std::string command, std::string body, std::string tag = "", bool raw = false) {
+  shell::Invocation call(std::string command, std::string body, const std::string& tag = "", bool raw = false) {
     return shell::Invocation{std::move(command), std::move(body), raw,
-                             shell::Responder([this, tag](shell::Answer answer) {
+                             shell::Responder([this, tag](const shell::Answer& answer) {
                                std::lock_guard lock(mutex_);
                                received_.push_back({tag, shown(answer), std::this_thread::get_id()});
                                arrived_.notify_all();

@@ -47,14 +47,15 @@ inline std::span<const Command> test_table() {
                    }),
       sync_command("session_event", ErrorForm::Value,
                    args(integer("sessionId"), optional_text("itemKey"), json_value("event")),
-                   [](const CommandContext&, std::int64_t, std::optional<std::string> key, Json event) {
+                   [](const CommandContext&, std::int64_t, const std::optional<std::string>& key, Json event) {
                      return Json{{"itemKey", decoded_value(key)}, {"event", event}};
                    }),
       sync_command(
           "add_course_files", ErrorForm::Text, args(integer("courseId"), text_list("paths")),
-          [](const CommandContext&, std::int64_t, std::vector<std::string> paths) { return Json(paths); }),
-      sync_command("reorder_milestones", ErrorForm::Value, args(integer("assignmentId"), integer_list("ids")),
-                   [](const CommandContext&, std::int64_t, std::vector<std::int64_t> ids) { return Json(ids); }),
+          [](const CommandContext&, std::int64_t, const std::vector<std::string>& paths) { return Json(paths); }),
+      sync_command(
+          "reorder_milestones", ErrorForm::Value, args(integer("assignmentId"), integer_list("ids")),
+          [](const CommandContext&, std::int64_t, const std::vector<std::int64_t>& ids) { return Json(ids); }),
       sync_command("add_milestone", ErrorForm::Value,
                    args(integer("assignmentId"), arg<NewMilestone>("milestone")),
                    [](const CommandContext&, std::int64_t, NewMilestone milestone) {
@@ -74,7 +75,7 @@ inline std::span<const Command> test_table() {
       sync_command("delete_assessment", ErrorForm::Value, args(integer("id")),
                    [](const CommandContext&, std::int64_t) -> Unit { throw db::Error("database is locked", 5); }),
       sync_command("inspect_paths", ErrorForm::None, args(text_list("paths")),
-                   [](const CommandContext&, std::vector<std::string>) -> Unit {
+                   [](const CommandContext&, const std::vector<std::string>&) -> Unit {
                      throw std::runtime_error("reading folder: Permission denied");
                    }),
       sync_command("resolve_note", ErrorForm::Value, args(integer("id")),

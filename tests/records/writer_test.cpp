@@ -29,7 +29,7 @@ std::function<std::string()> reply(T value) {
   return [value] { return to_json_text(OrderedJson(value)); };
 }
 
-std::function<std::string()> value_text(Json value) {
+std::function<std::string()> value_text(const Json& value) {
   return [value] { return to_json_text(value); };
 }
 

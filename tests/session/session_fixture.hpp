@@ -44,7 +44,7 @@ class SessionDbTest : public ::testing::Test {
     sql().execute("INSERT INTO assignments (course_id, name, folder) VALUES (?1, ?2, ?2)", course_id, folder);
     return sql().last_insert_rowid();
   }
-  std::int64_t add_session(std::int64_t course_id, std::string track = "course",
+  std::int64_t add_session(std::int64_t course_id, const std::string& track = "course",
                            std::optional<std::int64_t> assignment_id = std::nullopt,
                            std::optional<std::int64_t> started_at = std::nullopt) {
     sql().execute("INSERT INTO sessions (course_id, assignment_id, track, started_at) VALUES (?1, ?2, ?3, ?4)",
@@ -53,7 +53,7 @@ class SessionDbTest : public ::testing::Test {
   }
   //! A board item stored with exactly these texts.
   void add_item(std::int64_t session_id, std::int64_t position, const std::string& blocks, const std::string& move,
-                std::optional<std::string> say = std::nullopt,
+                const std::optional<std::string>& say = std::nullopt,
                 std::optional<std::int64_t> created_at = std::nullopt) {
     sql().execute(
         "INSERT INTO board_items (key, session_id, position, say, blocks, move, created_at)"

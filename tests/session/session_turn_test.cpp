@@ -162,8 +162,8 @@ TEST_F(SessionTurnTest, OtherCommandsAnswerWhileTheDirectorThinks) {
 
 TEST_F(SessionTurnTest, TheContextCarriesTheCourseModelAndTheAssignment) {
   sql().execute("INSERT INTO course_meta (course_id, title, code) VALUES (?1, 'Biology', 'BIO 1')", course);
-  const auto unit = [&](int position, const char* title, std::optional<std::string> starts,
-                        std::optional<std::string> ends, std::vector<std::string> concepts) {
+  const auto unit = [&](int position, const char* title, const std::optional<std::string>& starts,
+                        const std::optional<std::string>& ends, std::vector<std::string> concepts) {
     sql().execute("INSERT INTO units (course_id, position, title, starts, ends) VALUES (?1, ?2, ?3, ?4, ?5)",
                   course, position, title, starts, ends);
     const std::int64_t id = sql().last_insert_rowid();

@@ -38,7 +38,7 @@ class SetupFlowTest : public CourseAiTest {
     return workers.run(start_assignment_setup(database, ai, essay, fresh));
   }
   Expected<SetupState, AiError> plan(AiProcess& ai) { return workers.run(plan_assignment(database, ai, essay)); }
-  Expected<Unit, AiError> answer(const std::string& id, std::optional<std::string> text) {
+  Expected<Unit, AiError> answer(const std::string& id, const std::optional<std::string>& text) {
     return answer_setup_question(database, essay, id, text);
   }
   //! Every stored row of the assignment's setup and milestones, as text.

@@ -51,7 +51,7 @@ class ShowInFolderTest : public ::testing::Test {
     auto answer = std::make_shared<std::optional<Answer>>();
     const nlohmann::json args = {{"paths", paths}};
     router_.route(Invocation{"shell.opener.reveal_item_in_dir", args.dump(), false,
-                             Responder([answer](Answer a) { *answer = a; })},
+                             Responder([answer](const Answer& a) { *answer = a; })},
                   Caller{"main", CallContext::Local});
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!*answer && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);

@@ -20,12 +20,12 @@ const Caller kPage{"main", CallContext::Local};
 
 class ScriptedWindow final : public WindowPort {
  public:
-  void minimize() override { done.push_back("minimize"); }
-  void toggle_maximize() override { done.push_back("toggle_maximize"); }
-  void internal_toggle_maximize() override { done.push_back("internal_toggle_maximize"); }
-  void close() override { done.push_back("close"); }
+  void minimize() override { done.emplace_back("minimize"); }
+  void toggle_maximize() override { done.emplace_back("toggle_maximize"); }
+  void internal_toggle_maximize() override { done.emplace_back("internal_toggle_maximize"); }
+  void close() override { done.emplace_back("close"); }
   std::optional<std::string> start_dragging() override {
-    done.push_back("start_dragging");
+    done.emplace_back("start_dragging");
     return drag_error;
   }
   void open_dialog(const OpenDialogOptions& options, DialogDone finish) override {
@@ -52,8 +52,9 @@ class OperationsTest : public ::testing::Test {
   // Routes one call; the answer, when one came.
   std::optional<Answer> call(Router& router, std::string name, const nlohmann::json& args) {
     auto answer = std::make_shared<std::optional<Answer>>();
-    router.route(Invocation{std::move(name), args.dump(), false, Responder([answer](Answer a) { *answer = a; })},
-                 kPage);
+    router.route(
+        Invocation{std::move(name), args.dump(), false, Responder([answer](const Answer& a) { *answer = a; })},
+        kPage);
     return *answer;
   }
   Answer answered(std::string name, const nlohmann::json& args = nlohmann::json::object()) {
@@ -158,9 +159,9 @@ TEST_F(OperationsTest, OpenDialogPassesItsOptionsAndAnswersTheChoice) {
   };
   for (const auto& c : cases) {
     auto answer = std::make_shared<std::optional<Answer>>();
-    router_.route(
-        Invocation{"shell.dialog.open", c.args.dump(), false, Responder([answer](Answer a) { *answer = a; })},
-        kPage);
+    router_.route(Invocation{"shell.dialog.open", c.args.dump(), false,
+                             Responder([answer](const Answer& a) { *answer = a; })},
+                  kPage);
     ASSERT_TRUE(window_.finish_dialog);
     EXPECT_FALSE(*answer) << "answered before the student chose";
     ASSERT_EQ(window_.dialog, parse_open_dialog_options(c.args).value());

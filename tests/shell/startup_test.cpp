@@ -21,6 +21,7 @@ Outcome run_ardel(const std::vector<std::string>& args, const ardel::testing::Te
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_text.size());
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env_text{
@@ -28,6 +29,7 @@ Outcome run_ardel(const std::vector<std::string>& args, const ardel::testing::Te
       "XDG_CONFIG_HOME=" + (home.home() / ".config").string(),
       "XDG_CACHE_HOME=" + (home.home() / ".cache").string(), "ASAN_OPTIONS=detect_leaks=0"};
   std::vector<char*> envp;
+  envp.reserve(env_text.size());
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 

@@ -112,7 +112,7 @@ class StandIn {
       rules_.push_back(
           {rule, rule.contains("times") ? std::optional<long>(rule["times"].get<long>()) : std::nullopt});
     if (const char* log = std::getenv("ARDEL_STANDIN_LOG")) log_.open(log, std::ios::app);
-    if (script_.value("ignoreSigterm", false)) ::signal(SIGTERM, SIG_IGN);
+    if (script_.value("ignoreSigterm", false)) static_cast<void>(::signal(SIGTERM, SIG_IGN));
   }
 
   int run() {
@@ -259,6 +259,6 @@ Json load_script() {
 }  // namespace
 
 int main() {
-  ::signal(SIGPIPE, SIG_DFL);
+  static_cast<void>(::signal(SIGPIPE, SIG_DFL));
   return StandIn(load_script()).run();
 }

@@ -36,6 +36,7 @@ class CoreProcess {
     std::vector<std::string> environment = std::move(extra_environment);
     for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
     std::vector<char*> envp;
+    envp.reserve(environment.size());
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     const std::string program = executable().string();
@@ -50,7 +51,7 @@ class CoreProcess {
     ::close(from_child[1]);
     input_ = to_child[1];
     output_ = from_child[0];
-    ::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(::signal(SIGPIPE, SIG_IGN));
   }
   ~CoreProcess() {
     close_input();

@@ -36,7 +36,7 @@ struct MockResponse {
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};
 
-  static MockResponse json(nlohmann::json value, int status = 200) {
+  static MockResponse json(const nlohmann::json& value, int status = 200) {
     return {status, value.dump(), {{"Content-Type", "application/json"}}, {}};
   }
 };

@@ -17,7 +17,9 @@ class WorkStoreTest : public CourseDbTest {
   std::int64_t course = add_course("Bio");
   std::int64_t essay = add_assignment(course, "essay");
 
-  std::vector<WorkFileSummary> sync(std::vector<WorkFile> files) { return sync_work_files(sql(), essay, files); }
+  std::vector<WorkFileSummary> sync(const std::vector<WorkFile>& files) {
+    return sync_work_files(sql(), essay, files);
+  }
   std::int64_t add_note(const std::string& path, std::int64_t line, const std::string& line_text,
                         const std::string& kind = "fix") {
     sql().execute(

@@ -61,7 +61,8 @@ void write_bytes(std::ostream& out, const std::string& name, const std::string& 
   out << "constexpr std::uint8_t " << name << "[] = {";
   char hex[8];
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(hex, sizeof hex, "%s0x%02x", i % 24 == 0 ? "\n" : "", static_cast<unsigned char>(bytes[i]));
+    static_cast<void>(
+        std::snprintf(hex, sizeof hex, "%s0x%02x", i % 24 == 0 ? "\n" : "", static_cast<unsigned char>(bytes[i])));
     out << hex << ',';
   }
   if (bytes.empty()) out << "0";
