@@ -19,4 +19,4 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=":$(head -n1 "$work/display")" build/release/bin/startup_paint "${1:-10}" "$width" "$height" \
-  build/release/bin/ardel -- build/release/bin/startup_bare dist "$width" "$height" "$background"
+  build/release/bin/ardel -- build/release/bin/startup_bare build/release/dist "$width" "$height" "$background"

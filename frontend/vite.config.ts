@@ -6,13 +6,14 @@ declare const process: { env: Record<string, string | undefined> };
 // The end-to-end tests' own page ships only in builds that ask for it.
 const e2ePages = process.env.ARDEL_E2E_PAGES === "1";
 
-// The build lands in dist/ beside config/, from where it is compiled into the program.
+// The build lands in the folder CMake names (its build folder's dist/), else in dist/ beside
+// config/; from there it is compiled into the program.
 export default defineConfig({
   plugins: [react(), prerenderFirstScreen("/app/FirstScreen.tsx", "FirstScreen")],
   clearScreen: false,
   server: { port: 1420, strictPort: true, host: "127.0.0.1" },
   build: {
-    outDir: "../dist",
+    outDir: process.env.ARDEL_DIST_DIR ?? "../dist",
     emptyOutDir: true,
     target: "es2021",
     assetsInlineLimit: 0,

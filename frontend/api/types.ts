@@ -291,6 +291,8 @@ export interface Photo {
 
 export interface Account {
   email: string;
+  /** Given by a sign-in whose token lasts this run only (no keyring): show it once. */
+  notice?: string;
   [field: string]: unknown;
 }
 

@@ -151,7 +151,11 @@ export class AppStore {
     }
   };
 
-  signedIn = (account: Account): void => this.set({ account, offline: false });
+  /** A sign-in that says something once (the token lasts this run only) shows it as a toast. */
+  signedIn = (account: Account): void => {
+    this.set({ account, offline: false });
+    if (account.notice) this.toast(account.notice);
+  };
   signedOut = (): void => this.set({ account: null });
 
   refresh = async (): Promise<Course[]> => {

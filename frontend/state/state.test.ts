@@ -217,6 +217,16 @@ describe("toasts", () => {
     vi.advanceTimersByTime(1);
     expect(state(store).toastText).toBeNull();
   });
+
+  it("a sign-in with a notice shows it once; one without shows nothing", () => {
+    const store = start();
+    const notice = "No keyring was found, so Ardel will ask you to sign in again next time.";
+    store.signedIn({ email: "s@uni.edu", notice });
+    expect(state(store)).toMatchObject({ account: { email: "s@uni.edu" }, offline: false, toastText: notice });
+    store.toast("other");
+    store.signedIn({ email: "s@uni.edu" });
+    expect(state(store).toastText).toBe("other");
+  });
 });
 
 describe("reading a course", () => {

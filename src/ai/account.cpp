@@ -55,13 +55,16 @@ asio::awaitable<Expected<Account, AiError>> account_verify(AiProcess& ai, std::s
 
   const Json* token = reply->is_object() && reply->contains("token") ? &reply->at("token") : nullptr;
   if (token == nullptr || !token->is_string()) co_return unexpected(new_ai_error("server", kNoTokenMessage));
-  if (auto saved = save_session_key(ai.credentials(), kSessionUser, token->get_ref<const std::string&>()); !saved)
-    co_return unexpected(store_failure(std::move(saved.error())));
+  auto saved = save_session_key(ai.credentials(), kSessionUser, token->get_ref<const std::string&>());
+  if (!saved) co_return unexpected(store_failure(std::move(saved.error())));
+  const bool in_memory_only = *saved == SecretPlace::RunMemory;
 
   auto loaded = co_await load_account(ai);
   if (!loaded) co_return unexpected(std::move(loaded.error()));
   switch (loaded->state) {
     case LoadedAccount::State::SignedIn:
+      if (in_memory_only && !ai.told_token_in_memory.exchange(true))
+        loaded->account->notice = std::string(kNoKeyringNotice);
       co_return std::move(*loaded->account);
     case LoadedAccount::State::TokenRejected:
       co_return unexpected(new_ai_error("auth", kSignInRejectedMessage));

@@ -28,14 +28,17 @@ struct PendingAiRequests;
 // ---------------------------------------------------------------------------------------
 // Session token store
 
+//! Where a saved secret went: the store, or (the store out of reach) this run's memory only.
+enum class SecretPlace { Store, RunMemory };
+
 //! One entry of a credential store: the application identifier as service, one user.
 class CredentialEntry {
  public:
   virtual ~CredentialEntry() = default;
   //! The secret; nothing when no such entry exists; else the store's own description.
   virtual Expected<std::optional<std::string>, std::string> secret() = 0;
-  //! Creates the entry or replaces its secret.
-  virtual Expected<Unit, std::string> set_secret(std::string_view secret) = 0;
+  //! Creates the entry or replaces its secret; says where the secret went.
+  virtual Expected<SecretPlace, std::string> set_secret(std::string_view secret) = 0;
   //! Deleting an entry that does not exist succeeds.
   virtual Expected<Unit, std::string> remove() = 0;
 };
@@ -48,7 +51,10 @@ class CredentialStore {
   virtual Expected<std::unique_ptr<CredentialEntry>, std::string> entry(std::string_view user) = 0;
 };
 
-//! The Secret Service keychain (libsecret); attributes service and user.
+//! The Secret Service keychain (libsecret); attributes service and user. When the service
+//! cannot be reached (no session bus, no service, a collection that stays locked), a lookup
+//! finds nothing and a save keeps the secret in this run's memory only; a later save that
+//! reaches the service stores it there again. Deleting also forgets the memory copy.
 std::unique_ptr<CredentialStore> make_system_keychain();
 
 //! A store in memory, for tests and the headless command runner. Thread-safe.
@@ -75,8 +81,8 @@ inline constexpr std::string_view kSessionUser = "ardel-session";
 
 //! The stored session token, or nothing when signed out; else the failure text.
 Expected<std::optional<std::string>, std::string> read_session_key(CredentialStore& store);
-Expected<Unit, std::string> save_session_key(CredentialStore& store, std::string_view user,
-                                             std::string_view token);
+Expected<SecretPlace, std::string> save_session_key(CredentialStore& store, std::string_view user,
+                                                    std::string_view token);
 //! Deleting an absent token succeeds.
 Expected<Unit, std::string> delete_session_key(CredentialStore& store, std::string_view user);
 
@@ -120,6 +126,8 @@ class AiProcess {
   std::vector<std::unique_ptr<ai::Component>> retired;
   //! Request id -> reply slot, shared with every reader thread; has its own lock.
   std::shared_ptr<ai::PendingAiRequests> pending_ai_requests;
+  //! Set once the student has been told that the token lives in this run's memory only.
+  std::atomic<bool> told_token_in_memory{false};
   //! Never reset: ids are unique for the whole run, across restarts of the component.
   std::atomic<std::uint64_t> next_request_id{0};
 
@@ -169,7 +177,12 @@ Expected<Json, AiError> account_context(AiProcess& ai);
 
 //! Asks the service to send a sign-in code to `email`.
 asio::awaitable<Expected<Unit, AiError>> account_start(AiProcess& ai, std::string email);
+//! What the first sign-in of a run without a reachable keychain tells the student.
+inline constexpr std::string_view kNoKeyringNotice =
+    "No keyring was found, so Ardel will ask you to sign in again next time.";
+
 //! Exchanges the code for a session token, keeps it in the keychain, loads the account.
+//! A token kept in memory only gives the account `kNoKeyringNotice` once a run.
 asio::awaitable<Expected<Account, AiError>> account_verify(AiProcess& ai, std::string email, std::string code);
 //! The signed-in account, or none when signed out.
 asio::awaitable<Expected<std::optional<Account>, AiError>> account_status(AiProcess& ai);

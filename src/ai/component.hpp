@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "ai/pending.hpp"
 #include "ai/process.hpp"
@@ -10,10 +11,22 @@
 namespace ardel::ai {
 
 struct Component {
+  Component() = default;
+  // Waits for the reader, which ends soon after the process: destroy a component only once
+  // its process has ended (or has been moved out and stopped).
+  ~Component() {
+    if (reader.joinable()) reader.join();
+  }
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
   Process process;
   // Set by the component's reader thread, under the pending-table lock, when it stops
   // reading; a component nobody reads from counts as dead.
   OutputEnded output_ended = std::make_shared<std::atomic<bool>>(false);
+  // Reads the replies. Joined, never detached, so that no reply completes a request after
+  // the link has gone (its waiters' executors may be gone too).
+  std::thread reader;
 };
 
 // The executable to start: the configured one, else the one located beside the program.

@@ -15,7 +15,8 @@ constexpr std::string_view kLostMessage = "Lost the AI component. Try again.";
 constexpr std::string_view kTooLongMessage = "The model took too long to answer.";
 
 // A record that can no longer be used: its input is closed so that it may end on its
-// own; it is kept to be stopped with the others at the end. Caller holds the process lock.
+// own; it is kept to be stopped with the others at the end. Those that have ended are
+// let go (their readers are at the end of their output). Caller holds the process lock.
 void retire(AiProcess& ai, std::unique_ptr<ai::Component> component) {
   component->process.close_stdin();
   std::erase_if(ai.retired, [](auto& old) { return !old->process.running(); });
@@ -66,9 +67,8 @@ Expected<Unit, AiError> ensure_ai_component(AiProcess& ai) {
   auto component = std::make_unique<ai::Component>();
   component->process = std::move(spawned->process);
   try {
-    std::thread(ai::run_ai_reply_reader, ai.pending_ai_requests, std::move(spawned->stdout_read),
-                component->output_ended)
-        .detach();
+    component->reader = std::thread(ai::run_ai_reply_reader, ai.pending_ai_requests,
+                                    std::move(spawned->stdout_read), component->output_ended);
   } catch (const std::system_error& failure) {
     retire(ai, std::move(component));
     return unexpected(
@@ -105,14 +105,19 @@ asio::awaitable<Expected<Json, AiError>> ai_call(AiProcess& ai, std::string meth
 
 void stop_ai_component(AiProcess& ai) {
   std::vector<ai::Process> processes;
+  std::vector<std::thread> readers;
   {
     std::lock_guard guard(ai.process_lock);
-    if (ai.child) processes.push_back(std::move(ai.child->process));
-    for (auto& old : ai.retired) processes.push_back(std::move(old->process));
-    ai.child.reset();
+    if (ai.child) ai.retired.push_back(std::move(ai.child));
+    for (auto& old : ai.retired) {
+      processes.push_back(std::move(old->process));
+      if (old->reader.joinable()) readers.push_back(std::move(old->reader));
+    }
     ai.retired.clear();
   }
   ai::stop_processes(std::move(processes), {ai.options().stop_grace, ai.options().term_grace});
+  // Each process has ended, so its output has too: every reader returns.
+  for (std::thread& reader : readers) reader.join();
 }
 
 }  // namespace ardel

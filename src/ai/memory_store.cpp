@@ -33,11 +33,11 @@ class MemoryEntry final : public CredentialEntry {
     return std::optional(found->second);
   }
 
-  Expected<Unit, std::string> set_secret(std::string_view secret) override {
+  Expected<SecretPlace, std::string> set_secret(std::string_view secret) override {
     std::lock_guard guard(state_->lock);
     if (auto failure = state_->failure(Operation::Save)) return unexpected(std::move(*failure));
     state_->secrets.insert_or_assign(user_, std::string(secret));
-    return Unit{};
+    return SecretPlace::Store;
   }
 
   Expected<Unit, std::string> remove() override {

@@ -10,13 +10,13 @@ Expected<std::optional<std::string>, std::string> read_session_key(CredentialSto
   return std::move(*secret);
 }
 
-Expected<Unit, std::string> save_session_key(CredentialStore& store, std::string_view user,
-                                             std::string_view token) {
+Expected<SecretPlace, std::string> save_session_key(CredentialStore& store, std::string_view user,
+                                                    std::string_view token) {
   auto entry = store.entry(user);
   if (!entry) return unexpected(std::move(entry.error()));
   auto saved = (*entry)->set_secret(token);
   if (!saved) return unexpected("Couldn't save the key to the system keychain: " + saved.error());
-  return Unit{};
+  return *saved;
 }
 
 Expected<Unit, std::string> delete_session_key(CredentialStore& store, std::string_view user) {

@@ -298,6 +298,13 @@ CREATE TABLE course_doodles (
 );
 )";
 
+// Indexes the migration scripts lack, created at every opening after the steps: the
+// schema version stays that of the scripts, and a database without them reads the same,
+// only slower.
+constexpr std::string_view kLookupIndexes = R"(
+CREATE INDEX IF NOT EXISTS board_items_session ON board_items(session_id, position);
+)";
+
 std::string concat(std::initializer_list<std::string_view> parts) {
   std::string text;
   for (std::string_view part : parts) text += part;
@@ -370,6 +377,8 @@ void run_migration_step(Connection& connection, int step) {
     throw;
   }
 }
+
+void ensure_lookup_indexes(Connection& connection) { connection.execute_batch(kLookupIndexes); }
 
 void ensure_autoincrement_ids(Connection& connection) {
   for (const AutoincrementTable& table : kAutoincrementTables) {

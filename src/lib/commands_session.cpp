@@ -11,7 +11,7 @@ namespace {
 Expected<Unit, AiError> record_event(AppState& state, std::int64_t session_id,
                                      const std::optional<std::string>& item_key, const Json& event) {
   auto recorded = answering_sql_errors(state, [&](db::Connection& connection) -> Expected<Unit, AiError> {
-    const std::optional<SessionView> view = session::load_session_view(connection, session_id);
+    const std::optional<SessionView> view = session::load_session_head(connection, session_id);
     if (!view) return unexpected(new_ai_error("not_found", session::kNoSuchSession));
     session::record_session_event(connection, session_id, view->course_id, item_key, event);
     return Unit{};

@@ -39,6 +39,7 @@ void to_json(OrderedJson& out, const CallRecord& record) {
 void to_json(OrderedJson& out, const Account& account) {
   out = records::record_object(1);
   out["email"] = account.email;
+  if (account.notice) out["notice"] = *account.notice;
 }
 
 }  // namespace ardel

@@ -54,6 +54,9 @@ std::string text_error_to_ipc(std::string text);
 //! The signed-in account.
 struct Account {
   std::string email;
+  //! A sentence the window shows once, set by this program (never read from a reply): the
+  //! sign-in kept its token for this run only.
+  std::optional<std::string> notice = std::nullopt;
 
   friend bool operator==(const Account&, const Account&) = default;
 };

@@ -29,6 +29,13 @@ Json move_value_or_null(const Json& move, const char* key) {
   return value == nullptr ? Json(nullptr) : *value;
 }
 
+// The member taken out of the move (pictures can be large); null when the move lacks it.
+Json take_move_value(Json& move, const char* key) {
+  if (!move.is_object()) return nullptr;
+  const auto found = move.find(key);
+  return found == move.end() ? Json(nullptr) : std::move(*found);
+}
+
 }  // namespace
 
 BoardItem board_item_from_row(const BoardItemRow& row) {
@@ -37,7 +44,7 @@ BoardItem board_item_from_row(const BoardItemRow& row) {
   item.say = row.say;
   auto blocks = parse_json_text(row.blocks);
   item.blocks = blocks && blocks->is_array() ? std::move(*blocks) : Json::array();
-  const Json move = stored_value_or_null(row.move);
+  Json move = stored_value_or_null(row.move);
 
   item.wrap_up = move_text_is(move, "action", "wrap_up");
   item.handoff = move_text(move, "handoff");
@@ -52,8 +59,8 @@ BoardItem board_item_from_row(const BoardItemRow& row) {
   if (move_text_is(move, "action", "student")) {
     item.student = move_text(move, "text").value_or("");
   }
-  item.photos = move_value_or_null(move, "photos");
-  item.check = move_value_or_null(move, "check");
+  item.photos = take_move_value(move, "photos");
+  item.check = take_move_value(move, "check");
   item.created_at = row.created_at;
   return item;
 }

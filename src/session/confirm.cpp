@@ -11,7 +11,7 @@ constexpr std::string_view kMarkedDone = "Marked done \u2014 on to the next one.
 }  // namespace
 
 void complete_milestone(db::Connection& connection, std::int64_t session_id, std::int64_t course_id, Json& move) {
-  const std::optional<SessionView> view = load_session_view(connection, session_id);
+  const std::optional<SessionView> view = load_session_head(connection, session_id);
   if (!view || !view->milestone || !view->claim_pending) return;
   const Milestone& done = *view->milestone;
   mark_milestone_done(connection, done.id);

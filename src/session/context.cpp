@@ -66,7 +66,7 @@ std::vector<std::string> upcoming_due_lines(const std::vector<Assessment>& asses
 Expected<OpeningContext, AiError> session_opening_context(db::Connection& connection, std::int64_t session_id,
                                                           const std::optional<std::string>& request,
                                                           const std::vector<WorkFileSummary>& summaries) {
-  const std::optional<SessionView> view = load_session_view(connection, session_id);
+  const std::optional<SessionView> view = load_session_head(connection, session_id);
   if (!view) return unexpected(new_ai_error("not_found", kNoSuchSession));
   const std::optional<Course> course = db::get_course(connection, view->course_id);
   if (!course) return unexpected(new_ai_error("not_found", course::kNoSuchCourse));
@@ -94,7 +94,7 @@ Expected<OpeningContext, AiError> session_opening_context(db::Connection& connec
   const std::optional<std::int64_t> milestone_id =
       view->milestone ? std::optional<std::int64_t>(view->milestone->id) : std::nullopt;
   const RecentActivity activity =
-      recent_session_context(connection, session_id, kContextEvents, true, milestone_id);
+      recent_session_context(connection, session_id, kContextEvents, true, milestone_id, kContextMoves);
 
   Json track = work_context(connection, *view, summaries);
   if (track.is_object()) {
@@ -106,29 +106,25 @@ Expected<OpeningContext, AiError> session_opening_context(db::Connection& connec
   Json mastery = Json::array();
   for (const MasteryEntry& entry : recent_mastery(connection, view->course_id))
     mastery.push_back(mastery_entry_value(entry));
-  const std::size_t skipped_moves =
-      activity.moves.size() > kContextMoves ? activity.moves.size() - kContextMoves : 0;
   const std::int64_t minutes = (unix_now() - view->started_at) / 60;
 
   OpeningContext opening;
   opening.course_id = view->course_id;
   opening.milestone_id = milestone_id;
   opening.has_questions = assignment != nullptr && !assignment->questions.empty();
-  opening.context =
-      Json{{"assignment", assignment != nullptr ? assignment_object(*assignment) : Json(nullptr)},
-           {"cardsDue", count_due_cards(connection, view->course_id)},
-           {"concepts", std::move(concepts)},
-           {"course", course::course_label(model, course->name)},
-           {"deadlines", upcoming_due_lines(model.assessments, today, kDeadlines)},
-           {"events", activity.events},
-           {"mastery", std::move(mastery)},
-           {"minutes", minutes < 1 ? 0 : minutes},
-           {"moves", std::vector<Json>(activity.moves.begin() + static_cast<std::ptrdiff_t>(skipped_moves),
-                                       activity.moves.end())},
-           {"notebook", notebook_text(connection, view->course_id)},
-           {"request", request ? Json(*request) : Json(nullptr)},
-           {"track", std::move(track)},
-           {"unit", units.empty() ? Json(nullptr) : Json(units.front()->title)}};
+  opening.context = Json{{"assignment", assignment != nullptr ? assignment_object(*assignment) : Json(nullptr)},
+                         {"cardsDue", count_due_cards(connection, view->course_id)},
+                         {"concepts", std::move(concepts)},
+                         {"course", course::course_label(model, course->name)},
+                         {"deadlines", upcoming_due_lines(model.assessments, today, kDeadlines)},
+                         {"events", activity.events},
+                         {"mastery", std::move(mastery)},
+                         {"minutes", minutes < 1 ? 0 : minutes},
+                         {"moves", activity.moves},
+                         {"notebook", notebook_text(connection, view->course_id)},
+                         {"request", request ? Json(*request) : Json(nullptr)},
+                         {"track", std::move(track)},
+                         {"unit", units.empty() ? Json(nullptr) : Json(units.front()->title)}};
   return opening;
 }
 

@@ -128,25 +128,12 @@ void record_event_in_open_sessions(db::Connection& connection, std::int64_t assi
 }
 
 RecentActivity recent_session_context(db::Connection& connection, std::int64_t session_id, std::int64_t limit,
-                                      bool milestone_window, std::optional<std::int64_t> milestone_id) {
+                                      bool milestone_window, std::optional<std::int64_t> milestone_id,
+                                      std::optional<std::size_t> newest_moves) {
   std::int64_t first_event = 0;
-  std::int64_t first_position = 0;
   if (milestone_window) {
     first_event = connection.query_value<std::int64_t>(
         "SELECT COALESCE(MAX(id), 0) FROM events WHERE session_id = ?1 AND kind = 'milestone_done'", session_id);
-    first_position = connection.query_value<std::int64_t>(
-        "SELECT COALESCE(MAX(position), 0) FROM board_items WHERE session_id = ?1"
-        " AND " ARDEL_MOVE_KEY("$.action") " = 'milestone_done'",
-        session_id);
-    if (milestone_id) {
-      first_position = std::max(first_position,
-                                connection.query_value<std::int64_t>(
-                                    "SELECT COALESCE(MAX(position) + 1, 0) FROM board_items WHERE session_id = ?1"
-                                    " AND " ARDEL_MOVE_KEY("$.milestoneId") " IS NOT NULL AND " ARDEL_MOVE_KEY(
-                                        "$.milestoneId") " != ?2"
-                                                         " AND " ARDEL_MOVE_KEY("$.action") " != 'milestone_done'",
-                                    session_id, *milestone_id));
-    }
   }
 
   RecentActivity activity;
@@ -156,18 +143,30 @@ RecentActivity recent_session_context(db::Connection& connection, std::int64_t s
   while (events.step()) activity.events.push_back(events.get<std::string>(0));
   std::reverse(activity.events.begin(), activity.events.end());
 
+  // The board from its newest item back to the window's first one, so only the items a
+  // caller keeps are read. With the window on, the window starts at the latest item that
+  // posted a milestone as done, or just after the latest item of another milestone,
+  // whichever comes later; each row says whether it is one of those.
   db::Statement moves = connection.prepare(
-      "SELECT move FROM board_items WHERE session_id = ?1 AND position >= ?2 ORDER BY position");
-  moves.bind_all(session_id, first_position);
-  std::vector<Json> kept;
-  while (moves.step()) {
-    if (moves.column_type(0) != db::StorageClass::Text) continue;
-    auto move = parse_json_text(moves.get<std::string>(0));
-    if (!move) continue;
-    const std::string action = text_of(*move, "action");
-    if (action == "work_check" || action == "student") continue;
-    kept.push_back(std::move(*move));
+      "SELECT move,"
+      " COALESCE(?2 AND " ARDEL_MOVE_KEY("$.action") " = 'milestone_done', 0),"
+      " COALESCE(?2 AND ?3 IS NOT NULL"
+      " AND " ARDEL_MOVE_KEY("$.milestoneId") " IS NOT NULL"
+      " AND " ARDEL_MOVE_KEY("$.milestoneId") " != ?3"
+      " AND " ARDEL_MOVE_KEY("$.action") " != 'milestone_done', 0)"
+      " FROM board_items WHERE session_id = ?1 ORDER BY position DESC");
+  moves.bind_all(session_id, milestone_window, milestone_id);
+  std::vector<Json> kept;  // newest first
+  while ((!newest_moves || kept.size() < *newest_moves) && moves.step()) {
+    if (moves.get<bool>(2)) break;  // another milestone's item: the window starts after it
+    if (moves.column_type(0) == db::StorageClass::Text) {
+      auto move = parse_json_text(moves.get<std::string>(0));
+      const std::string action = move ? text_of(*move, "action") : std::string();
+      if (move && action != "work_check" && action != "student") kept.push_back(std::move(*move));
+    }
+    if (moves.get<bool>(1)) break;  // the window starts at it
   }
+  std::reverse(kept.begin(), kept.end());
   const auto copied = [](const Json& move, const char* key) {
     const Json* value = member(move, key);
     return value != nullptr ? *value : Json(nullptr);

@@ -21,7 +21,7 @@ struct Gathered {
 };
 
 Expected<Gathered, AiError> gather(db::Connection& connection, std::int64_t session_id) {
-  const std::optional<SessionView> view = load_session_view(connection, session_id);
+  const std::optional<SessionView> view = load_session_head(connection, session_id);
   if (!view) return unexpected(new_ai_error("not_found", kNoSuchSession));
   Gathered gathered;
   if (!view->summary.is_null()) {

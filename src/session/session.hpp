@@ -33,6 +33,9 @@ inline constexpr std::int64_t kIdleSeconds = 2700;
 //! The session with its board, current milestone and claim state; none when no session
 //! has the id.
 std::optional<SessionView> load_session_view(db::Connection& connection, std::int64_t session_id);
+//! The same without its board items (`items` empty), for callers that read only the
+//! session row, its current milestone and its claim state.
+std::optional<SessionView> load_session_head(db::Connection& connection, std::int64_t session_id);
 
 //! True when the session's newest "done_claim" event is newer than its newest
 //! "milestone_done" event.
@@ -94,9 +97,12 @@ struct RecentActivity {
   std::vector<std::string> events;
   std::vector<Json> moves;
 };
-//! With `milestone_window`, starts at the latest milestone boundary of the session.
+//! With `milestone_window`, starts at the latest milestone boundary of the session. With
+//! `newest_moves`, only that many of the newest moves are read and given: the same as the
+//! end of the whole list.
 RecentActivity recent_session_context(db::Connection& connection, std::int64_t session_id, std::int64_t limit,
-                                      bool milestone_window, std::optional<std::int64_t> milestone_id);
+                                      bool milestone_window, std::optional<std::int64_t> milestone_id,
+                                      std::optional<std::size_t> newest_moves = std::nullopt);
 
 // ---- Flashcards -----------------------------------------------------------------------
 

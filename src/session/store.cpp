@@ -23,7 +23,7 @@ std::int64_t newest_event_id(db::Connection& connection, std::int64_t session_id
 
 }  // namespace
 
-std::optional<SessionView> load_session_view(db::Connection& connection, std::int64_t session_id) {
+std::optional<SessionView> load_session_head(db::Connection& connection, std::int64_t session_id) {
   db::Statement row = connection.prepare(
       "SELECT id, course_id, assignment_id, started_at, ended_at, summary, track FROM sessions WHERE id = ?1");
   row.bind_all(session_id);
@@ -42,14 +42,19 @@ std::optional<SessionView> load_session_view(db::Connection& connection, std::in
     view.milestone = current_milestone(connection, *view.assignment_id);
     if (view.milestone) view.claim_pending = done_claim_state(connection, session_id);
   }
+  return view;
+}
 
+std::optional<SessionView> load_session_view(db::Connection& connection, std::int64_t session_id) {
+  std::optional<SessionView> view = load_session_head(connection, session_id);
+  if (!view) return std::nullopt;
   db::Statement items = connection.prepare(
       "SELECT key, say, blocks, move, created_at FROM board_items WHERE session_id = ?1 ORDER BY position");
   items.bind_all(session_id);
   while (items.step()) {
     const std::string blocks = items.get<std::string>(2);
     const std::string move = items.get<std::string>(3);
-    view.items.push_back(
+    view->items.push_back(
         board_item_from_row(BoardItemRow{items.get<std::string>(0), items.get<std::optional<std::string>>(1),
                                          blocks, move, items.get<std::int64_t>(4)}));
   }
@@ -122,17 +127,21 @@ void insert_board_item(db::Connection& connection, std::int64_t session_id, std:
 }
 
 std::int64_t items_since_done_claim(db::Connection& connection, std::int64_t session_id) {
+  // The time comes first, so only the items since the claim have their move read.
   return connection.query_value<std::int64_t>(
       "SELECT COUNT(*) FROM board_items WHERE session_id = ?1"
-      " AND " ARDEL_MOVE_KEY("$.action") " NOT IN ('work_check', 'student')"
       " AND created_at >= COALESCE((SELECT at FROM events WHERE session_id = ?1 AND kind = 'done_claim'"
-      " ORDER BY id DESC LIMIT 1), 0)",
+      " ORDER BY id DESC LIMIT 1), 0)"
+      " AND " ARDEL_MOVE_KEY("$.action") " NOT IN ('work_check', 'student')",
       session_id);
 }
 
 bool milestone_on_board(db::Connection& connection, std::int64_t milestone_id) {
-  return connection.query_value<bool>(
-      "SELECT EXISTS(SELECT 1 FROM board_items WHERE " ARDEL_MOVE_KEY("$.milestoneId") " = ?1)", milestone_id);
+  // Newest items first: a milestone that is on a board is usually on the latest items.
+  db::Statement row = connection.prepare(
+      "SELECT 1 FROM board_items WHERE " ARDEL_MOVE_KEY("$.milestoneId") " = ?1 ORDER BY rowid DESC LIMIT 1");
+  row.bind_all(milestone_id);
+  return row.step();
 }
 
 std::optional<std::int64_t> latest_course_session(db::Connection& connection, std::int64_t course_id) {

@@ -24,8 +24,9 @@ struct SectionA {
   std::optional<Json> confirmation;
 };
 
-Expected<SessionView, AiError> view_or_error(db::Connection& connection, std::int64_t session_id) {
-  std::optional<SessionView> view = load_session_view(connection, session_id);
+// The sections before the answer read the session without its board (`load_session_head`);
+// only the answer loads the board.
+Expected<SessionView, AiError> found_or_error(std::optional<SessionView> view) {
   if (!view) return unexpected(new_ai_error("not_found", kNoSuchSession));
   return std::move(*view);
 }
@@ -46,7 +47,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
   const bool typed = turn.typed || !turn.photos.empty();
 
   auto section_a = course::locked(database, [&](db::Connection& connection) -> Expected<SectionA, AiError> {
-    auto view = view_or_error(connection, session_id);
+    auto view = found_or_error(load_session_head(connection, session_id));
     if (!view) return unexpected(std::move(view).error());
     if (request) {
       record_session_event(connection, session_id, view->course_id, std::nullopt,
@@ -78,7 +79,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
 
   if (work.check && (turn.review || (claim_pending && work.check->reviewed))) {
     const auto post_check = [&](db::Connection& connection) -> Expected<std::optional<SessionView>, AiError> {
-      auto view = view_or_error(connection, session_id);
+      auto view = found_or_error(load_session_head(connection, session_id));
       if (!view) return unexpected(std::move(view).error());
       record_session_event(connection, session_id, view->course_id, std::nullopt,
                            {{"summary", work.check->summary}, {"type", "work_check"}});
@@ -87,7 +88,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
       // Nothing new to talk about: the check is the turn's answer. A confirmed claim goes
       // on to the next milestone all the same.
       if (!claim_pending && !request && !work.check->made_difference && !confirmation) {
-        auto final_view = view_or_error(connection, session_id);
+        auto final_view = found_or_error(load_session_view(connection, session_id));
         if (!final_view) return unexpected(std::move(final_view).error());
         return std::optional<SessionView>(std::move(*final_view));
       }
@@ -108,7 +109,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
 
   if (completion && course::reply_member(*completion, "nextTitle").is_string()) {
     auto course = course::locked(database, [&](db::Connection& connection) -> Expected<std::int64_t, AiError> {
-      auto view = view_or_error(connection, session_id);
+      auto view = found_or_error(load_session_head(connection, session_id));
       if (!view) return unexpected(std::move(view).error());
       return view->course_id;
     });
@@ -125,8 +126,9 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
     if (!opened) co_return unexpected(std::move(opened).error());
   }
 
-  auto final_view =
-      course::locked(database, [&](db::Connection& connection) { return view_or_error(connection, session_id); });
+  auto final_view = course::locked(database, [&](db::Connection& connection) {
+    return found_or_error(load_session_view(connection, session_id));
+  });
   co_return final_view;
 }
 

@@ -50,7 +50,7 @@ TEST_F(ProviderErrorsTest, StatusesMapToKindsAfterBoundedRetries) {
       ASSERT_TRUE(reply.contains("result")) << reply.dump();
     } else {
       ASSERT_TRUE(reply.contains("error")) << reply.dump();
-      EXPECT_EQ(reply["error"]["kind"], failure.kind);
+      EXPECT_EQ(reply["error"]["kind"], failure.kind) << reply.dump();
       EXPECT_NE(reply["error"]["message"].get<std::string>().find(failure.message_part), std::string::npos)
           << reply["error"]["message"];
     }
@@ -83,11 +83,12 @@ TEST_F(ProviderErrorsTest, ATimeOutIsANetworkError) {
 }
 
 TEST_F(ProviderErrorsTest, AnUnreachableHostIsANetworkError) {
-  std::string closed;
-  {
-    MockHttpServer gone([](const MockRequest&) { return MockResponse{}; });
-    closed = gone.base_url();
-  }
+  // A port held by a socket that never listens: connecting is refused, and no server of
+  // this test can be given the port meanwhile.
+  asio::io_context io;
+  asio::ip::tcp::socket holder(io, asio::ip::tcp::v4());
+  holder.bind({asio::ip::make_address("127.0.0.1"), 0});
+  const std::string closed = "http://127.0.0.1:" + std::to_string(holder.local_endpoint().port());
   serve({answer_with(kTidied)});
   const Json reply = core->call("tidyNotebook", tidy(route_access(closed)));
   ASSERT_TRUE(reply.contains("error")) << reply.dump();

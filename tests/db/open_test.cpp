@@ -113,6 +113,22 @@ TEST(OpenAppDatabase, CurrentVersionIsLeftAsItIs) {
   EXPECT_FALSE(fs::exists(backup_file(home, kSchemaVersion)));
 }
 
+TEST(OpenAppDatabase, CurrentVersionWithoutTheBoardIndexGainsItKeepingRows) {
+  testing::TempHome home;
+  build_database_at(home, kSchemaVersion);
+  Connection::open(database_file(home).string())
+      .execute_batch(
+          "INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio');"
+          "INSERT INTO sessions (course_id) VALUES (1);"
+          "INSERT INTO board_items (key, session_id, position, blocks, move) VALUES ('s1-0', 1, 0, '[]', '{}');");
+  Database database = testing::open_fresh(home);
+  auto db = database.lock();
+  EXPECT_EQ(db->query_value<int>("PRAGMA user_version"), kSchemaVersion);
+  EXPECT_EQ(db->query_value<int>("SELECT count(*) FROM sqlite_master WHERE name = 'board_items_session'"), 1);
+  EXPECT_EQ(db->query_value<std::string>("SELECT key FROM board_items WHERE session_id = 1"), "s1-0");
+  EXPECT_FALSE(fs::exists(backup_file(home, kSchemaVersion)));
+}
+
 TEST(OpenAppDatabase, NewerVersionIsRefusedAndLeftUntouched) {
   testing::TempHome home;
   build_database_at(home, kSchemaVersion);

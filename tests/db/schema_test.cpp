@@ -91,7 +91,7 @@ const std::vector<TableShape> kTables = {
      {"key TEXT PK1", "session_id INTEGER NOT NULL", "position INTEGER NOT NULL", "say TEXT",
       "blocks TEXT NOT NULL", "move TEXT NOT NULL", "created_at INTEGER NOT NULL DEFAULT unixepoch()"},
      {"session_id -> sessions(id) ON DELETE CASCADE"},
-     {"pk(key)"}},
+     {"c board_items_session(session_id,position)", "pk(key)"}},
     {"events",
      {"id INTEGER PK1", "session_id INTEGER NOT NULL", "item_key TEXT", "at INTEGER NOT NULL DEFAULT unixepoch()",
       "kind TEXT NOT NULL", "payload TEXT NOT NULL", "text TEXT NOT NULL"},

@@ -1,6 +1,6 @@
 // The X desktop of an end-to-end run, as the tests of the frame use it: waiting on a
 // condition, the windows of a title, their geometry, and the real pointer (xdotool).
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
@@ -47,4 +47,19 @@ export async function glide(from, to, steps = 12) {
     );
     await pause(30);
   }
+}
+
+/** The drag source offering `paths` from a small window at (x, y); `saw(step)` tells whether
+ * it has reported that step of its drag ("begin", "accepted", "data", "end"). */
+export function dragSource(x, y, paths) {
+  const process_ = spawn(process.env.DRAG_SOURCE, [String(x), String(y), ...paths], { stdio: ["ignore", "pipe", "ignore"] });
+  const steps = [];
+  let pending = "";
+  process_.stdout.setEncoding("utf8").on("data", (chunk) => {
+    pending += chunk;
+    const lines = pending.split("\n");
+    pending = lines.pop();
+    steps.push(...lines);
+  });
+  return { saw: (step) => steps.includes(step), last: () => steps.at(-1), kill: () => process_.kill() };
 }

@@ -1,5 +1,7 @@
 // Offers files as a drag source, as a file manager would: a small window whose whole area
-// starts a drag carrying the files' URIs. It runs until it is killed.
+// starts a drag carrying the files' URIs. It runs until it is killed, and tells its drag's
+// progress on stdout, a line each: "begin", "accepted" (the target takes the drop where the
+// pointer is), "refused" (it no longer does), "data" (the target read the URIs) and "end".
 //
 //   e2e_drag_source X Y PATH...
 
@@ -12,10 +14,27 @@
 namespace {
 
 constexpr int kSide = 120;
+
+void tell(const char* step) {
+  std::printf("%s\n", step);
+  std::fflush(stdout);
+}
+
+void on_action_changed(GdkDragContext*, GdkDragAction action, gpointer) {
+  tell(action != 0 ? "accepted" : "refused");
+}
+
+void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer) {
+  g_signal_connect(context, "action-changed", G_CALLBACK(on_action_changed), nullptr);
+  tell("begin");
+}
+
+void on_drag_end(GtkWidget*, GdkDragContext*, gpointer) { tell("end"); }
 constexpr char kTitle[] = "ardel-drag-source";
 
 void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uris) {
   gtk_selection_data_set_uris(data, static_cast<gchar**>(uris));
+  tell("data");
 }
 
 // A drag dropped nowhere would slide its icon back over this window for half a second,
@@ -48,6 +67,8 @@ int main(int argc, char** argv) {
   gtk_drag_source_set(area, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
   g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), uris.data());
   g_signal_connect(area, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
+  g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), nullptr);
+  g_signal_connect(area, "drag-end", G_CALLBACK(on_drag_end), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();

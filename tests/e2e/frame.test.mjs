@@ -1,19 +1,29 @@
-// The app frame in the real program: the title bar and the board on first start, a course
-// folder dragged in from another program offered for import and imported through the real
-// commands, then shown in the rail. Screenshots are kept under the artifacts folder.
+// The app frame in the real program, on a desktop without a keyring: signing in for this run
+// only, the title bar and the board on first start, a course folder dragged in from another
+// program offered for import and imported through the real commands, then shown in the
+// rail. A copy of the program runs with the scripted stand-in beside it as its AI component.
+// Screenshots are kept under the artifacts folder.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By, startArdel } from "./session.mjs";
-import { geometry, glide, pause, until, windowsNamed, xdotool } from "./desktop.mjs";
+import { By, bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
+import { dragSource, geometry, glide, pause, until, windowsNamed, xdotool } from "./desktop.mjs";
+
+const token = "tok-run-only-5f2c";
+const script = {
+  rules: [
+    { method: "authVerify", result: { token } },
+    { method: "account", params: { token }, result: { email: "sam@example.org" } },
+  ],
+};
 
 let driver;
 let windowId;
 let courseName;
 before(async () => {
-  driver = await startArdel();
+  driver = await startArdel(programWithStandIn(script));
   windowId = await until(() => windowsNamed("^Ardel$")[0] ?? null, "the window");
 });
 after(async () => {
@@ -26,12 +36,31 @@ const screenshot = (name) => {
   execFileSync(process.env.SCREEN_GRAB, [file, String(x), String(y), String(width), String(height)]);
   return file;
 };
+// Every file under a folder, recursively.
+const filesUnder = (folder) =>
+  readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(folder, entry.name);
+    return entry.isDirectory() ? filesUnder(path) : entry.isFile() && statSync(path).size < 1 << 24 ? [path] : [];
+  });
 const texts = (css) => driver.executeScript(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, css);
 const fontsReady = () =>
   driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
     document.fonts.ready.then(() => done([...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family)));`);
 
-test("offline with no courses, first start shows the title bar over the board, in the system's fonts from the page's own assets", async () => {
+test("with no keyring, signing in keeps the account for this run only, says so once, and writes no token to disk", async () => {
+  await until(async () => (await texts(".app.bare h1"))[0] === "Sign in", "the sign-in screen");
+  const verify = () => bridgeCall(driver, "account_verify", { email: "sam@example.org", code: "123456" });
+  assert.deepEqual(await verify(), {
+    result: { email: "sam@example.org", notice: "No keyring was found, so Ardel will ask you to sign in again next time." },
+  });
+  assert.deepEqual(await verify(), { result: { email: "sam@example.org" } });
+  assert.deepEqual(await bridgeCall(driver, "account_status"), { result: { email: "sam@example.org" } });
+  const holding = filesUnder(process.env.HOME).filter((file) => readFileSync(file).includes(token));
+  assert.deepEqual(holding, [], "the token was written to disk");
+  await driver.navigate().refresh();
+});
+
+test("signed in with no courses, first start shows the title bar over the board, in the system's fonts from the page's own assets", async () => {
   await until(async () => (await texts(".titlebar-title"))[0] === "Ardel", "the title bar");
   await until(async () => (await texts(".app.bare h1")).length > 0, "the first-start screen");
   assert.deepEqual(await texts(".wc button"), ["", "", ""]);
@@ -53,26 +82,31 @@ test("a course folder dragged onto the window is offered for import, imported, a
   writeFileSync(join(folder, "syllabus.txt"), "CS 161: processes, threads, scheduling.\n");
   writeFileSync(join(folder, "Lab 1", "lab1.txt"), "Write a shell.\n");
 
-  const source = spawn(process.env.DRAG_SOURCE, ["1460", "20", folder], { stdio: "ignore" });
+  const source = dragSource(1460, 20, [folder]);
   try {
     const sourceId = await until(() => windowsNamed("^ardel-drag-source$")[0] ?? null, "the drag source");
-    await pause(300);
     const box = geometry(sourceId);
     const from = { x: box.x + 40, y: box.y + 40 };
     const target = geometry(windowId);
     const into = { x: target.x + 640, y: target.y + 400 };
     xdotool("mousemove", String(from.x), String(from.y));
-    await pause(150);
     xdotool("mousedown", "1");
-    await pause(300);
     await glide(from, into);
+    await until(() => source.saw("begin"), "the drag");
     const hint = await until(async () => (await texts(".drop-overlay .drop-card"))[0], "the drop overlay");
     assert.equal(hint, "Drop a course folder, or an assignment’s files");
     screenshot("frame-drop.png");
-    // A last small move, so the drop lands where the drag was last seen.
-    await glide(into, { x: into.x + 4, y: into.y + 4 }, 2);
-    await pause(200);
+    // Release only where the window has taken the drop; a nudge gives the source a fresh
+    // motion to report while it waits.
+    let nudge = 0;
+    await until(async () => {
+      if (source.last() === "accepted") return true;
+      nudge = 1 - nudge;
+      xdotool("mousemove", String(into.x + nudge), String(into.y));
+      return false;
+    }, "the window taking the drop");
     xdotool("mouseup", "1");
+    await until(() => source.saw("end"), "the end of the drag");
   } finally {
     source.kill();
   }

@@ -1,4 +1,5 @@
 // Starts the real program through WebKitWebDriver and hands the test a driver.
+import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
@@ -15,6 +16,18 @@ export async function startArdel(binary = process.env.ARDEL_BIN) {
     "webkitgtk:browserOptions": { binary, args: ["--automation"] },
   };
   return new Builder().usingServer(process.env.WEBDRIVER_URL).withCapabilities(capabilities).build();
+}
+
+/** A copy of the program under $HOME/bin with the scripted stand-in beside it as its AI
+ * component, answering from `script`; gives the copy's path. */
+export function programWithStandIn(script) {
+  const bin = join(process.env.HOME, "bin");
+  const program = join(bin, "ardel");
+  mkdirSync(bin, { recursive: true });
+  copyFileSync(process.env.ARDEL_BIN, program);
+  copyFileSync(process.env.STANDIN, join(bin, "ardel-core"));
+  writeFileSync(process.env.ARDEL_STANDIN_SCRIPT, JSON.stringify(script));
+  return program;
 }
 
 /** A call through the bridge as the page makes it, with the seed the program hands an

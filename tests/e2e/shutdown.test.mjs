@@ -3,13 +3,11 @@
 // A copy of the program runs with the scripted stand-in beside it as its AI component.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { bridgeCall, startArdel } from "./session.mjs";
+import { bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
 import { pause, until } from "./desktop.mjs";
 
-const bin = join(process.env.HOME, "bin");
-const program = join(bin, "ardel");
 const reading = (data) => ({ data, notes: [], calls: [] });
 const script = {
   rules: [
@@ -39,11 +37,9 @@ const standinRequests = () =>
     : [];
 
 let driver;
+let program;
 before(async () => {
-  mkdirSync(bin, { recursive: true });
-  copyFileSync(process.env.ARDEL_BIN, program);
-  copyFileSync(process.env.STANDIN, join(bin, "ardel-core"));
-  writeFileSync(process.env.ARDEL_STANDIN_SCRIPT, JSON.stringify(script));
+  program = programWithStandIn(script);
   driver = await startArdel(program);
 });
 after(async () => {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "invoke/invoke_session.hpp"
 #include "invoke/run_invoke.hpp"
 #include "support/standin.hpp"
 
@@ -87,6 +91,97 @@ TEST_F(AccountCommandsTest, SignOutIgnoresTheServiceAndAMissingComponentIsAnErro
                            home.root() / "no-such-component");
   ASSERT_TRUE(missing.at(0).contains("err")) << missing.at(0);
   EXPECT_EQ(missing.at(0)["err"]["kind"], "server");
+}
+
+// The system keychain out of reach: signing in keeps the token in memory for the run, says
+// so once, and signing out forgets it.
+class NoKeyringTest : public ::testing::Test {
+ protected:
+  // Runs `calls` one after another, each waiting for the answer of the one before, with
+  // the stand-in answering from `rules` and the system keychain; the answers in order.
+  std::vector<Json> run_with_system_keychain(const Json& rules, const std::vector<Json>& calls) {
+    standin = std::make_unique<StandIn>(home, Json{{"rules", rules}});
+    InvokeSession session({"--ai-component", StandIn::executable().string()});
+    EXPECT_TRUE(session.started());
+    std::vector<Json> answers;
+    for (const Json& call : calls) {
+      const auto answer = session.answer(session.send(call));
+      answers.push_back(answer ? answer->value("ok", Json("no ok: " + answer->dump())) : Json("no answer"));
+    }
+    EXPECT_EQ(session.finish(), 0);
+    return answers;
+  }
+
+  // Whether any file under the test's home folder holds `text`.
+  bool home_holds(const std::string& text) const {
+    for (const auto& item : std::filesystem::recursive_directory_iterator(home.home())) {
+      if (!item.is_regular_file()) continue;
+      std::ifstream in(item.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (bytes.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  void signs_in_for_this_run_only() {
+    const Json rules = {
+        {{"method", "authVerify"}, {"result", {{"token", "tok-memory-7"}}}},
+        {{"method", "account"},
+         {"params", {{"token", "tok-memory-7"}}},
+         {"result", {{"email", "sam@example.org"}}}},
+        {{"method", "signOut"}, {"result", nullptr}},
+    };
+    const Json verify = {{"cmd", "account_verify"}, {"args", {{"email", "sam@example.org"}, {"code", "123456"}}}};
+    const auto answers = run_with_system_keychain(rules, {
+                                                             {{"cmd", "account_status"}},
+                                                             verify,
+                                                             {{"cmd", "account_status"}},
+                                                             verify,
+                                                             {{"cmd", "account_sign_out"}},
+                                                             {{"cmd", "account_status"}},
+                                                         });
+    ASSERT_EQ(answers.size(), 6u);
+    EXPECT_EQ(answers[0], nullptr);
+    EXPECT_EQ(answers[1],
+              (Json{{"email", "sam@example.org"},
+                    {"notice", "No keyring was found, so Ardel will ask you to sign in again next time."}}));
+    EXPECT_EQ(answers[2], (Json{{"email", "sam@example.org"}}));
+    EXPECT_EQ(answers[3], (Json{{"email", "sam@example.org"}})) << "told once a run";
+    EXPECT_EQ(answers[4], nullptr);
+    EXPECT_EQ(answers[5], nullptr) << "signing out forgets the memory copy";
+
+    const auto requests = standin->requests();
+    const auto sign_out = std::find_if(requests.begin(), requests.end(),
+                                       [](const Json& request) { return request["method"] == "signOut"; });
+    ASSERT_NE(sign_out, requests.end());
+    EXPECT_EQ((*sign_out)["params"]["token"], "tok-memory-7");
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const Json& request) { return request["method"] == "account"; }),
+              3)
+        << "the last status asks nothing";
+    EXPECT_FALSE(home_holds("tok-memory-7")) << "the token never reaches a file";
+  }
+
+  TempHome home;
+  std::unique_ptr<StandIn> standin;
+};
+
+TEST_F(NoKeyringTest, NoSessionBus) {
+  const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home.root() / "no-bus").string()).c_str(), 1);
+  signs_in_for_this_run_only();
+  if (saved)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TEST_F(NoKeyringTest, SessionBusWithoutSecretService) {
+  const char* bare = std::getenv("ARDEL_BARE_BUS");
+  if (bare == nullptr || std::string_view(bare) != "1")
+    GTEST_SKIP() << "Needs a bus without a Secret Service: run through tests/invoke/with_bare_bus.sh.";
+  signs_in_for_this_run_only();
 }
 
 }  // namespace

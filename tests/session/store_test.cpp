@@ -197,6 +197,48 @@ TEST_F(SessionStoreTest, RecentActivityStartsAtTheMilestoneBoundary) {
   EXPECT_EQ(later.moves[0]["action"], "sketch");
 }
 
+// The director reads only the newest moves: they must be exactly the end of the whole list,
+// wherever the window starts and whichever items are skipped at the budget's edge.
+TEST_F(SessionStoreTest, NewestMovesAreTheEndOfTheWholeList) {
+  const std::int64_t id = add_session(course);
+  const std::vector<std::string> moves{
+      R"({"action":"explain","concept":"a","milestoneId":1})",
+      R"({"action":"milestone_done","milestoneId":1})",
+      R"({"action":"student","text":"hi"})",
+      R"({"action":"quiz","concept":"b","focus":"f","say":"s","reply":"r","milestoneId":2})",
+      "not json",
+      R"({"action":"work_check"})",
+      R"({"action":"explain","milestoneId":2})",
+      R"({"action":"sketch"})",
+      R"({"action":"quiz","concept":"c"})",
+      R"({"action":"explain","milestoneId":1})",
+      R"({"action":"recap","milestoneId":2})",
+      R"({"action":"student","text":"so?"})",
+      R"({"action":"explain","concept":"d","milestoneId":2})"};
+  for (std::size_t i = 0; i < moves.size(); ++i) add_item(id, static_cast<std::int64_t>(i), "[]", moves[i]);
+  add_event(id, "hint");
+
+  struct Window {
+    bool on;
+    std::optional<std::int64_t> milestone;
+    std::size_t moves;  // in the whole window
+  };
+  for (const Window& window :
+       {Window{true, 2, 2}, Window{true, 1, 0}, Window{true, std::nullopt, 8}, Window{false, std::nullopt, 9}}) {
+    const auto whole = session::recent_session_context(sql(), id, 14, window.on, window.milestone);
+    ASSERT_EQ(whole.moves.size(), window.moves);
+    for (std::size_t limit : {0, 1, 2, 3, 4, 5, 12}) {
+      SCOPED_TRACE(::testing::Message() << "window " << window.on << " milestone " << window.milestone.value_or(0)
+                                        << " limit " << limit);
+      const auto newest = session::recent_session_context(sql(), id, 14, window.on, window.milestone, limit);
+      const std::size_t kept = std::min(limit, whole.moves.size());
+      EXPECT_EQ(newest.moves,
+                std::vector<Json>(whole.moves.end() - static_cast<std::ptrdiff_t>(kept), whole.moves.end()));
+      EXPECT_EQ(newest.events, whole.events);
+    }
+  }
+}
+
 TEST_F(SessionStoreTest, OpenSessionsOfAnAssignmentRecordAMilestoneDone) {
   const std::int64_t essay = add_assignment(course, "essay");
   const std::int64_t open = add_session(course, "assignment", essay);

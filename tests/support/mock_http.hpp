@@ -46,7 +46,8 @@ class MockHttpServer {
   using Handler = std::function<MockResponse(const MockRequest&)>;
 
   explicit MockHttpServer(Handler handler, int threads = 4)
-      : handler_(std::move(handler)), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+      // Without SO_REUSEADDR the port picked is one no other socket holds, on every kernel.
+      : handler_(std::move(handler)), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}, false) {
     asio::co_spawn(io_, accept_loop(), asio::detached);
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
   }
