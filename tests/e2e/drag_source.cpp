@@ -17,7 +17,7 @@ constexpr int kSide = 120;
 
 void tell(const char* step) {
   std::printf("%s\n", step);
-  std::fflush(stdout);
+  static_cast<void>(std::fflush(stdout));  // the test reading it is the only one to tell
 }
 
 void on_action_changed(GdkDragContext*, GdkDragAction action, gpointer) {
