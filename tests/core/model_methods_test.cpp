@@ -3,22 +3,12 @@
 #include <functional>
 
 #include "core/core_fixture.hpp"
+#include "support/course_fixture.hpp"
 
 namespace ardel::testing {
 namespace {
 
-const Json kSyllabus = {
-    {"title", "Calculus"},
-    {"code", "MATH 101"},
-    {"term", nullptr},
-    {"units",
-     {{{"title", "Limits"},
-       {"starts", nullptr},
-       {"ends", nullptr},
-       {"summary", "s"},
-       {"concepts", {"continuity"}}}}},
-    {"assessments",
-     {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2026-03-01"}, {"weight", "30%"}, {"units", {"Limits"}}}}}};
+const Json kSyllabus = calculus_syllabus("2026-03-01");
 const Json kExplanation = {{"type", "explanation"}, {"id", "e1"}, {"body", "A limit is where a function heads."}};
 
 struct MethodCase {

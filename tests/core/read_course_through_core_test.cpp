@@ -5,6 +5,7 @@
 
 #include "core/core_fixture.hpp"
 #include "invoke/invoke_session.hpp"
+#include "support/course_fixture.hpp"
 #include "support/temp_home.hpp"
 
 namespace ardel::testing {
@@ -17,21 +18,8 @@ TEST(ReadCourseThroughCore, SignsInImportsAndReadsTheSyllabus) {
   std::ofstream(folder / "syllabus.txt")
       << "MATH 101 Calculus. Unit 1: Limits (continuity). Essay due 2026-03-01, 30%.\n";
 
-  const Json syllabus = {{"title", "Calculus"},
-                         {"code", "MATH 101"},
-                         {"term", nullptr},
-                         {"units",
-                          {{{"title", "Limits"},
-                            {"starts", nullptr},
-                            {"ends", nullptr},
-                            {"summary", "Limits."},
-                            {"concepts", {"continuity"}}}}},
-                         {"assessments",
-                          {{{"title", "Essay"},
-                            {"kind", "essay"},
-                            {"due", "2026-03-01"},
-                            {"weight", "30%"},
-                            {"units", {"Limits"}}}}}};
+  const Json syllabus =
+      calculus_syllabus("2026-03-01", Json::array({syllabus_unit("Limits", "continuity", "Limits.")}));
   MockHttpServer service([&](const MockRequest& request) {
     if (request.path == "/v1/auth/verify") return MockResponse::json({{"token", "tok-e2e"}});
     if (request.path == "/v1/account") return MockResponse::json({{"email", "sam@example.org"}});

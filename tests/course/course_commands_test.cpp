@@ -15,23 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Json kSyllabus = {
-    {"title", "Calculus"},
-    {"code", "MATH 101"},
-    {"term", nullptr},
-    {"units",
-     {{{"title", "Limits"},
-       {"starts", nullptr},
-       {"ends", nullptr},
-       {"summary", "s"},
-       {"concepts", {"continuity"}}}}},
-    {"assessments",
-     {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2025-03-01"}, {"weight", "30%"}, {"units", {"Limits"}}}}}};
-const Json kAssignment = {
-    {"title", "t"}, {"summary", "An essay"}, {"due", nullptr}, {"matches", "Essay"}, {"questions", Json::array()}};
-
-Json reply(Json data) { return {{"data", std::move(data)}, {"notes", Json::array()}, {"calls", {call_json()}}}; }
-
 class CourseCommandsTest : public ::testing::Test {
  protected:
   CourseCommandsTest() {
@@ -40,14 +23,19 @@ class CourseCommandsTest : public ::testing::Test {
     std::ofstream(folder / "hw1" / "brief.txt") << "Write about limits.";
   }
 
+  static Json syllabus_rule(int delay_ms) {
+    Json rule = reading_rule("readSyllabus", calculus_syllabus("2025-03-01"));
+    rule["delayMs"] = delay_ms;
+    return rule;
+  }
   //! A runner signed in through the stand-in, with the course imported as course 1.
   std::unique_ptr<InvokeSession> signed_in_session(int syllabus_delay_ms) {
     standin = std::make_unique<StandIn>(
         home, Json{{"rules",
                     {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},
                      {{"method", "account"}, {"result", {{"email", "sam@example.org"}}}},
-                     {{"method", "readSyllabus"}, {"delayMs", syllabus_delay_ms}, {"result", reply(kSyllabus)}},
-                     {{"method", "readAssignment"}, {"result", reply(kAssignment)}}}}});
+                     syllabus_rule(syllabus_delay_ms),
+                     reading_rule("readAssignment", assignment_reading("An essay", "Essay"))}}});
     auto session = std::make_unique<InvokeSession>(std::vector<std::string>{
         "--ai-component", StandIn::executable().string(), "--credential-store", "memory"});
     EXPECT_TRUE(session->started());

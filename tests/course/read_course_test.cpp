@@ -15,41 +15,24 @@ using testing::call_json;
 using testing::CourseAiTest;
 using testing::ProgressLog;
 
-const Json kSyllabusData = {
-    {"title", "Calculus"},
-    {"code", "MATH 101"},
-    {"term", nullptr},
-    {"units",
-     {{{"title", "Limits"},
-       {"starts", nullptr},
-       {"ends", nullptr},
-       {"summary", "s"},
-       {"concepts", {"continuity"}}},
-      {{"title", "Derivatives"},
-       {"starts", nullptr},
-       {"ends", nullptr},
-       {"summary", "s"},
-       {"concepts", {"chain rule"}}}}},
-    {"assessments",
-     {{{"title", "Essay"}, {"kind", "essay"}, {"due", "2025-03-01"}, {"weight", "30%"}, {"units", {"Limits"}}}}}};
+const Json kSyllabusData =
+    testing::calculus_syllabus("2025-03-01", Json::array({testing::syllabus_unit("Limits", "continuity"),
+                                                          testing::syllabus_unit("Derivatives", "chain rule")}));
 
 Json syllabus_rule(Json data = kSyllabusData) {
-  return {{"method", "readSyllabus"},
-          {"result", {{"data", std::move(data)}, {"notes", {"Check the term."}}, {"calls", {call_json()}}}}};
+  return testing::reading_rule("readSyllabus", std::move(data), Json::array({"Check the term."}));
 }
 
 Json assignment_rule(const std::string& folder, Json data) {
-  return {{"method", "readAssignment"},
-          {"params", {{"folder", folder}}},
-          {"result", {{"data", std::move(data)}, {"notes", {"Due date guessed."}}, {"calls", {call_json()}}}}};
+  Json rule = testing::reading_rule("readAssignment", std::move(data), Json::array({"Due date guessed."}));
+  rule["params"] = {{"folder", folder}};
+  return rule;
 }
 
 Json assignment_data(const std::string& summary, std::optional<std::string> matches = "Essay") {
-  return {{"title", "t"},
-          {"summary", summary},
-          {"due", nullptr},
-          {"matches", matches ? Json(*matches) : Json()},
-          {"questions", {{{"label", "1"}, {"text", "Why limits?"}, {"concepts", {"continuity"}}}}}};
+  return testing::assignment_reading(
+      summary, std::move(matches),
+      Json::array({{{"label", "1"}, {"text", "Why limits?"}, {"concepts", Json::array({"continuity"})}}}));
 }
 
 class ReadCourseTest : public CourseAiTest {

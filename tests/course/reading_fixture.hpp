@@ -12,6 +12,7 @@
 
 #include "ai/link_fixture.hpp"
 #include "course/course.hpp"
+#include "support/course_fixture.hpp"
 #include "support/db_fixture.hpp"
 #include "support/standin.hpp"
 
@@ -112,15 +113,6 @@ class CourseAiTest : public ::testing::Test {
   std::unique_ptr<StandIn> standin_;
   std::int64_t next_modified_ = 1'700'000'000;
 };
-
-//! One model call as the AI component reports it, on `route` when given.
-inline Json call_json(std::optional<std::string> route = std::nullopt) {
-  Json call{{"providerId", "ardel"}, {"model", "m"},         {"mode", "text"},        {"inputTokens", 10},
-            {"outputTokens", 20},    {"cacheReadTokens", 0}, {"cacheWriteTokens", 0}, {"costUsd", 0.5},
-            {"latencyMs", 7},        {"ok", true},           {"error", nullptr}};
-  if (route) call["route"] = *route;
-  return call;
-}
 
 //! Collects read-progress payloads from whichever thread emits them.
 class ProgressLog {

@@ -7,6 +7,7 @@
 
 #include "db/db.hpp"
 #include "invoke/invoke_session.hpp"
+#include "support/answer_table.hpp"
 #include "support/standin.hpp"
 #include "support/temp_home.hpp"
 
@@ -16,31 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class AssignmentCommandsTest : public ::testing::Test {
+class AssignmentCommandsTest : public AnswerTableTest {
  protected:
   AssignmentCommandsTest() {
     fs::create_directories(folder / "essay");
     fs::create_directories(folder / "lab");
     std::ofstream(folder / "essay" / "brief.txt") << "Write an essay.";
     std::ofstream(folder / "lab" / "brief.txt") << "Run the lab.";
-  }
-
-  //! Sends each call in turn, waiting for its answer, and checks it against the table.
-  void expect_answers(InvokeSession& session, const std::vector<std::pair<json, json>>& cases) {
-    for (const auto& [call, expected] : cases) {
-      const int seq = session.send(call);
-      auto answer = session.answer(seq);
-      ASSERT_TRUE(answer) << call;
-      answer->erase("seq");
-      EXPECT_EQ(*answer, expected) << call;
-    }
-  }
-  static json call(const std::string& command, json arguments) {
-    return {{"cmd", command}, {"args", std::move(arguments)}};
-  }
-  static json ok(json value) { return {{"ok", std::move(value)}}; }
-  static json error(const std::string& kind, const std::string& message) {
-    return {{"err", {{"kind", kind}, {"message", message}}}};
   }
 
   TempHome home;

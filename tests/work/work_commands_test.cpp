@@ -8,6 +8,7 @@
 
 #include "db/db.hpp"
 #include "invoke/invoke_session.hpp"
+#include "support/answer_table.hpp"
 #include "support/temp_home.hpp"
 
 namespace ardel::testing {
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class WorkCommandsTest : public ::testing::Test {
+class WorkCommandsTest : public AnswerTableTest {
  protected:
   WorkCommandsTest() {
     fs::create_directories(folder / "essay");
@@ -35,22 +36,6 @@ class WorkCommandsTest : public ::testing::Test {
         "INSERT INTO work_files (assignment_id, rel_path, fp, text, seen_at) VALUES"
         " (1, 'code/a.py', 'f', ?1, 1), (1, 'big.txt', 'f', ?2, 1), (1, 'almost.txt', 'f', ?3, 1)",
         std::string("one\r\ntwo\n\nfour\n"), std::string(60'000, 'x'), std::string(59'999, 'x'));
-  }
-  void expect_answers(InvokeSession& session, const std::vector<std::pair<json, json>>& cases) {
-    for (const auto& [call, expected] : cases) {
-      const int seq = session.send(call);
-      auto answer = session.answer(seq);
-      ASSERT_TRUE(answer) << call;
-      answer->erase("seq");
-      EXPECT_EQ(*answer, expected) << call;
-    }
-  }
-  static json call(const std::string& command, json arguments) {
-    return {{"cmd", command}, {"args", std::move(arguments)}};
-  }
-  static json ok(json value) { return {{"ok", std::move(value)}}; }
-  static json error(const std::string& kind, const std::string& message) {
-    return {{"err", {{"kind", kind}, {"message", message}}}};
   }
   static json note(int id, const char* path, int line, const char* line_text, const char* text, const char* kind,
                    int created) {
