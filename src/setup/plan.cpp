@@ -2,14 +2,13 @@
 
 #include "course/course.hpp"
 #include "course/locked.hpp"
+#include "setup/director_call.hpp"
 #include "setup/setup.hpp"
 
 namespace ardel::setup {
 namespace {
 
-constexpr std::string_view kDirectorRoute = "director";
 constexpr std::string_view kJudgeRoute = "judge";
-constexpr std::string_view kSetupPurpose = "setup";
 constexpr std::string_view kPlanWithoutMilestones = "The plan came back without any milestones. Try again.";
 constexpr std::string_view kMilestoneWithoutTitle =
     "The plan came back with a milestone that has no name. Try again.";
@@ -62,13 +61,9 @@ asio::awaitable<Expected<SetupState, AiError>> plan_assignment(db::Database& dat
   }
 
   Json params{{"planner", std::move(planner).value()}, {"judge", std::move(judge)}, {"input", std::move(*input)}};
-  auto call = ai_call(ai, "planAssignment", std::move(params));
+  auto call = director_call(database, ai, "planAssignment", std::move(params));
   auto reply = co_await std::move(call);
-  if (!reply) {
-    const AiError error = std::move(reply).error();
-    course::record_calls(database, kDirectorRoute, kSetupPurpose, error.calls);
-    co_return unexpected(error);
-  }
+  if (!reply) co_return unexpected(std::move(reply).error());
 
   const Json& result = *reply;
   co_return course::locked(database, [&](db::Connection& connection) -> Expected<SetupState, AiError> {

@@ -1,15 +1,10 @@
 #include <variant>
 
 #include "course/locked.hpp"
+#include "setup/director_call.hpp"
 #include "setup/setup.hpp"
 
 namespace ardel::setup {
-namespace {
-
-constexpr std::string_view kDirectorRoute = "director";
-constexpr std::string_view kSetupPurpose = "setup";
-
-}  // namespace
 
 asio::awaitable<Expected<SetupState, AiError>> start_assignment_setup(db::Database& database, AiProcess& ai,
                                                                       std::int64_t assignment_id, bool fresh) {
@@ -30,13 +25,9 @@ asio::awaitable<Expected<SetupState, AiError>> start_assignment_setup(db::Databa
   auto planner = route_access(ai, kDirectorRoute);
   if (!planner) co_return unexpected(std::move(planner).error());
   Json params{{"planner", std::move(planner).value()}, {"input", std::move(std::get<Json>(*prepared))}};
-  auto call = ai_call(ai, "setupQuestions", std::move(params));
+  auto call = director_call(database, ai, "setupQuestions", std::move(params));
   auto reply = co_await std::move(call);
-  if (!reply) {
-    const AiError error = std::move(reply).error();
-    course::record_calls(database, kDirectorRoute, kSetupPurpose, error.calls);
-    co_return unexpected(error);
-  }
+  if (!reply) co_return unexpected(std::move(reply).error());
 
   const Json& result = *reply;
   co_return course::locked(database, [&](db::Connection& connection) -> Expected<SetupState, AiError> {
