@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,34 +9,12 @@
 #include <system_error>
 #include <thread>
 
-extern char** environ;
+#include "records/spawn_child.hpp"
 
 namespace ardel::ai {
 namespace {
 
 constexpr auto kStopPollInterval = std::chrono::milliseconds(5);
-
-// Owns a posix_spawn attribute/file-action pair for the duration of one spawn.
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    ::posix_spawn_file_actions_init(&actions_);
-    ::posix_spawnattr_init(&attributes_);
-  }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions_);
-    ::posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawn_file_actions_t* actions() { return &actions_; }
-  posix_spawnattr_t* attributes() { return &attributes_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-};
 
 std::string os_error_text(int code) { return std::system_category().message(code); }
 
@@ -137,25 +114,11 @@ Expected<SpawnedChild, std::string> spawn_piped(const std::filesystem::path& pro
   auto output = make_pipe();
   if (!output) return unexpected(std::move(output.error()));
 
-  SpawnSetup setup;
-  // dup2 clears close-on-exec on the child's copies; the originals close at exec.
-  ::posix_spawn_file_actions_adddup2(setup.actions(), input->read.get(), STDIN_FILENO);
-  ::posix_spawn_file_actions_adddup2(setup.actions(), output->write.get(), STDOUT_FILENO);
-  // SIGPIPE is ignored here, and ignored signals survive exec: give the child defaults.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigset_t no_mask;
-  sigemptyset(&no_mask);
-  ::posix_spawnattr_setsigdefault(setup.attributes(), &defaults);
-  ::posix_spawnattr_setsigmask(setup.attributes(), &no_mask);
-  ::posix_spawnattr_setflags(setup.attributes(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  pid_t pid = -1;
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  int rc = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv, environ);
-  if (rc != 0) return unexpected(os_error_text(rc));
-  return SpawnedChild{Process(pid, std::move(input->write)), std::move(output->read)};
+  auto pid = records::spawn_child(program.c_str(), argv, input->read.get(), output->write.get(),
+                                  records::ChildStderr::Inherited);
+  if (!pid) return unexpected(os_error_text(pid.error()));
+  return SpawnedChild{Process(*pid, std::move(input->write)), std::move(output->read)};
 }
 
 void stop_processes(std::vector<Process> processes, StopGrace grace) {

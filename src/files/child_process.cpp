@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +12,7 @@
 #include <thread>
 
 #include "files/file_bytes.hpp"
-
-extern char** environ;
+#include "records/spawn_child.hpp"
 
 namespace ardel::files {
 namespace {
@@ -24,27 +22,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReadChunk = 1 << 16;
 // Without a process descriptor to wait on, how often an ended output's child is looked at.
 constexpr auto kExitPollInterval = std::chrono::milliseconds(1);
-
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    ::posix_spawn_file_actions_init(&actions_);
-    ::posix_spawnattr_init(&attributes_);
-  }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions_);
-    ::posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawn_file_actions_t* actions() { return &actions_; }
-  posix_spawnattr_t* attributes() { return &attributes_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-};
 
 // A started child that is killed and reaped on every way out, unless reaped before.
 class ChildGuard {
@@ -131,21 +108,6 @@ Expected<ChildRun, std::string> run_child(const std::filesystem::path& program,
   FileDescriptor output_read(ends[0]);
   FileDescriptor output_write(ends[1]);
 
-  SpawnSetup setup;
-  // dup2 clears close-on-exec on the child's copies; the originals close at exec.
-  ::posix_spawn_file_actions_adddup2(setup.actions(), input_fd, STDIN_FILENO);
-  ::posix_spawn_file_actions_adddup2(setup.actions(), output_write.get(), STDOUT_FILENO);
-  ::posix_spawn_file_actions_addopen(setup.actions(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  // Ignored signals survive exec (SIGPIPE is ignored here): the child gets the defaults.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigset_t no_mask;
-  sigemptyset(&no_mask);
-  ::posix_spawnattr_setsigdefault(setup.attributes(), &defaults);
-  ::posix_spawnattr_setsigmask(setup.attributes(), &no_mask);
-  ::posix_spawnattr_setflags(setup.attributes(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
   std::vector<std::string> words{program.string()};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -153,11 +115,10 @@ Expected<ChildRun, std::string> run_child(const std::filesystem::path& program,
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  pid_t pid = 0;
-  const int failed =
-      ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
-  if (failed != 0) return unexpected(system_error_text(failed));
-  ChildGuard child(pid);
+  const auto pid = records::spawn_child(program.c_str(), argv.data(), input_fd, output_write.get(),
+                                        records::ChildStderr::Discarded);
+  if (!pid) return unexpected(system_error_text(pid.error()));
+  ChildGuard child(*pid);
   ::close(output_write.release());  // the child holds the only writing end now
 
   ChildRun run;
