@@ -1,12 +1,10 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "ai/component.hpp"
 #include "ai/surrogates.hpp"
 #include "ai/utf8.hpp"
+#include "records/line_reader.hpp"
 
 namespace ardel::ai {
 namespace {
@@ -14,52 +12,16 @@ namespace {
 constexpr std::size_t kReaderBufferSize = 8192;
 constexpr std::string_view kTooDeepMessage = "The AI component's reply nests too deeply to read.";
 
-// Reads LF-terminated lines (the LF and one CR before it dropped); a last line without an
-// LF counts too. Ends at the end of the stream, a read error, or a line that is not UTF-8.
-class LineReader {
+// The component's reply lines. They end at the end of the stream, a read error, or a line
+// that is not UTF-8.
+class ReplyLines {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
+  explicit ReplyLines(int fd) : lines_(fd, kReaderBufferSize) {}
 
-  bool next(std::string& line) {
-    line.clear();
-    for (;;) {
-      if (start_ == end_ && !fill()) {
-        if (line.empty() || failed_) return false;
-        return finish(line);
-      }
-      std::string_view available(buffer_ + start_, end_ - start_);
-      std::size_t lf = available.find('\n');
-      if (lf == std::string_view::npos) {
-        line.append(available);
-        start_ = end_;
-        continue;
-      }
-      line.append(available.substr(0, lf));
-      start_ += lf + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return finish(line);
-    }
-  }
+  bool next(std::string& line) { return lines_.next(line) && !lines_.failed() && is_valid_utf8(line); }
 
  private:
-  bool fill() {
-    for (;;) {
-      ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failed_ = true;
-      if (n <= 0) return false;
-      start_ = 0;
-      end_ = static_cast<std::size_t>(n);
-      return true;
-    }
-  }
-  static bool finish(const std::string& line) { return is_valid_utf8(line); }
-
-  int fd_;
-  char buffer_[kReaderBufferSize];
-  std::size_t start_ = 0;
-  std::size_t end_ = 0;
-  bool failed_ = false;
+  records::LineReader lines_;
 };
 
 // A request id: a non-negative integer written without fraction or exponent.
@@ -168,7 +130,7 @@ std::optional<ReplyLine> read_reply_line(std::string_view line) {
 void run_ai_reply_reader(const std::shared_ptr<PendingAiRequests>& pending, FileDescriptor output,
                          const OutputEnded& output_ended) {
   {
-    LineReader reader(output.get());
+    ReplyLines reader(output.get());
     std::string line;
     while (reader.next(line)) handle_line(*pending, output_ended, line);
   }

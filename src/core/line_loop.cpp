@@ -13,13 +13,14 @@
 #include <thread>
 
 #include "core/http.hpp"
-#include "core/line_reader.hpp"
 #include "core/methods.hpp"
+#include "records/line_reader.hpp"
 
 namespace ardel::core {
 namespace {
 
 constexpr std::chrono::milliseconds kAbandonGrace{2'000};
+constexpr std::size_t kInputBufferSize = 65536;
 
 class ReplyWriter {
  public:
@@ -147,7 +148,7 @@ int run_component(int input_fd, int output_fd, const ComponentSettings& settings
   std::atomic<bool> abort{false};
   Workers in_flight;
 
-  LineReader reader(input_fd);
+  records::LineReader reader(input_fd, kInputBufferSize);
   std::string line;
   while (reader.next(line)) {
     Json request = Json::parse(line, nullptr, false);

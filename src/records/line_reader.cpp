@@ -1,11 +1,14 @@
+#include "records/line_reader.hpp"
+
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 
-#include "core/line_reader.hpp"
+namespace ardel::records {
 
-namespace ardel::core {
+LineReader::LineReader(int fd, std::size_t buffer_size)
+    : fd_(fd), buffer_size_(buffer_size), buffer_(std::make_unique<char[]>(buffer_size)) {}
 
 bool LineReader::next(std::string& line) {
   line.clear();
@@ -13,7 +16,7 @@ bool LineReader::next(std::string& line) {
   for (;;) {
     if (start_ == end_ && !fill()) return any;
     any = true;
-    std::string_view available(buffer_ + start_, end_ - start_);
+    std::string_view available(buffer_.get() + start_, end_ - start_);
     const std::size_t lf = available.find('\n');
     if (lf == std::string_view::npos) {
       line.append(available);
@@ -29,8 +32,9 @@ bool LineReader::next(std::string& line) {
 
 bool LineReader::fill() {
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+    const ssize_t n = ::read(fd_, buffer_.get(), buffer_size_);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed_ = true;
     if (n <= 0) return false;
     start_ = 0;
     end_ = static_cast<std::size_t>(n);
@@ -38,4 +42,4 @@ bool LineReader::fill() {
   }
 }
 
-}  // namespace ardel::core
+}  // namespace ardel::records
