@@ -1,19 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell, type Reply } from "../api/fake_shell";
 import type { Course, PathInfo } from "../api";
+import { course } from "../test/courses";
 import { AppStore, dropHints, TOAST_MS } from "./app_store";
 import { defaultPrefs, getPrefs, loadPrefs, PREFS_KEY, setPrefs, codingWork } from "./prefs";
 import { goBack, MAX_HISTORY, navigate, routeTitle, sameRoute, type Navigation, type Route } from "./routes";
 
-const course = (id: number, name: string, syllabusFileId: number | null = 1): Course => ({
-  id,
-  name,
-  code: null,
-  folder: `/h/${name}`,
-  fileCount: 3,
-  assignmentCount: 1,
-  syllabusFileId,
-});
 const bio = course(1, "Biology");
 const cs = course(2, "CS 161 Operating Systems");
 const info = (path: string, isDir = false): PathInfo => ({ path, name: path.split("/").pop()!, isDir, size: 10 });

@@ -2,21 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
-import type { Course } from "../../api";
 import { AppProvider, AppStore, defaultPrefs, setPrefs, type Route } from "../../state";
+import { course } from "../../test/courses";
 import { AppRoot } from "../AppRoot";
 import { boardGeometry } from "./background_geometry";
 import { seededRandom } from "./seeded";
 
-const course = (id: number, name: string, syllabusFileId: number | null = 1): Course => ({
-  id,
-  name,
-  code: null,
-  folder: `/h/${name}`,
-  fileCount: 3,
-  assignmentCount: 1,
-  syllabusFileId,
-});
 const bio = course(1, "Biology");
 const cs = course(2, "CS 161 Operating Systems", null);
 
@@ -117,18 +108,21 @@ describe("the window", () => {
 });
 
 describe("the rail", () => {
+  // The rail's buttons, in order: all assignments, each course, adding a course, the tools.
+  const railLabels = [
+    "All assignments",
+    "Biology",
+    "CS 161 Operating Systems",
+    "Add a course",
+    "Flashcards",
+    "Library",
+    "Settings",
+  ];
+
   it("lists all assignments, each course by its badge, adding a course and the tools, in order", async () => {
     show();
     const items = within(await screen.findByRole("navigation")).getAllByRole("button");
-    expect(items.map((item) => item.getAttribute("aria-label"))).toEqual([
-      "All assignments",
-      "Biology",
-      "CS 161 Operating Systems",
-      "Add a course",
-      "Flashcards",
-      "Library",
-      "Settings",
-    ]);
+    expect(items.map((item) => item.getAttribute("aria-label"))).toEqual(railLabels);
     expect(items[1]).toHaveTextContent("BIO");
     expect(items[2]).toHaveTextContent("C161");
     expect(items[2]).toHaveAttribute("title", "CS 161 Operating Systems · no syllabus yet");
@@ -182,18 +176,7 @@ describe("the rail", () => {
       await userEvent.tab();
       reached.push(document.activeElement?.getAttribute("aria-label") ?? "");
     }
-    expect(reached.slice(0, 10)).toEqual([
-      "Minimize",
-      "Maximize",
-      "Close",
-      "All assignments",
-      "Biology",
-      "CS 161 Operating Systems",
-      "Add a course",
-      "Flashcards",
-      "Library",
-      "Settings",
-    ]);
+    expect(reached.slice(0, 10)).toEqual(["Minimize", "Maximize", "Close", ...railLabels]);
   });
 });
 

@@ -1,29 +1,16 @@
-import { useEffect, useState } from "react";
+import { useEffect } from "react";
 import { Button, Icon } from "../../app/components";
 import { dismissUpdate, startUpdateChecks } from "./update_state";
-import { useInstaller } from "./useInstaller";
+import { useRestartToUpdate } from "./useRestartToUpdate";
 import { useUpdate } from "./useUpdate";
-import { WhatsNewDialog } from "./WhatsNew";
 
 export function UpdateBanner() {
   const { update, dismissed } = useUpdate();
-  const { installing, installFailed, install } = useInstaller(update);
-  const [notesOpen, setNotesOpen] = useState(false);
+  const { installFailed, notes, openNotes, restartButton, notesDialog } = useRestartToUpdate(update);
 
   useEffect(() => startUpdateChecks(), []);
 
   if (update === null || dismissed) return null;
-  const notes = update.body?.trim() ?? "";
-
-  const restart = () => {
-    setNotesOpen(false);
-    install();
-  };
-  const restartButton = (
-    <Button variant="primary" loading={installing} onClick={restart}>
-      Restart to update
-    </Button>
-  );
 
   return (
     <>
@@ -35,7 +22,7 @@ export function UpdateBanner() {
         {!installFailed && (
           <>
             {notes !== "" && (
-              <button type="button" className="link" onClick={() => setNotesOpen(true)}>
+              <button type="button" className="link" onClick={openNotes}>
                 What’s new
               </button>
             )}
@@ -44,14 +31,7 @@ export function UpdateBanner() {
         )}
         <Button variant="icon-only" icon="x" aria-label="Later" title="Later" onClick={dismissUpdate} />
       </div>
-      {notesOpen && (
-        <WhatsNewDialog
-          version={update.version}
-          notes={update.body ?? ""}
-          onClose={() => setNotesOpen(false)}
-          action={restartButton}
-        />
-      )}
+      {notesDialog}
     </>
   );
 }

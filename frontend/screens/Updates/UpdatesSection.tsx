@@ -2,9 +2,8 @@ import { useEffect, useState } from "react";
 import { appVersion, inShell } from "../../api";
 import { Block, Button } from "../../app/components";
 import { checkForUpdate, type UpdateState } from "./update_state";
-import { useInstaller } from "./useInstaller";
+import { useRestartToUpdate } from "./useRestartToUpdate";
 import { useUpdate } from "./useUpdate";
-import { WhatsNewDialog } from "./WhatsNew";
 
 function statusText(state: UpdateState, shell: boolean): string {
   if (!shell) return "Updates work in the installed app.";
@@ -23,7 +22,6 @@ export function UpdatesSection() {
   const state = useUpdate();
   const shell = inShell();
   const [version, setVersion] = useState("");
-  const [notesOpen, setNotesOpen] = useState(false);
 
   useEffect(() => {
     appVersion()
@@ -32,17 +30,7 @@ export function UpdatesSection() {
   }, []);
 
   const { update } = state;
-  const { installing, installFailed, install } = useInstaller(update);
-  const notes = update?.body?.trim() ?? "";
-  const restart = () => {
-    setNotesOpen(false);
-    install();
-  };
-  const restartButton = (
-    <Button variant="primary" loading={installing} onClick={restart}>
-      Restart to update
-    </Button>
-  );
+  const { installFailed, notes, openNotes, restartButton, notesDialog } = useRestartToUpdate(update);
 
   return (
     <Block kicker="Updates">
@@ -57,7 +45,7 @@ export function UpdatesSection() {
           <>
             {restartButton}
             {notes !== "" && (
-              <Button variant="quiet" onClick={() => setNotesOpen(true)}>
+              <Button variant="quiet" onClick={openNotes}>
                 What’s new
               </Button>
             )}
@@ -72,14 +60,7 @@ export function UpdatesSection() {
       <p className="caption">
         Ardel also checks when it starts and every few hours while it’s open. Updating keeps your courses and notes.
       </p>
-      {notesOpen && update && (
-        <WhatsNewDialog
-          version={update.version}
-          notes={update.body ?? ""}
-          onClose={() => setNotesOpen(false)}
-          action={restartButton}
-        />
-      )}
+      {notesDialog}
     </Block>
   );
 }
