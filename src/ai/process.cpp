@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "records/spawn_child.hpp"
+#include "pipes/pipes.hpp"
 
 namespace ardel::ai {
 namespace {
@@ -115,8 +115,8 @@ Expected<SpawnedChild, std::string> spawn_piped(const std::filesystem::path& pro
   if (!output) return unexpected(std::move(output.error()));
 
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  auto pid = records::spawn_child(program.c_str(), argv, input->read.get(), output->write.get(),
-                                  records::ChildStderr::Inherited);
+  auto pid = pipes::spawn_child(program.c_str(), argv, input->read.get(), output->write.get(),
+                                pipes::ChildStderr::Inherited);
   if (!pid) return unexpected(os_error_text(pid.error()));
   return SpawnedChild{Process(*pid, std::move(input->write)), std::move(output->read)};
 }

@@ -4,7 +4,7 @@
 #include "ai/component.hpp"
 #include "ai/surrogates.hpp"
 #include "ai/utf8.hpp"
-#include "records/line_reader.hpp"
+#include "pipes/pipes.hpp"
 
 namespace ardel::ai {
 namespace {
@@ -21,7 +21,7 @@ class ReplyLines {
   bool next(std::string& line) { return lines_.next(line) && !lines_.failed() && is_valid_utf8(line); }
 
  private:
-  records::LineReader lines_;
+  pipes::LineReader lines_;
 };
 
 // A request id: a non-negative integer written without fraction or exponent.

@@ -14,7 +14,7 @@
 
 #include "core/http.hpp"
 #include "core/methods.hpp"
-#include "records/line_reader.hpp"
+#include "pipes/pipes.hpp"
 
 namespace ardel::core {
 namespace {
@@ -148,7 +148,7 @@ int run_component(int input_fd, int output_fd, const ComponentSettings& settings
   std::atomic<bool> abort{false};
   Workers in_flight;
 
-  records::LineReader reader(input_fd, kInputBufferSize);
+  pipes::LineReader reader(input_fd, kInputBufferSize);
   std::string line;
   while (reader.next(line)) {
     Json request = Json::parse(line, nullptr, false);

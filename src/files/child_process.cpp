@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "files/file_bytes.hpp"
-#include "records/spawn_child.hpp"
+#include "pipes/pipes.hpp"
 
 namespace ardel::files {
 namespace {
@@ -115,8 +115,8 @@ Expected<ChildRun, std::string> run_child(const std::filesystem::path& program,
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  const auto pid = records::spawn_child(program.c_str(), argv.data(), input_fd, output_write.get(),
-                                        records::ChildStderr::Discarded);
+  const auto pid = pipes::spawn_child(program.c_str(), argv.data(), input_fd, output_write.get(),
+                                      pipes::ChildStderr::Discarded);
   if (!pid) return unexpected(system_error_text(pid.error()));
   ChildGuard child(*pid);
   ::close(output_write.release());  // the child holds the only writing end now

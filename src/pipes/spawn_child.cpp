@@ -1,4 +1,4 @@
-#include "records/spawn_child.hpp"
+#include "pipes/pipes.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 
 extern char** environ;
 
-namespace ardel::records {
+namespace ardel::pipes {
 namespace {
 
 // Owns a posix_spawn attribute/file-action pair for the duration of one spawn.
@@ -58,4 +58,4 @@ Expected<pid_t, int> spawn_child(const char* program, char* const argv[], int in
   return pid;
 }
 
-}  // namespace ardel::records
+}  // namespace ardel::pipes

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "records/line_reader.hpp"
+#include "pipes/pipes.hpp"
 
-namespace ardel::records {
+namespace ardel::pipes {
 namespace {
 
 struct LinesCase {
@@ -62,4 +62,4 @@ TEST(LineReader, AFailedReadEndsTheLinesAndIsTold) {
 }
 
 }  // namespace
-}  // namespace ardel::records
+}  // namespace ardel::pipes

@@ -1,11 +1,11 @@
-#include "records/line_reader.hpp"
+#include "pipes/pipes.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 
-namespace ardel::records {
+namespace ardel::pipes {
 
 LineReader::LineReader(int fd, std::size_t buffer_size)
     : fd_(fd), buffer_size_(buffer_size), buffer_(std::make_unique<char[]>(buffer_size)) {}
@@ -42,4 +42,4 @@ bool LineReader::fill() {
   }
 }
 
-}  // namespace ardel::records
+}  // namespace ardel::pipes
