@@ -124,11 +124,13 @@ const board = {
     root.querySelectorAll(".board-column > *").length > 0 && root.querySelector(".mermaid-wait") === null,
 };
 
-/** Once the first screen is drawn, scrolls down a screen a frame, as a student skimming to the end. */
-function skimDown(root: HTMLElement, reached: Partial<Record<string, number>>) {
-  if (reached.firstScreen === undefined) return;
-  const scroller = scrollerOf(root);
-  scroller.scrollTop += scroller.clientHeight;
+/** Brings the first diagram still waiting into view, as a student going to it would, and keeps it there until it is drawn. */
+function visitDiagrams(root: HTMLElement) {
+  const waiting = root.querySelector(".mermaid-wait");
+  if (!waiting) return;
+  const view = scrollerOf(root).getBoundingClientRect();
+  const at = waiting.getBoundingClientRect();
+  if (at.bottom <= view.top || at.top >= view.bottom) waiting.scrollIntoView({ block: "center" });
 }
 
 export function BoardTimings() {
@@ -151,7 +153,9 @@ export function BoardTimings() {
           ),
         );
         scrollerOf(host.current!).scrollTop = 0;
-        const times = await timeMilestones(host.current!, <BoardColumn blocks={blocks} />, board, skimDown);
+        const times = await timeMilestones(host.current!, <BoardColumn blocks={blocks} />, board, (root, reached) => {
+          if (reached.firstScreen !== undefined) visitDiagrams(root);
+        });
         first.push(times.firstScreen);
         all.push(times.allDrawn);
       }
@@ -234,7 +238,9 @@ export function BoardSplit() {
           }),
         );
         add("noDiagramsMs", await timeMount(root, <BoardColumn blocks={others} />, settled));
-        add("diagramsAloneMs", await timeMount(root, <BoardColumn blocks={diagrams} />, settled));
+        scrollerOf(root).scrollTop = 0;
+        const alone = await timeMilestones(root, <BoardColumn blocks={diagrams} />, { settled }, visitDiagrams);
+        add("diagramsAloneMs", alone.settled);
         add(
           "katexMs",
           await timed(() =>
