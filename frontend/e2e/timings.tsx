@@ -1,5 +1,6 @@
 // Speed runs in the real program: a board of 300 blocks and a large Word document, each
-// timed from mounting until it has settled, against the same text as plain paragraphs.
+// timed from mounting until it has settled, against the same text as plain paragraphs; and
+// the board's parts timed alone.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
