@@ -3,9 +3,9 @@ import { coursesApi, errorText, type CourseFile, type WorkNote } from "../api";
 import { sampleBlocks } from "../board/contract/sample_blocks";
 import { BoardColumn } from "../board/render";
 import { FileViewer } from "../app/viewers";
-import { BoardTimings, DocxTimings } from "./timings";
+import { BoardSplit, BoardTimings, DocxTimings } from "./timings";
 
-/** `?view=board`, `?view=file&name=…&notes=[…]`, `?view=bench-board` or `?view=bench-docx&name=…`. */
+/** `?view=board`, `?view=file&name=…&notes=[…]`, `?view=bench-board`, `?view=bench-board-split` or `?view=bench-docx&name=…`. */
 export function E2ePage({ query }: { query: URLSearchParams }) {
   const view = query.get("view");
   return (
@@ -18,6 +18,7 @@ export function E2ePage({ query }: { query: URLSearchParams }) {
         <CourseFileView name={query.get("name") ?? ""} notes={JSON.parse(query.get("notes") ?? "[]") as WorkNote[]} />
       )}
       {view === "bench-board" && <BoardTimings />}
+      {view === "bench-board-split" && <BoardSplit />}
       {view === "bench-docx" && <DocxTimings name={query.get("name") ?? ""} />}
     </div>
   );

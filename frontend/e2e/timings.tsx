@@ -1,10 +1,15 @@
 // Speed runs in the real program: a board of 300 blocks and a large Word document, each
-// timed from mounting until it has settled, against the same text as plain paragraphs.
+// timed from mounting until it has settled, against the same text as plain paragraphs; and
+// the board's parts timed alone.
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
+import katex from "katex";
 import { coursesApi, type CourseFile } from "../api";
 import { sampleBlocks } from "../board/contract/sample_blocks";
-import { BoardColumn } from "../board/render";
+import { BoardColumn, splitMath } from "../board/render";
+import { drawMermaid } from "../board/render/mermaid_runtime";
+import { sanitiseMermaidSvg } from "../board/render/sanitise";
 import { FileViewer } from "../app/viewers";
 import { useCourseFile } from "./E2ePage";
 import JSZip from "jszip";
@@ -13,26 +18,45 @@ const WORD = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 
+/**
+ * Mounts `content` in a fresh element and checks each milestone every frame; answers, for
+ * each, the milliseconds until it had held for two frames (laid out and painted). `step`
+ * runs once a frame before the checks, with the milestones reached so far.
+ */
+async function timeMilestones<Name extends string>(
+  host: HTMLElement,
+  content: ReactNode,
+  milestones: Record<Name, (root: HTMLElement) => boolean>,
+  step?: (root: HTMLElement, reached: Partial<Record<Name, number>>) => void,
+): Promise<Record<Name, number>> {
+  const names = Object.keys(milestones) as Name[];
+  const element = document.createElement("div");
+  host.replaceChildren(element);
+  const start = performance.now();
+  const root = createRoot(element);
+  root.render(content);
+  const heldAt: Partial<Record<Name, number>> = {};
+  const reached: Partial<Record<Name, number>> = {};
+  for (let count = 0; names.some((name) => reached[name] === undefined); count++) {
+    await frame();
+    step?.(element, reached);
+    for (const name of names) {
+      if (heldAt[name] === undefined && milestones[name](element)) heldAt[name] = count;
+      if (reached[name] === undefined && heldAt[name] !== undefined && count - heldAt[name] >= 2)
+        reached[name] = performance.now() - start;
+    }
+  }
+  root.unmount();
+  return reached as Record<Name, number>;
+}
+
 /** Mounts `content` in a fresh element, waits until `settled` holds after two frames, and answers the milliseconds. */
 async function timeMount(
   host: HTMLElement,
   content: ReactNode,
   settled: (root: HTMLElement) => boolean,
 ): Promise<number> {
-  const element = document.createElement("div");
-  host.replaceChildren(element);
-  const start = performance.now();
-  const root = createRoot(element);
-  root.render(content);
-  for (;;) {
-    await frame();
-    if (settled(element)) break;
-  }
-  await frame();
-  await frame();
-  const elapsed = performance.now() - start;
-  root.unmount();
-  return elapsed;
+  return (await timeMilestones(host, content, { settled })).settled;
 }
 
 /** 300 blocks of every type, ten of them mermaid diagrams. */
@@ -82,18 +106,46 @@ function Report({ figures }: { figures: Record<string, number> | null }) {
 const RUNS = 3;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+const scrollerOf = (element: HTMLElement) => element.closest<HTMLElement>(".e2e-page")!;
+
+/** The blocks whose top is inside the scroller's view. */
+function blocksInView(root: HTMLElement): Element[] {
+  const bottom = scrollerOf(root).getBoundingClientRect().bottom;
+  return [...root.querySelectorAll(".board-column > *")].filter((block) => block.getBoundingClientRect().top < bottom);
+}
+
+const board = {
+  /** The blocks of the first screen are drawn, their diagrams too. */
+  firstScreen: (root: HTMLElement) => {
+    const shown = blocksInView(root);
+    return shown.length > 0 && shown.every((block) => block.querySelector(".mermaid-wait") === null);
+  },
+  /** Every block is drawn, all ten diagrams too. */
+  allDrawn: (root: HTMLElement) =>
+    root.querySelectorAll(".board-column > *").length > 0 && root.querySelector(".mermaid-wait") === null,
+};
+
+/** Brings the first diagram still waiting into view, as a student going to it would, and keeps it there until it is drawn. */
+function visitDiagrams(root: HTMLElement) {
+  const waiting = root.querySelector(".mermaid-wait");
+  if (!waiting) return;
+  const view = scrollerOf(root).getBoundingClientRect();
+  const at = waiting.getBoundingClientRect();
+  if (at.bottom <= view.top || at.top >= view.bottom) waiting.scrollIntoView({ block: "center" });
+}
+
 export function BoardTimings() {
   const host = useRef<HTMLDivElement>(null);
   const [figures, setFigures] = useState<Record<string, number> | null>(null);
   useEffect(() => {
     const blocks = mixedBoard();
     const texts = blocks.map((block) => textsOf(block).join(" "));
-    const boardSettled = (root: HTMLElement) =>
-      root.querySelectorAll(".board-column > *").length > 0 && root.querySelector(".mermaid-wait") === null;
     void (async () => {
       const plain: number[] = [];
-      const board: number[] = [];
+      const first: number[] = [];
+      const all: number[] = [];
       for (let run = 0; run < RUNS; run++) {
+        scrollerOf(host.current!).scrollTop = 0;
         plain.push(
           await timeMount(
             host.current!,
@@ -101,14 +153,134 @@ export function BoardTimings() {
             (root) => root.querySelectorAll("p").length === texts.length,
           ),
         );
-        board.push(await timeMount(host.current!, <BoardColumn blocks={blocks} />, boardSettled));
+        scrollerOf(host.current!).scrollTop = 0;
+        const times = await timeMilestones(host.current!, <BoardColumn blocks={blocks} />, board, (root, reached) => {
+          if (reached.firstScreen !== undefined) visitDiagrams(root);
+        });
+        first.push(times.firstScreen);
+        all.push(times.allDrawn);
       }
       setFigures({
         blocks: blocks.length,
         plainMs: median(plain),
-        boardMs: median(board),
-        firstBoardMs: board[0],
-        ratio: median(board) / median(plain),
+        firstScreenMs: median(first),
+        boardMs: median(all),
+        firstBoardMs: all[0],
+        firstScreenRatio: median(first) / median(plain),
+        ratio: median(all) / median(plain),
+      });
+    })();
+  }, []);
+  return (
+    <>
+      <Report figures={figures} />
+      <div ref={host} />
+    </>
+  );
+}
+
+/** The TeX strings the board typesets as it first shows (answers and backs stay hidden). */
+function formulasOf(blocks: unknown[]): { latex: string; display: boolean }[] {
+  return blocks.flatMap((block) => {
+    const b = block as Record<string, unknown>;
+    if (b.type === "math") return (b.steps as { latex: string }[]).map(({ latex }) => ({ latex, display: true }));
+    const shown = [
+      b.body,
+      b.question,
+      b.front,
+      ...((b.choices as { text: string }[] | undefined) ?? []).map((choice) => choice.text),
+    ];
+    return shown
+      .filter((text): text is string => typeof text === "string")
+      .flatMap((text) => splitMath(text))
+      .filter((part) => part.kind !== "text")
+      .map((part) => ({ latex: part.value, display: part.kind === "display" }));
+  });
+}
+
+async function timed(work: () => unknown): Promise<number> {
+  const start = performance.now();
+  await work();
+  return performance.now() - start;
+}
+
+/** Where the board's time goes: its parts timed alone, each a median of three runs. */
+export function BoardSplit() {
+  const host = useRef<HTMLDivElement>(null);
+  const [figures, setFigures] = useState<Record<string, number> | null>(null);
+  useEffect(() => {
+    const blocks = mixedBoard();
+    const diagrams = blocks.filter((block) => (block as { kind?: string }).kind === "mermaid");
+    const others = blocks.filter((block) => !diagrams.includes(block));
+    const sources = diagrams.map((block) => (block as { source: string }).source);
+    const texts = blocks.map((block) => textsOf(block).join(" "));
+    const formulas = formulasOf(blocks);
+    const settled = (root: HTMLElement) =>
+      root.querySelectorAll(".board-column > *").length > 0 && root.querySelector(".mermaid-wait") === null;
+    const runs: Record<string, number[]> = {};
+    const add = (name: string, ms: number) => (runs[name] ??= []).push(ms);
+    void (async () => {
+      // mermaid's first load is timed once, apart: later runs find it loaded.
+      add("mermaidLoadMs", await timed(() => drawMermaid("graph TD; A-->B")));
+      for (let run = 0; run < RUNS; run++) {
+        const root = host.current!;
+        add(
+          "plainMs",
+          await timeMount(root, <Paragraphs texts={texts} />, (r) => r.querySelectorAll("p").length === texts.length),
+        );
+        add(
+          "renderCommitMs",
+          await timed(() => {
+            const element = document.createElement("div");
+            root.replaceChildren(element);
+            const board = createRoot(element);
+            flushSync(() => board.render(<BoardColumn blocks={others} />));
+            board.unmount();
+          }),
+        );
+        add("noDiagramsMs", await timeMount(root, <BoardColumn blocks={others} />, settled));
+        scrollerOf(root).scrollTop = 0;
+        const alone = await timeMilestones(root, <BoardColumn blocks={diagrams} />, { settled }, visitDiagrams);
+        add("diagramsAloneMs", alone.settled);
+        add(
+          "katexMs",
+          await timed(() =>
+            formulas.forEach(({ latex, display }) =>
+              katex.renderToString(latex, {
+                displayMode: display,
+                throwOnError: false,
+                trust: false,
+                strict: "ignore",
+                output: "html",
+              }),
+            ),
+          ),
+        );
+        root.replaceChildren();
+        const svgs: string[] = [];
+        add(
+          "mermaidEmptyPageMs",
+          await timed(async () => {
+            for (const source of sources) svgs.push(await drawMermaid(source));
+          }),
+        );
+        add("sanitiseMs", await timed(() => svgs.forEach((svg) => sanitiseMermaidSvg(svg))));
+        const element = document.createElement("div");
+        root.replaceChildren(element);
+        const board = createRoot(element);
+        flushSync(() => board.render(<BoardColumn blocks={others} />));
+        add(
+          "mermaidBesideBoardMs",
+          await timed(async () => {
+            for (const source of sources) await drawMermaid(source);
+          }),
+        );
+        board.unmount();
+      }
+      setFigures({
+        formulas: formulas.length,
+        diagrams: sources.length,
+        ...Object.fromEntries(Object.entries(runs).map(([name, values]) => [name, median(values)])),
       });
     })();
   }, []);

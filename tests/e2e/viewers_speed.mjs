@@ -43,6 +43,11 @@ test("a board of 300 blocks with 10 diagrams, against plain paragraphs", async (
   console.log("board", JSON.stringify(figures));
 });
 
+test("where the board's time goes: its parts timed alone", async () => {
+  const figures = await timings({ view: "bench-board-split" });
+  console.log("board split", JSON.stringify(figures));
+});
+
 test("a 2 MB Word document, against its paragraphs as plain text", async () => {
   const figures = await timings({ view: "bench-docx", name: "long essay.docx" });
   console.log("docx", JSON.stringify(figures));

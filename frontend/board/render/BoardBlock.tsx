@@ -1,9 +1,10 @@
-import { Component, useMemo, type ReactNode } from "react";
+import { Component, memo, useCallback, useMemo, useRef, type ReactNode } from "react";
 import { Block as Frame } from "../../app/components";
 import { blockSchema, type Block, type BlockEvent } from "../contract";
 import { DiagramBody, ExerciseBody, ExplanationBody, MathBody, NoteBody, SourceBody } from "./bodies";
 import { FlashcardBody } from "./FlashcardBody";
 import { HintBody } from "./HintBody";
+import { useKeptPlace } from "./kept_place";
 import { QuizBody } from "./QuizBody";
 
 export type EmitEvent = (event: BlockEvent) => void;
@@ -101,7 +102,24 @@ export function BoardBlock({ block, emit, index = 0 }: BoardBlockProps) {
   );
 }
 
-const nowhere: EmitEvent = () => undefined;
+/** The same block as before: the very value, or one of the same JSON (a redraw from a fresh reply). */
+function sameBlock(before: unknown, after: unknown): boolean {
+  if (before === after) return true;
+  try {
+    return JSON.stringify(before) === JSON.stringify(after);
+  } catch {
+    return false;
+  }
+}
+
+/** A block drawn again only when its value, its handler or its arrival delay changed. */
+const SettledBlock = memo(
+  BoardBlock,
+  (before, after) =>
+    before.emit === after.emit &&
+    Math.min(before.index ?? 0, 8) === Math.min(after.index ?? 0, 8) &&
+    sameBlock(before.block, after.block),
+);
 
 /** Keys by block id; a repeated or missing id falls back to the position, so keys stay unique. */
 function keysOf(blocks: unknown[]): string[] {
@@ -114,13 +132,23 @@ function keysOf(blocks: unknown[]): string[] {
   });
 }
 
-/** The board's blocks in order, keyed by id so a redraw keeps each block's state. */
+/**
+ * The board's blocks in order, keyed by id so a redraw keeps each block's state; a redraw
+ * draws only the blocks that changed, and blocks above the view that change height leave
+ * the view where it was.
+ */
 export function BoardColumn({ blocks, onEvent }: { blocks: unknown; onEvent?: EmitEvent }) {
+  const column = useRef<HTMLDivElement>(null);
+  useKeptPlace(column);
+  // One handler for the blocks' whole life, passing each event to the screen's latest one.
+  const handler = useRef(onEvent);
+  handler.current = onEvent;
+  const emit = useCallback<EmitEvent>((event) => handler.current?.(event), []);
   return (
-    <div className="board-column">
+    <div ref={column} className="board-column">
       {Array.isArray(blocks) ? (
         keysOf(blocks).map((key, index) => (
-          <BoardBlock key={key} block={(blocks as readonly unknown[])[index]} emit={onEvent ?? nowhere} index={index} />
+          <SettledBlock key={key} block={(blocks as readonly unknown[])[index]} emit={emit} index={index} />
         ))
       ) : (
         <BlockPlaceholder />

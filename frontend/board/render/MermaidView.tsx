@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { drawMermaid } from "./mermaid_runtime";
+import { drawMermaid, prepareMermaid } from "./mermaid_runtime";
+import { useNearView } from "./near_view";
 import { IsolatedSvg } from "./SafeSvg";
 
 const firstLine = (error: unknown) => {
@@ -7,24 +8,29 @@ const firstLine = (error: unknown) => {
   return (message || String(error)).split("\n")[0];
 };
 
-/** A mermaid diagram, drawn once the library has loaded; a failure goes to onError. */
+/**
+ * A mermaid diagram, drawn once it comes near the view and the diagrams asked for before it
+ * are drawn; a failure goes to onError.
+ */
 export function MermaidView({ source, onError }: { source: string; onError: (message: string) => void }) {
   const [drawn, setDrawn] = useState<{ source: string; svg: string }>();
   const report = useRef(onError);
   report.current = onError;
+  const placeholder = useRef<HTMLDivElement>(null);
+  const near = useNearView(placeholder);
+  useEffect(prepareMermaid, []);
   useEffect(() => {
-    let current = true;
-    drawMermaid(source).then(
-      (svg) => current && setDrawn({ source, svg }),
-      (error: unknown) => current && report.current(`This diagram didn't draw: ${firstLine(error)}`),
+    if (!near) return;
+    const current = new AbortController();
+    drawMermaid(source, current.signal).then(
+      (svg) => current.signal.aborted || setDrawn({ source, svg }),
+      (error: unknown) => current.signal.aborted || report.current(`This diagram didn't draw: ${firstLine(error)}`),
     );
-    return () => {
-      current = false;
-    };
-  }, [source]);
+    return () => current.abort();
+  }, [source, near]);
   if (drawn?.source !== source) {
     return (
-      <div className="mermaid-wait" aria-busy="true">
+      <div ref={placeholder} className="mermaid-wait" aria-busy="true">
         <div className="skel" style={{ width: "60%" }} />
         <div className="skel" style={{ width: "40%" }} />
       </div>

@@ -1,17 +1,18 @@
-import { act, cleanup, render, screen, within } from "@testing-library/react";
+import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../api/fake_shell";
-import type { Block, BlockEvent } from "../contract";
+import { blockSchema, type Block, type BlockEvent } from "../contract";
 import { sampleBlocks } from "../contract/sample_blocks";
 import { BoardColumn, photoActionContext, Plot } from ".";
 
-vi.mock("./mermaid_runtime", () => ({ drawMermaid: vi.fn() }));
-const { drawMermaid } = vi.mocked(await import("./mermaid_runtime"));
+vi.mock("./mermaid_runtime", () => ({ drawMermaid: vi.fn(), prepareMermaid: vi.fn() }));
+const { drawMermaid, prepareMermaid } = vi.mocked(await import("./mermaid_runtime"));
 
 afterEach(() => {
   cleanup();
   drawMermaid.mockReset();
+  prepareMermaid.mockReset();
 });
 
 function board(blocks: unknown) {
@@ -373,13 +374,14 @@ describe("diagrams", () => {
   it("loads mermaid only for a board that has a diagram", async () => {
     board([sampleBlocks.explanation, sampleBlocks.plot, sampleBlocks.svg]);
     expect(drawMermaid).not.toHaveBeenCalled();
+    expect(prepareMermaid).not.toHaveBeenCalled();
   });
 
   it("waits with skeleton lines, then shows the sanitised drawing in a shadow root", async () => {
     let finish!: (svg: string) => void;
     drawMermaid.mockReturnValue(new Promise((resolve) => (finish = resolve)));
     board([sampleBlocks.mermaid]);
-    expect(drawMermaid).toHaveBeenCalledWith("graph TD; A-->B");
+    expect(drawMermaid).toHaveBeenCalledWith("graph TD; A-->B", expect.any(AbortSignal));
     expect(section("diagram").querySelectorAll(".skel")).toHaveLength(2);
     await act(async () =>
       finish('<svg><style>.node{fill:red}</style><g class="node" onmouseover="x()"><script>bad()</script></g></svg>'),
@@ -408,5 +410,103 @@ describe("diagrams", () => {
     await act(async () => finishers[1]("<svg><text>new</text></svg>"));
     const root = (section("diagram").querySelector(".safe-svg") as HTMLElement).shadowRoot!;
     expect(root.querySelector("text")?.textContent).toBe("new");
+  });
+
+  describe("off screen", () => {
+    /** An IntersectionObserver the test drives: `show` says which observed elements came into view. */
+    function installObserver() {
+      const watched = new Map<Element, IntersectionObserverCallback>();
+      class FakeObserver {
+        constructor(private readonly callback: IntersectionObserverCallback) {}
+        observe(element: Element) {
+          watched.set(element, this.callback);
+        }
+        disconnect() {
+          for (const [element, callback] of watched) if (callback === this.callback) watched.delete(element);
+        }
+      }
+      vi.stubGlobal("IntersectionObserver", FakeObserver);
+      const show = (element: Element) =>
+        act(async () => {
+          const entry = { target: element, isIntersecting: true } as unknown as IntersectionObserverEntry;
+          watched.get(element)?.([entry], {} as IntersectionObserver);
+          await Promise.resolve();
+        });
+      return { watched, show };
+    }
+    afterEach(() => vi.unstubAllGlobals());
+
+    it("draws a diagram only once it comes into view, keeping its place meanwhile", async () => {
+      const { show } = installObserver();
+      drawMermaid.mockResolvedValue("<svg><text>drawn</text></svg>");
+      board([sampleBlocks.explanation, sampleBlocks.mermaid]);
+      const wait = section("diagram").querySelector(".mermaid-wait")!;
+      expect(wait.getAttribute("aria-busy")).toBe("true");
+      expect(drawMermaid).not.toHaveBeenCalled();
+      expect(prepareMermaid).toHaveBeenCalled();
+      await show(wait);
+      expect(drawMermaid).toHaveBeenCalledWith("graph TD; A-->B", expect.any(AbortSignal));
+      await waitFor(() => expect(section("diagram").querySelector(".safe-svg")).toBeTruthy());
+      const root = (section("diagram").querySelector(".safe-svg") as HTMLElement).shadowRoot!;
+      expect(root.querySelector("text")?.textContent).toBe("drawn");
+    });
+
+    it("gives up a drawing whose diagram leaves the board before it is drawn", async () => {
+      const { show } = installObserver();
+      drawMermaid.mockReturnValue(new Promise(() => undefined));
+      const { view } = board([sampleBlocks.mermaid]);
+      await show(section("diagram").querySelector(".mermaid-wait")!);
+      const signal = drawMermaid.mock.calls[0][1]!;
+      expect(signal.aborted).toBe(false);
+      view.rerender(<BoardColumn blocks={[sampleBlocks.explanation]} />);
+      expect(signal.aborted).toBe(true);
+    });
+  });
+});
+
+describe("redrawing the board", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it("checks and draws again only the blocks that changed", () => {
+    const blocks = [sampleBlocks.explanation, sampleBlocks.math, sampleBlocks.hint];
+    const { view } = board(blocks);
+    const parse = vi.spyOn(blockSchema, "safeParse");
+    view.rerender(<BoardColumn blocks={structuredClone(blocks)} />);
+    expect(parse).not.toHaveBeenCalled();
+    const changed = { ...sampleBlocks.math, steps: [{ latex: "y = 3" }] };
+    view.rerender(<BoardColumn blocks={[sampleBlocks.explanation, changed, sampleBlocks.hint, sampleBlocks.note]} />);
+    expect(parse.mock.calls.map(([block]) => (block as Block).id)).toEqual([changed.id, sampleBlocks.note.id]);
+    expect(section("math").querySelectorAll(".math-step")).toHaveLength(1);
+  });
+
+  it("sends a settled block's events to the handler the board has now", async () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    const view = render(<BoardColumn blocks={[sampleBlocks.hint]} onEvent={first} />);
+    view.rerender(<BoardColumn blocks={[sampleBlocks.hint]} onEvent={second} />);
+    await click("Show a hint");
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledWith({ type: "hint", blockId: "s1-0-h1", step: 1 });
+  });
+
+  it.each([
+    ["inline", "$x^2$", false],
+    ["display", "$$x^2$$", true],
+  ])("typesets a repeated %s formula alike each time", (_, text, display) => {
+    const again = { ...sampleBlocks.explanation, id: "s1-0-e2" };
+    board([
+      { ...sampleBlocks.explanation, body: text },
+      { ...again, body: `${text} and ${text}` },
+      { ...again, id: "s1-0-e3", body: display ? "$x^2$" : "$$x^2$$" },
+    ]);
+    const texs = [...document.querySelectorAll("section.is-explanation .tex")];
+    expect(texs).toHaveLength(4);
+    const [one, two, three, other] = texs.map((tex) => tex.innerHTML);
+    expect(two).toBe(one);
+    expect(three).toBe(one);
+    expect(other).not.toBe(one);
+    expect(texs[0].querySelector(".katex-display") !== null).toBe(display);
+    expect(texs[3].querySelector(".katex-display") !== null).toBe(!display);
+    expect(texs[0].querySelector(".katex-html")?.textContent).toContain("x2");
   });
 });

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { waitFor } from "@testing-library/react";
 import { mermaidConfig, stripDirectives } from "./mermaid_setup";
 
 const library = vi.hoisted(() => ({
@@ -61,5 +62,28 @@ describe("mermaid's setup", () => {
     await expect(drawMermaid("graph LR; B")).resolves.toBe('<svg id="mmd-2">graph LR; B</svg>');
     expect(library.initialize).toHaveBeenCalledOnce();
     expect(library.initialize.mock.calls[0][0]).toMatchObject({ securityLevel: "strict" });
+  });
+
+  it("draws one diagram after another, and skips one given up before its turn", async () => {
+    const { drawMermaid } = await import("./mermaid_runtime");
+    let finish!: () => void;
+    library.render.mockImplementationOnce(
+      (id: string) => new Promise((resolve) => (finish = () => resolve({ svg: `<svg id="${id}">first</svg>` }))),
+    );
+    const calls = library.render.mock.calls.length;
+    const first = drawMermaid("graph TD; first");
+    const given = new AbortController();
+    const skipped = drawMermaid("graph TD; skipped", given.signal);
+    const last = drawMermaid("graph TD; last");
+    await waitFor(() => expect(library.render).toHaveBeenCalledTimes(calls + 1));
+    given.abort();
+    finish();
+    await expect(first).resolves.toContain("first");
+    await expect(skipped).rejects.toMatchObject({ name: "AbortError" });
+    await expect(last).resolves.toContain("graph TD; last");
+    expect(library.render.mock.calls.slice(calls).map(([, source]) => source)).toEqual([
+      "graph TD; first",
+      "graph TD; last",
+    ]);
   });
 });
