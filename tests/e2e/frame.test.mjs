@@ -36,16 +36,34 @@ const screenshot = (name) => {
   execFileSync(process.env.SCREEN_GRAB, [file, String(x), String(y), String(width), String(height)]);
   return file;
 };
-// Every file under a folder, recursively.
-const filesUnder = (folder) =>
-  readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+// Whether a file under a folder holds a text, recursively. The running program (WebKit's
+// caches) writes and removes files meanwhile, so a file or folder that is gone when it is
+// read holds nothing.
+const gone = (error) => error.code === "ENOENT";
+const holdingUnder = (folder, text) => {
+  let entries = [];
+  try {
+    entries = readdirSync(folder, { withFileTypes: true });
+  } catch (error) {
+    if (!gone(error)) throw error;
+  }
+  return entries.flatMap((entry) => {
     const path = join(folder, entry.name);
-    return entry.isDirectory() ? filesUnder(path) : entry.isFile() && statSync(path).size < 1 << 24 ? [path] : [];
+    if (entry.isDirectory()) return holdingUnder(path, text);
+    try {
+      return entry.isFile() && statSync(path).size < 1 << 24 && readFileSync(path).includes(text) ? [path] : [];
+    } catch (error) {
+      if (gone(error)) return [];
+      throw error;
+    }
   });
+};
 const texts = (css) => driver.executeScript(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, css);
-const fontsReady = () =>
-  driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
-    document.fonts.ready.then(() => done([...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family)));`);
+// The font families loaded so far. WebKit requests a font only when a layout first needs
+// it, and `document.fonts.ready` can resolve before that layout has run, so callers wait on
+// the families they expect rather than on `ready`.
+const loadedFonts = () =>
+  driver.executeScript(`return [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family)`);
 
 test("with no keyring, signing in keeps the account for this run only, says so once, and writes no token to disk", async () => {
   await until(async () => (await texts(".app.bare h1"))[0] === "Sign in", "the sign-in screen");
@@ -55,8 +73,7 @@ test("with no keyring, signing in keeps the account for this run only, says so o
   });
   assert.deepEqual(await verify(), { result: { email: "sam@example.org" } });
   assert.deepEqual(await bridgeCall(driver, "account_status"), { result: { email: "sam@example.org" } });
-  const holding = filesUnder(process.env.HOME).filter((file) => readFileSync(file).includes(token));
-  assert.deepEqual(holding, [], "the token was written to disk");
+  assert.deepEqual(holdingUnder(process.env.HOME, token), [], "the token was written to disk");
   await driver.navigate().refresh();
 });
 
@@ -66,9 +83,10 @@ test("signed in with no courses, first start shows the title bar over the board,
   assert.deepEqual(await texts(".wc button"), ["", "", ""]);
   const labels = await driver.executeScript(`return [...document.querySelectorAll(".wc button")].map((b) => b.getAttribute("aria-label"))`);
   assert.deepEqual(labels, ["Minimize", "Maximize", "Close"]);
-  const families = await fontsReady();
-  assert.ok(families.includes("Atkinson Hyperlegible"), families.join());
-  assert.ok(families.includes("Gochi Hand"), families.join());
+  await until(async () => {
+    const families = await loadedFonts();
+    return families.includes("Atkinson Hyperlegible") && families.includes("Gochi Hand");
+  }, "the page's fonts");
   const outside = await driver.executeScript(
     `return performance.getEntriesByType("resource").map((e) => e.name).filter((n) => !n.startsWith(location.origin))`,
   );
