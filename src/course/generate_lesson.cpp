@@ -43,13 +43,10 @@ asio::awaitable<Expected<GeneratedLesson, AiError>> generate_lesson(db::Database
                {"questions", context->questions}};
   Json params{
       {"generator", std::move(generator).value()}, {"judge", std::move(judge)}, {"request", std::move(request)}};
-  auto call = ai_call(ai, "generateLesson", std::move(params));
+  auto call = model_call(database, ai, std::string(kGeneratorRoute), std::string(kLessonPurpose), "generateLesson",
+                         std::move(params));
   auto reply = co_await std::move(call);
-  if (!reply) {
-    const AiError error = std::move(reply).error();
-    record_calls(database, kGeneratorRoute, kLessonPurpose, error.calls);
-    co_return unexpected(error);
-  }
+  if (!reply) co_return unexpected(std::move(reply).error());
 
   const Json& result = *reply;
   std::vector<std::string> notes = reply_notes(result);

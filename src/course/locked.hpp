@@ -4,9 +4,13 @@
 // connection and a database failure becomes kind `server`. Never call it across a co_await:
 // the guard lives only inside this call.
 
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include <asio/awaitable.hpp>
+
+#include "ai/ai.hpp"
 #include "db/db.hpp"
 #include "records/records.hpp"
 
@@ -32,6 +36,12 @@ inline void record_calls(db::Database& database, std::string_view route, std::st
     return Unit{};
   });
 }
+
+//! Sends `method` to the AI component. A failed reply's calls are recorded under `route`
+//! and `purpose` before its error is answered; a successful reply's calls are the caller's
+//! to record, in the section that stores its result.
+asio::awaitable<Expected<Json, AiError>> model_call(db::Database& database, AiProcess& ai, std::string route,
+                                                    std::string purpose, std::string method, Json params);
 
 //! A member of a reply's result; null when it is missing or the result is no object.
 inline const Json& reply_member(const Json& result, const char* key) {

@@ -52,13 +52,10 @@ asio::awaitable<Expected<std::vector<std::string>, AiError>> pick_course_doodles
   for (const DoodleEntry& entry : library) library_json.push_back(doodle_entry_value(entry));
   Json params{{"generator", std::move(generator).value()},
               {"input", Json{{"course", input->course}, {"topics", input->topics}, {"library", library_json}}}};
-  auto call = ai_call(ai, "pickDoodles", std::move(params));
+  auto call = model_call(database, ai, std::string(kGeneratorRoute), std::string(kDoodlesPurpose), "pickDoodles",
+                         std::move(params));
   auto reply = co_await std::move(call);
-  if (!reply) {
-    const AiError error = std::move(reply).error();
-    record_calls(database, kGeneratorRoute, kDoodlesPurpose, error.calls);
-    co_return unexpected(error);
-  }
+  if (!reply) co_return unexpected(std::move(reply).error());
 
   const Json& result = *reply;
   auto outcome = locked(database, [&](db::Connection& connection) -> Expected<std::vector<std::string>, AiError> {

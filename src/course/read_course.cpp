@@ -26,8 +26,9 @@ struct Run {
   void emit(std::string label, std::uint64_t done) const {
     if (progress) progress(ReadProgress{course_id, std::move(label), done, total});
   }
-  void record(const std::vector<CallRecord>& calls) {
-    record_calls(database, kReaderRoute, kIngestPurpose, calls);
+  asio::awaitable<Expected<Json, AiError>> call(std::string method, Json params) {
+    return model_call(database, ai, std::string(kReaderRoute), std::string(kIngestPurpose), std::move(method),
+                      std::move(params));
   }
 };
 
@@ -71,12 +72,9 @@ asio::awaitable<Expected<Unit, AiError>> read_syllabus(Run& run) {
               {"courseName", run.texts.course.name},
               {"today", today_string()},
               {"text", syllabus.text.text}};
-  auto call = ai_call(run.ai, "readSyllabus", std::move(params));
+  auto call = run.call("readSyllabus", std::move(params));
   auto reply = co_await std::move(call);
-  if (!reply) {
-    run.record(reply.error().calls);
-    co_return unexpected(std::move(reply).error());
-  }
+  if (!reply) co_return unexpected(std::move(reply).error());
   const Json& result = *reply;
   for (std::string& note : reply_notes(result)) run.report.notes.push_back(std::move(note));
   auto outcome = locked(run.database, [&](db::Connection& connection) -> Expected<Unit, AiError> {
@@ -126,11 +124,10 @@ asio::awaitable<Expected<Unit, AiError>> read_assignment(Run& run, const Assignm
   Json params{{"reader", run.reader},       {"folder", entry.assignment.folder},
               {"today", today_string()},    {"files", file_texts_json(entry.files)},
               {"concepts", names.concepts}, {"assessments", names.assessments}};
-  auto call = ai_call(run.ai, "readAssignment", std::move(params));
+  auto call = run.call("readAssignment", std::move(params));
   auto reply = co_await std::move(call);
   const std::string& name = entry.assignment.name;
   if (!reply) {
-    run.record(reply.error().calls);
     run.report.problems.push_back(name + ": " + reply.error().message);
     co_return Unit{};
   }

@@ -49,12 +49,10 @@ asio::awaitable<Expected<std::optional<Json>, AiError>> run_director_step(db::Da
               {"itemId", first->slot.key},
               {"judge", std::move(judge)},
               {"photos", std::move(photo_list)}};
-  auto call = ai_call(ai, "directorStep", std::move(params));
+  auto call = course::model_call(database, ai, std::string(kDirectorRoute), std::string(kSessionPurpose),
+                                 "directorStep", std::move(params));
   auto reply = co_await std::move(call);
-  if (!reply) {
-    course::record_calls(database, kDirectorRoute, kSessionPurpose, reply.error().calls);
-    co_return unexpected(std::move(reply).error());
-  }
+  if (!reply) co_return unexpected(std::move(reply).error());
 
   const Json& result = *reply;
   const auto apply = [&](db::Connection& connection) -> Expected<std::optional<Json>, AiError> {

@@ -79,13 +79,12 @@ asio::awaitable<Expected<Json, AiError>> reflect_and_close_session(db::Database&
     auto access = route_access(ai, kReflectionRoute);
     if (!access) co_return unexpected(std::move(access).error());
     Json params{{"input", gathered->input}, {"reflection", std::move(access).value()}};
-    auto call = ai_call(ai, "reflect", std::move(params));
+    auto call = course::model_call(database, ai, std::string(kReflectionRoute), std::string(kSessionPurpose),
+                                   "reflect", std::move(params));
     auto reply = co_await std::move(call);
     if (reply) {
       course::record_calls(database, kReflectionRoute, kSessionPurpose, course::reply_calls(*reply));
       reflection = course::reply_member(*reply, "data");
-    } else {
-      course::record_calls(database, kReflectionRoute, kSessionPurpose, reply.error().calls);
     }
   }
 

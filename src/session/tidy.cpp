@@ -25,12 +25,10 @@ asio::awaitable<Expected<Unit, AiError>> reflect_on_milestone(db::Database& data
   if (!access) co_return unexpected(std::move(access).error());
   Json params{{"input", {{"done", done}, {"next", next ? Json(*next) : Json(nullptr)}, {"notebook", *notebook}}},
               {"reflection", std::move(access).value()}};
-  auto call = ai_call(ai, "tidyNotebook", std::move(params));
+  auto call = course::model_call(database, ai, std::string(kReflectionRoute), std::string(kMilestonePurpose),
+                                 "tidyNotebook", std::move(params));
   auto reply = co_await std::move(call);
-  if (!reply) {
-    course::record_calls(database, kReflectionRoute, kMilestonePurpose, reply.error().calls);
-    co_return Unit{};
-  }
+  if (!reply) co_return Unit{};
   const auto store = [&](db::Connection& connection) -> Expected<Unit, AiError> {
     db::record_model_calls(connection, kReflectionRoute, kMilestonePurpose, course::reply_calls(*reply));
     const Json& rewritten = course::reply_member(course::reply_member(*reply, "data"), "notebook");

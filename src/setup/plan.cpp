@@ -2,7 +2,7 @@
 
 #include "course/course.hpp"
 #include "course/locked.hpp"
-#include "setup/director_call.hpp"
+#include "setup/routes.hpp"
 #include "setup/setup.hpp"
 
 namespace ardel::setup {
@@ -61,7 +61,8 @@ asio::awaitable<Expected<SetupState, AiError>> plan_assignment(db::Database& dat
   }
 
   Json params{{"planner", std::move(planner).value()}, {"judge", std::move(judge)}, {"input", std::move(*input)}};
-  auto call = director_call(database, ai, "planAssignment", std::move(params));
+  auto call = course::model_call(database, ai, std::string(kDirectorRoute), std::string(kSetupPurpose),
+                                 "planAssignment", std::move(params));
   auto reply = co_await std::move(call);
   if (!reply) co_return unexpected(std::move(reply).error());
 

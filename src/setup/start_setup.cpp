@@ -1,7 +1,7 @@
 #include <variant>
 
 #include "course/locked.hpp"
-#include "setup/director_call.hpp"
+#include "setup/routes.hpp"
 #include "setup/setup.hpp"
 
 namespace ardel::setup {
@@ -25,7 +25,8 @@ asio::awaitable<Expected<SetupState, AiError>> start_assignment_setup(db::Databa
   auto planner = route_access(ai, kDirectorRoute);
   if (!planner) co_return unexpected(std::move(planner).error());
   Json params{{"planner", std::move(planner).value()}, {"input", std::move(std::get<Json>(*prepared))}};
-  auto call = director_call(database, ai, "setupQuestions", std::move(params));
+  auto call = course::model_call(database, ai, std::string(kDirectorRoute), std::string(kSetupPurpose),
+                                 "setupQuestions", std::move(params));
   auto reply = co_await std::move(call);
   if (!reply) co_return unexpected(std::move(reply).error());
 

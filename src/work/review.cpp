@@ -150,16 +150,10 @@ asio::awaitable<Expected<WorkReviewOutcome, AiError>> run_work_review(db::Databa
   Json params{{"reviewer", std::move(reviewer).value()},
               {"judge", std::move(judge)},
               {"input", std::move(prepared->input)}};
-  auto call = ai_call(ai, "reviewWork", std::move(params));
+  auto call = course::model_call(database, ai, std::string(kGeneratorRoute), std::string(kReviewPurpose),
+                                 "reviewWork", std::move(params));
   auto reply = co_await std::move(call);
-  if (!reply) {
-    const AiError error = std::move(reply).error();
-    if (!error.calls.empty()) {
-      auto guard = database.lock();
-      db::record_model_calls(*guard, kGeneratorRoute, kReviewPurpose, error.calls);
-    }
-    co_return unexpected(error);
-  }
+  if (!reply) co_return unexpected(std::move(reply).error());
 
   const Json& result = *reply;
   co_return course::locked(database, [&](db::Connection& connection) -> Expected<WorkReviewOutcome, AiError> {
