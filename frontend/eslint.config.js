@@ -1,5 +1,6 @@
 // Lint rules of the front end: typescript-eslint's strict rules with type information,
 // the hooks rules and the accessibility checks. Prettier owns the layout (.prettierrc.json).
+import path from "node:path";
 import js from "@eslint/js";
 import jsxA11y from "eslint-plugin-jsx-a11y";
 import reactHooks from "eslint-plugin-react-hooks";
@@ -10,7 +11,7 @@ import tseslint from "typescript-eslint";
 // reused without a page. Only the renderers (board/render/) may reach for either.
 const boardPlainCode = {
   files: ["board/**/*.{ts,tsx}"],
-  ignores: ["board/render/**"],
+  ignores: ["board/render/**", "**/*.test.ts"],
   rules: {
     "no-restricted-imports": [
       "error",
@@ -28,6 +29,60 @@ const boardPlainCode = {
       },
     ],
   },
+};
+
+// The folders stand on each other in one order, each importing only folders below it:
+// api, ui, state, board, viewers, screens, app, e2e. Under screens/, a screen imports
+// screens/shared/ but never another screen's folder, and shared pieces import no screen.
+// Tests may reach anywhere.
+const floors = ["api", "ui", "state", "board", "viewers", "screens", "app", "e2e"];
+const layering = {
+  meta: {
+    type: "problem",
+    schema: [],
+    messages: {
+      up: "{{from}}/ stands below {{to}}/ and may not import it.",
+      screen: "{{from}} may not import {{to}}: screens share pieces through screens/shared/.",
+    },
+  },
+  create(context) {
+    const root = import.meta.dirname;
+    const from = path.relative(root, context.filename).split(path.sep);
+    const fromFloor = floors.indexOf(from[0]);
+    if (fromFloor < 0) return {};
+    const check = (source) => {
+      if (!source || typeof source.value !== "string" || !source.value.startsWith(".")) return;
+      const to = path.relative(root, path.resolve(path.dirname(context.filename), source.value)).split(path.sep);
+      const toFloor = floors.indexOf(to[0]);
+      if (toFloor > fromFloor) {
+        context.report({ node: source, messageId: "up", data: { from: from[0], to: to[0] } });
+      } else if (
+        from[0] === "screens" &&
+        to[0] === "screens" &&
+        to.length >= 2 &&
+        to[1] !== from[1] &&
+        to[1] !== "shared"
+      ) {
+        context.report({
+          node: source,
+          messageId: "screen",
+          data: { from: `screens/${from[1]}`, to: `screens/${to[1]}` },
+        });
+      }
+    };
+    return {
+      ImportDeclaration: (node) => check(node.source),
+      ExportNamedDeclaration: (node) => check(node.source),
+      ExportAllDeclaration: (node) => check(node.source),
+      ImportExpression: (node) => check(node.source),
+    };
+  },
+};
+const folderOrder = {
+  files: ["**/*.{ts,tsx}"],
+  ignores: ["**/*.test.{ts,tsx}", "**/*.bench.ts", "test/**"],
+  plugins: { layers: { rules: { order: layering } } },
+  rules: { "layers/order": "error" },
 };
 
 export default tseslint.config(
@@ -69,4 +124,5 @@ export default tseslint.config(
   { files: ["**/*.tsx"], ...jsxA11y.flatConfigs.strict },
   { files: ["**/*.js"], ...tseslint.configs.disableTypeChecked },
   boardPlainCode,
+  folderOrder,
 );

@@ -1,5 +1,4 @@
 // Study sessions and flashcards.
-import { itemKeyOf } from "../board/contract/events";
 import { invoke } from "./shell";
 import type { Card, Photo, SessionSummary, SessionView } from "./types";
 
@@ -41,4 +40,8 @@ export const sessionApi = {
   review: (cardId: string, rating: Rating) => invoke("review_card", { cardId, rating }),
 };
 
-export { itemKeyOf };
+/** The board item a block id belongs to: the id cut before its last hyphen (s12-3-q1 → s12-3); null without one. */
+export function itemKeyOf(blockId: string): string | null {
+  const cut = blockId.lastIndexOf("-");
+  return cut < 0 ? null : blockId.slice(0, cut);
+}

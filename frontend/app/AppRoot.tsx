@@ -1,5 +1,5 @@
 import { useApp } from "../state";
-import { Button, ErrorBoundary, Icon, Toast } from "./components";
+import { Button, ErrorBoundary, Icon, Toast } from "../ui";
 import { WindowFrame } from "./frame";
 import { ScreenRouter } from "./ScreenRouter";
 import { standInScreens, type ScreenSet } from "./screens";

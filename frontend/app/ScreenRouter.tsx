@@ -1,5 +1,5 @@
 import { useApp, type Route } from "../state";
-import { ErrorBoundary } from "./components";
+import { ErrorBoundary } from "../ui";
 import type { ScreenSet } from "./screens";
 
 /** A key that changes whenever the screen must be created afresh. */

@@ -4,7 +4,7 @@ import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
 import { UpdatesLayer } from "../screens/Updates";
-import { Block, Button, Dialog, EmptyState, Strip } from "./components";
+import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
   signIn: ComponentType;

@@ -1,8 +1,8 @@
-import { useEffect, useState } from "react";
-import { coursesApi, errorText, type CourseFile, type WorkNote } from "../api";
+import type { WorkNote } from "../api";
 import { sampleBlocks } from "../board/contract/sample_blocks";
 import { BoardColumn } from "../board/render";
-import { FileViewer } from "../app/viewers";
+import { FileViewer } from "../viewers";
+import { useCourseFile } from "./course_file";
 import { BoardSplit, BoardTimings, DocxTimings } from "./timings";
 
 /** `?view=board`, `?view=file&name=…&notes=[…]`, `?view=bench-board`, `?view=bench-board-split` or `?view=bench-docx&name=…`. */
@@ -22,21 +22,6 @@ export function E2ePage({ query }: { query: URLSearchParams }) {
       {view === "bench-docx" && <DocxTimings name={query.get("name") ?? ""} />}
     </div>
   );
-}
-
-/** The first course file of that name, from the imported courses. */
-export function useCourseFile(name: string): CourseFile | string | null {
-  const [found, setFound] = useState<CourseFile | string | null>(null);
-  useEffect(() => {
-    (async () => {
-      for (const course of await coursesApi.listCourses()) {
-        const file = (await coursesApi.listFiles(course.id)).find((candidate) => candidate.name === name);
-        if (file) return file;
-      }
-      return `no course file ${name}`;
-    })().then(setFound, (error: unknown) => setFound(errorText(error)));
-  }, [name]);
-  return found;
 }
 
 function CourseFileView({ name, notes }: { name: string; notes: WorkNote[] }) {

@@ -10,8 +10,8 @@ import { sampleBlocks } from "../board/contract/sample_blocks";
 import { BoardColumn, splitMath } from "../board/render";
 import { drawMermaid } from "../board/render/mermaid_runtime";
 import { sanitiseMermaidSvg } from "../board/render/sanitise";
-import { FileViewer } from "../app/viewers";
-import { useCourseFile } from "./E2ePage";
+import { FileViewer } from "../viewers";
+import { useCourseFile } from "./course_file";
 import JSZip from "jszip";
 
 const WORD = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";

@@ -3,7 +3,7 @@ import { act, render, renderHook, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { ReactNode } from "react";
 import { installFakeShell } from "../api/fake_shell";
-import { BackButton } from "../app/components";
+import { BackButton } from "../ui";
 import { AppProvider, useApp, useAppValue } from "./app";
 import { AppStore } from "./app_store";
 

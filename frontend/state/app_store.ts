@@ -17,7 +17,7 @@ import {
   type ReadProgress,
   type Unlisten,
 } from "../api";
-import { plural } from "../app/format";
+import { plural } from "../ui";
 import { getPrefs, setPrefs } from "./prefs";
 import { pathsOf, isPicturePath } from "./photos";
 import { goBack, navigate, type Route } from "./routes";

@@ -1,7 +1,7 @@
 import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { defaultDoodles } from "../../api";
 import { useAppValue, usePrefs } from "../../state";
-import { doodleDrawing } from "../art/doodles";
+import { doodleDrawing } from "../../ui";
 import { boardGeometry, DEFAULT_SIZE } from "./background_geometry";
 import { useChosenSeed, useCourseDoodles } from "./doodle_choice";
 

@@ -1,9 +1,7 @@
 import type { ReactNode } from "react";
 import { errorText, type Course } from "../../api";
 import { useApp, type Route } from "../../state";
-import type { IconName } from "../art/icons";
-import { Icon } from "../components/Icon";
-import { courseBadge } from "../format";
+import { courseBadge, Icon, type IconName } from "../../ui";
 
 const tools: Array<{ name: "cards" | "library" | "settings"; label: string; icon: IconName }> = [
   { name: "cards", label: "Flashcards", icon: "cards" },

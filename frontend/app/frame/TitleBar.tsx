@@ -1,5 +1,5 @@
 import { appWindow, DRAG_REGION } from "../../api";
-import { Icon } from "../components/Icon";
+import { Icon } from "../../ui";
 
 const drag = { [DRAG_REGION]: "" };
 

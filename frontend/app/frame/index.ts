@@ -1,4 +1,4 @@
-export { WindowFrame, DoodleThumbs } from "./WindowFrame";
+export { WindowFrame } from "./WindowFrame";
 export { TitleBar } from "./TitleBar";
 export { Rail } from "./Rail";
 export { BoardBackground } from "./BoardBackground";

@@ -1,14 +1,6 @@
 import { describe, expect, it } from "vitest";
-import {
-  answerEvent,
-  blockSchema,
-  flipEvent,
-  hintEvent,
-  itemKeyOf,
-  lessonDocumentSchema,
-  openSourceEvent,
-  rateEvent,
-} from ".";
+import { answerEvent, blockSchema, flipEvent, hintEvent, lessonDocumentSchema, openSourceEvent, rateEvent } from ".";
+import { itemKeyOf } from "../../api";
 import { sampleBlocks } from "./sample_blocks";
 
 type Sample = keyof typeof sampleBlocks;

@@ -40,9 +40,3 @@ export const flipEvent = (blockId: string): FlipEvent => ({ type: "flip", blockI
 export const rateEvent = (blockId: string, rating: Rating): RateEvent => ({ type: "rate", blockId, rating });
 export const hintEvent = (blockId: string, step: number): HintEvent => ({ type: "hint", blockId, step });
 export const openSourceEvent = (blockId: string): OpenSourceEvent => ({ type: "open-source", blockId });
-
-/** The board item a block id belongs to: the id cut before its last hyphen (s12-3-q1 → s12-3); null without one. */
-export function itemKeyOf(blockId: string): string | null {
-  const cut = blockId.lastIndexOf("-");
-  return cut < 0 ? null : blockId.slice(0, cut);
-}

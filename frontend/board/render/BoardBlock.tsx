@@ -1,5 +1,5 @@
 import { Component, memo, useCallback, useMemo, useRef, type ReactNode } from "react";
-import { Block as Frame } from "../../app/components";
+import { Block as Frame } from "../../ui";
 import { blockSchema, type Block, type BlockEvent } from "../contract";
 import { DiagramBody, ExerciseBody, ExplanationBody, MathBody, NoteBody, SourceBody } from "./bodies";
 import { FlashcardBody } from "./FlashcardBody";

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { flipEvent, rateEvent, type BlockEvent, type FlashcardBlock, type Rating } from "../contract";
-import { Button, Icon } from "../../app/components";
+import { Button, Icon } from "../../ui";
 import { RichText } from "./RichText";
 
 const buttons: [Rating, string][] = [

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { hintEvent, type BlockEvent, type HintBlock } from "../contract";
-import { Button } from "../../app/components";
+import { Button } from "../../ui";
 import { RichText } from "./RichText";
 
 export function HintBody({ block, emit }: { block: HintBlock; emit: (event: BlockEvent) => void }) {

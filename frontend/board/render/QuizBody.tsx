@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { answerEvent, type BlockEvent, type QuizBlock } from "../contract";
-import { Button, Icon } from "../../app/components";
+import { Button, Icon } from "../../ui";
 import { InlineText, RichText } from "./RichText";
 
 type Outcome = "right" | "revealed" | undefined;

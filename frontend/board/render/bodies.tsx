@@ -11,8 +11,7 @@ import {
   type SourceKind,
 } from "../contract";
 import { openUrl } from "../../api";
-import { Button, Icon } from "../../app/components";
-import type { IconName } from "../../app/art/icons";
+import { Button, Icon, type IconName } from "../../ui";
 import { DiagramFigure } from "./DiagramFigure";
 import { photoActionContext } from "./photo_action";
 import { InlineText, RichText } from "./RichText";

@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { Button, Icon } from "../../app/components";
+import { Button, Icon } from "../../ui";
 import { dismissUpdate, startUpdateChecks } from "./update_state";
 import { useRestartToUpdate } from "./useRestartToUpdate";
 import { useUpdate } from "./useUpdate";

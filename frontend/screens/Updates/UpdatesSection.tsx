@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { appVersion, inShell } from "../../api";
-import { Block, Button } from "../../app/components";
+import { Block, Button } from "../../ui";
 import { checkForUpdate, type UpdateState } from "./update_state";
 import { useRestartToUpdate } from "./useRestartToUpdate";
 import { useUpdate } from "./useUpdate";

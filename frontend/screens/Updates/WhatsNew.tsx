@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Button, Dialog } from "../../app/components";
+import { Button, Dialog } from "../../ui";
 
 const ITEM = /^[-*•]\s+(.*)$/;
 

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import type { Update } from "../../api";
-import { Button } from "../../app/components";
+import { Button } from "../../ui";
 import { useInstaller } from "./useInstaller";
 import { WhatsNewDialog } from "./WhatsNew";
 

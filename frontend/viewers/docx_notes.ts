@@ -1,5 +1,5 @@
 // Review notes placed after the paragraphs of a converted document whose text they quote.
-import type { WorkNote } from "../../api";
+import type { WorkNote } from "../api";
 
 const NOTE_CLASS = "docx-ardel-note";
 const CANDIDATES = "p, li, h1, h2, h3, h4, h5, h6, tr";

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { installFakeShell, type FakeShell } from "../../api/fake_shell";
-import type { TextLines, WorkNote } from "../../api";
+import { installFakeShell, type FakeShell } from "../api/fake_shell";
+import type { TextLines, WorkNote } from "../api";
 import { FileViewer, findNoteAnchor, MAX_SHOWN_LINES, sanitiseDocxHtml, type ViewedFile } from ".";
 import { makeDocx } from "./docx_fixture";
 

@@ -1,8 +1,7 @@
 // The read-only view of one course file or work file, picked by its kind and extension.
 import { useEffect, useRef, useState } from "react";
-import { coursesApi, errorText, showInFolder, type CourseFile, type TextLines, type WorkNote } from "../../api";
-import { Button, EmptyState, Icon, Pill } from "../components";
-import { fileSize, timeAgo } from "../format";
+import { coursesApi, errorText, showInFolder, type CourseFile, type TextLines, type WorkNote } from "../api";
+import { Button, EmptyState, fileSize, Icon, Pill, timeAgo } from "../ui";
 import { DocxView } from "./DocxView";
 import { Skeleton } from "./Skeleton";
 import { TextView } from "./TextView";

@@ -1,7 +1,7 @@
 // A text file as numbered lines, each review note drawn under the line it is about.
 import { useEffect, useRef } from "react";
-import type { TextLines, WorkNote } from "../../api";
-import { Icon } from "../components";
+import type { TextLines, WorkNote } from "../api";
+import { Icon } from "../ui";
 
 /** At most this many lines of a text are drawn. */
 export const MAX_SHOWN_LINES = 5000;

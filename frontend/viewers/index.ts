@@ -7,4 +7,4 @@ export type { DocxViewProps } from "./DocxView";
 export { MAX_SHOWN_LINES, planNotes } from "./TextView";
 export { findNoteAnchor, placeNotes, squash } from "./docx_notes";
 export { convertDocx, sanitiseDocxHtml } from "./docx_html";
-export { openUrl, showInFolder } from "../../api";
+export { openUrl, showInFolder } from "../api";

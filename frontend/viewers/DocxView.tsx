@@ -1,6 +1,6 @@
 // A Word document converted in the page, with the review notes after the paragraphs they quote.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { coursesApi, errorText, type WorkNote } from "../../api";
+import { coursesApi, errorText, type WorkNote } from "../api";
 import { convertDocx, type DocxResult } from "./docx_html";
 import { placeNotes } from "./docx_notes";
 import { NoteLine } from "./TextView";
