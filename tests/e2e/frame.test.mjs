@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { assertAccessible } from "./axe.mjs";
 import { By, bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
 import { dragSource, geometry, glide, pause, until, windowsNamed, xdotool } from "./desktop.mjs";
 
@@ -67,6 +68,7 @@ const loadedFonts = () =>
 
 test("with no keyring, signing in keeps the account for this run only, says so once, and writes no token to disk", async () => {
   await until(async () => (await texts(".app.bare h1"))[0] === "Sign in", "the sign-in screen");
+  await assertAccessible(driver, "the frame, signed out");
   const verify = () => bridgeCall(driver, "account_verify", { email: "sam@example.org", code: "123456" });
   assert.deepEqual(await verify(), {
     result: { email: "sam@example.org", notice: "No keyring was found, so Ardel will ask you to sign in again next time." },
@@ -135,16 +137,18 @@ test("a course folder dragged onto the window is offered for import, imported, a
   }, "the course in the rail");
   const [name] = rail.splice(1, 1);
   courseName = name;
-  assert.match(name, /^CS 161/);
+  assert.match(name, /^C161, CS 161/);
+  const shown = name.slice("C161, ".length);
   assert.deepEqual(rail, ["All assignments", "Add a course", "Flashcards", "Library", "Settings"]);
   const course = await driver.findElement(By.css("nav.rail .rail-item.course"));
   assert.equal(await course.getText(), "C161");
   assert.match(await course.getAttribute("class"), /\bactive\b/);
   assert.equal((await texts(".drop-overlay")).length, 0);
   const toast = await until(async () => (await texts(".toast"))[0], "the toast");
-  assert.equal(toast, `Added ${name} · 2 files`);
+  assert.equal(toast, `Added ${shown} · 2 files`);
   await pause(400);
   screenshot("frame.png");
+  await assertAccessible(driver, "the frame with a course in the rail");
 });
 
 test("every control of the frame is reached with Tab and shows a visible focus", async () => {

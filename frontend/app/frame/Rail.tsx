@@ -70,7 +70,7 @@ export function Rail() {
       {courses.map((course) => (
         <RailItem
           key={course.id}
-          label={course.name}
+          label={`${courseBadge(course.name)}, ${course.name}`}
           title={courseTitle(course)}
           className={course.syllabusFileId === null ? "course waiting" : "course"}
           active={courseId === course.id}

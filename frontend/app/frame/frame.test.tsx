@@ -108,11 +108,11 @@ describe("the window", () => {
 });
 
 describe("the rail", () => {
-  // The rail's buttons, in order: all assignments, each course, adding a course, the tools.
+  // The rail's buttons, in order: all assignments, each course (named by its badge, then its name), adding a course, the tools.
   const railLabels = [
     "All assignments",
-    "Biology",
-    "CS 161 Operating Systems",
+    "BIO, Biology",
+    "C161, CS 161 Operating Systems",
     "Add a course",
     "Flashcards",
     "Library",
@@ -134,9 +134,9 @@ describe("the rail", () => {
     const store = show();
     await screen.findByRole("navigation");
     const route = () => store.getSnapshot().route as Route;
-    await userEvent.click(within(rail()).getByRole("button", { name: "Biology" }));
+    await userEvent.click(within(rail()).getByRole("button", { name: "BIO, Biology" }));
     expect(route()).toEqual({ name: "home", courseId: 1 });
-    expect(within(rail()).getByRole("button", { name: "Biology" })).toHaveClass("active");
+    expect(within(rail()).getByRole("button", { name: "BIO, Biology" })).toHaveClass("active");
     await userEvent.click(within(rail()).getByRole("button", { name: "Library" }));
     expect(route()).toEqual({ name: "library" });
     expect(screen.getByRole("heading", { name: "Library" })).toBeInTheDocument();
@@ -157,7 +157,7 @@ describe("the rail", () => {
     expect(add).toHaveClass("is-busy");
     shell.script("list_courses", { result: [bio, cs, course(3, "Chem 201")] });
     await act(async () => finish({ course: course(3, "Chem 201"), truncated: false }));
-    expect(within(rail()).getByRole("button", { name: "Chem 201" })).toHaveClass("active");
+    expect(within(rail()).getByRole("button", { name: "C201, Chem 201" })).toHaveClass("active");
     expect(screen.getByRole("status")).toHaveTextContent("Added Chem 201 · 3 files");
   });
 
