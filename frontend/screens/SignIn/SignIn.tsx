@@ -61,7 +61,7 @@ export function SignIn() {
               Check your email
             </h1>
             <p className="body">
-              I sent a code to <b>{email}</b>. It works for 10 minutes.
+              I sent a code to <b>{email.trim()}</b>. It works for 10 minutes.
             </p>
             <label className="field">
               <input
