@@ -1,6 +1,6 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
-import { katexFontsWoff2Only } from "./font_sources";
+import { fontsWoff2Only } from "./font_sources";
 import { licenceData } from "./licence_data";
 import { prerenderFirstScreen } from "./prerender";
 
@@ -13,10 +13,10 @@ const e2ePages = process.env.ARDEL_E2E_PAGES === "1";
 export default defineConfig({
   plugins: [
     react(),
-    katexFontsWoff2Only(),
     licenceData(process.env.ARDEL_SYSTEM_LICENCES),
     prerenderFirstScreen("/app/FirstScreen.tsx", "FirstScreen"),
   ],
+  css: { postcss: { plugins: [fontsWoff2Only()] } },
   clearScreen: false,
   server: { port: 1420, strictPort: true, host: "127.0.0.1" },
   build: {
