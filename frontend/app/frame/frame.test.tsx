@@ -77,7 +77,7 @@ describe("the window", () => {
         </AppProvider>,
       ),
     );
-    await waitFor(() => expect(container.querySelector("h1")).toHaveTextContent("Sign in"));
+    await waitFor(() => expect(container.querySelector("h1")).toHaveTextContent("Welcome to Ardel"));
     expect(errors).not.toHaveBeenCalled();
     expect(container.querySelector(".titlebar")).toBe(titleBar);
     errors.mockRestore();
