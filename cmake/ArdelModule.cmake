@@ -1,4 +1,5 @@
 # Shared compile settings for every target of the project.
+include(${CMAKE_CURRENT_LIST_DIR}/ArdelLicences.cmake)  # each module notes what it links
 
 function(ardel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
