@@ -1,5 +1,5 @@
-import { openDialog } from "../../api";
-import { pathsOf, setPrefs, usePrefs } from "../../state";
+import { errorText, openDialog } from "../../api";
+import { pathsOf, setPrefs, useApp, usePrefs } from "../../state";
 import { Block, Button } from "../../ui";
 import { useClassBase } from "../shared/ClassBase";
 import { ChoiceRow } from "./ChoiceRow";
@@ -7,6 +7,7 @@ import { ChoiceRow } from "./ChoiceRow";
 export function FilesSection() {
   const { folders, folderBase } = usePrefs();
   const base = useClassBase(folderBase);
+  const { toast } = useApp();
 
   const changeWhere = async () => {
     const [chosen] = pathsOf(
@@ -33,7 +34,11 @@ export function FilesSection() {
       </div>
       {folders === "ardel" && (
         <div className="row-actions">
-          <Button variant="quiet" icon="folder" onClick={() => void changeWhere().catch(() => {})}>
+          <Button
+            variant="quiet"
+            icon="folder"
+            onClick={() => void changeWhere().catch((failure: unknown) => toast(errorText(failure)))}
+          >
             Change where
           </Button>
           {folderBase !== null && (

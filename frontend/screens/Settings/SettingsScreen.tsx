@@ -30,7 +30,7 @@ function useVersion(): string {
 
 /** Settings: one scrolling page of sections, a navigation column and a search box. */
 export function SettingsScreen({ tab, updates }: SettingsScreenProps) {
-  const { account } = useAccount();
+  const account = useAccount();
   const version = useVersion();
   const [query, setQuery] = useState("");
   const search = useRef<HTMLInputElement>(null);

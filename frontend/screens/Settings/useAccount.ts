@@ -1,10 +1,9 @@
-import { useCallback, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { accountApi, type Account } from "../../api";
 
-/** The account as the account service reports it now: undefined until it answers (or when it cannot). */
-export function useAccount(): { account: Account | null | undefined; reload: () => void } {
+/** The account as the account service reports it when the screen opens: undefined until it answers (or when it cannot). */
+export function useAccount(): Account | null | undefined {
   const [account, setAccount] = useState<Account | null | undefined>(undefined);
-  const [asked, setAsked] = useState(0);
   useEffect(() => {
     let current = true;
     accountApi.account().then(
@@ -14,7 +13,6 @@ export function useAccount(): { account: Account | null | undefined; reload: () 
     return () => {
       current = false;
     };
-  }, [asked]);
-  const reload = useCallback(() => setAsked((count) => count + 1), []);
-  return { account, reload };
+  }, []);
+  return account;
 }
