@@ -34,11 +34,11 @@ class AccountMethodsTest : public ::testing::Test {
 };
 
 TEST_F(AccountMethodsTest, EachMethodFollowsTheServiceContract) {
-  answer("POST /v1/auth/start", MockResponse{204, "", {}, {}});
+  answer("POST /v1/auth/start", MockResponse::plain(204));
   answer("POST /v1/auth/verify", MockResponse::json({{"token", "tok-2"}, {"expires", 3600}}));
   answer("GET /v1/account", MockResponse::json({{"email", "sam@example.org"}, {"plan", "student"}}));
-  answer("POST /v1/auth/sign-out", MockResponse{204, "", {}, {}});
-  answer("POST /v1/feedback", MockResponse{204, "", {}, {}});
+  answer("POST /v1/auth/sign-out", MockResponse::plain(204));
+  answer("POST /v1/feedback", MockResponse::plain(204));
   answer("POST /v1/transcribe", MockResponse::json({{"text", "integrate by parts"}}));
 
   struct Case {
@@ -120,8 +120,8 @@ TEST_F(AccountMethodsTest, RefusalsAndFailuresKeepTheirMeaning) {
        MockResponse::json({{"error", {{"message", "That is not an e-mail address."}}}}, 422), "bad_request",
        "That is not an e-mail address."},
       {"authStart", with(context(nullptr), {{"email", "a@b.c"}}), "POST /v1/auth/start",
-       MockResponse{429, "", {}, {}}, "rate_limit", "Too many tries"},
-      {"account", context(), "GET /v1/account", MockResponse{503, "", {}, {}}, "server", "(HTTP 503)"},
+       MockResponse::plain(429), "rate_limit", "Too many tries"},
+      {"account", context(), "GET /v1/account", MockResponse::plain(503), "server", "(HTTP 503)"},
       {"account", context(), "GET /v1/account", MockResponse::json({{"name", "no email"}}), "server",
        "missing field `email`"},
   };
