@@ -27,7 +27,10 @@ struct Exchange {
   HttpResponse response;
   const std::atomic<bool>* abort = nullptr;
   std::chrono::milliseconds silence_limit{0};
-  Clock::time_point last_byte = Clock::now();
+  // The last time a byte went out or came in, and how many had by then.
+  Clock::time_point last_activity = Clock::now();
+  curl_off_t sent = 0;
+  curl_off_t received = 0;
   bool too_large = false;
   bool went_silent = false;
 };
@@ -35,7 +38,7 @@ struct Exchange {
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   const std::size_t bytes = size * count;
-  exchange->last_byte = Clock::now();
+  exchange->last_activity = Clock::now();
   if (exchange->response.body.size() + bytes > kMaxAnswerBytes) {
     exchange->too_large = true;
     return 0;
@@ -48,7 +51,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   const std::size_t bytes = size * count;
-  exchange->last_byte = Clock::now();
+  exchange->last_activity = Clock::now();
   std::string line(data, bytes);
   std::string lower = line;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -63,11 +66,17 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 // libcurl calls this at least once a second, so a silence is noticed within a second of
-// its limit.
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// its limit. A request still being sent is not silent.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto* exchange = static_cast<Exchange*>(user);
   if (exchange->abort->load()) return 1;
-  if (exchange->silence_limit.count() > 0 && Clock::now() - exchange->last_byte > exchange->silence_limit) {
+  const auto now = Clock::now();
+  if (sent != exchange->sent || received != exchange->received) {
+    exchange->sent = sent;
+    exchange->received = received;
+    exchange->last_activity = now;
+  }
+  if (exchange->silence_limit.count() > 0 && now - exchange->last_activity > exchange->silence_limit) {
     exchange->went_silent = true;
     return 1;
   }
@@ -147,7 +156,7 @@ Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, cons
   } else {
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   }
-  exchange.last_byte = Clock::now();
+  exchange.last_activity = Clock::now();
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) {
     if (exchange.too_large) return unexpected(HttpError{HttpFailure::TooLarge, "the answer is too large"});

@@ -42,7 +42,8 @@ AiError http_failure_error(const HttpError& error, std::string_view party) {
     case HttpFailure::Aborted:
       return new_ai_error("server", "The AI component is stopping.");
     case HttpFailure::TooLarge:
-      return new_ai_error_owned("server", "The answer from " + std::string(party) + " was too large for Ardel to read.");
+      return new_ai_error_owned("server",
+                                "The answer from " + std::string(party) + " was too large for Ardel to read.");
     case HttpFailure::Other:
       break;
   }
@@ -108,10 +109,9 @@ Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAcc
       case ProviderAnswer::Kind::Failed:
         break;
     }
-    std::string message = exchange->status == 200
-                              ? std::string("The model provider answered with an error")
-                              : "The model provider answered with an error (HTTP " +
-                                    std::to_string(exchange->status) + ")";
+    std::string message = exchange->status == 200 ? std::string("The model provider answered with an error")
+                                                  : "The model provider answered with an error (HTTP " +
+                                                        std::to_string(exchange->status) + ")";
     message += answer.detail.empty() ? "." : ": " + answer.detail;
     return unexpected(new_ai_error_owned("server", std::move(message)));
   }

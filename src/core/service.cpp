@@ -77,7 +77,8 @@ Expected<Json, AiError> call_service(RequestContext& context, const Json& params
   if (status >= 200 && status < 300) {
     if (answer->body.empty()) return Json();
     auto parsed = read_json_text(answer->body);
-    if (!parsed) return unexpected(new_ai_error("server", "The Ardel service sent an answer Ardel couldn't read."));
+    if (!parsed)
+      return unexpected(new_ai_error("server", "The Ardel service sent an answer Ardel couldn't read."));
     return std::move(*parsed);
   }
   const std::string detail = service_message(answer->body);

@@ -73,6 +73,8 @@ class CoreTest : public ::testing::Test {
 };
 
 //! The answer tool called with `input`, streamed as the messages API streams.
-inline MockResponse answer_with(Json input) { return MockResponse::events(message_events(tool_answer(std::move(input)))); }
+inline MockResponse answer_with(Json input) {
+  return MockResponse::events(message_events(tool_answer(std::move(input))));
+}
 
 }  // namespace ardel::testing

@@ -402,9 +402,14 @@ TEST_F(ModelMethodsTest, WhatTheCheckTakesOnlyFromTheRequestTheSchemaListsSoAnAn
   std::map<std::string, std::function<void(Json&)>> anything = {
       {"readAssignment", [](Json& answer) { answer["data"]["matches"] = "Any assessment"; }},
       {"pickDoodles", [](Json& answer) { answer["ids"] = {"any-doodle"}; }},
-      {"reviewWork", [](Json& answer) { answer["stillOpen"] = {{{"n", 7}}}; }},
+      {"reviewWork",
+       [](Json& answer) {
+         answer["stillOpen"] = {{{"n", 7}}};
+       }},
       {"directorStep",
-       [](Json& answer) { answer["blocks"] = {{{"type", "explanation"}, {"id", "s7-3-e1"}, {"body", "A limit."}}}; }},
+       [](Json& answer) {
+         answer["blocks"] = {{{"type", "explanation"}, {"id", "s7-3-e1"}, {"body", "A limit."}}};
+       }},
   };
   for (const MethodCase& method : method_cases()) {
     SCOPED_TRACE(method.method);
@@ -451,7 +456,8 @@ TEST_F(ModelMethodsTest, WhatTheCheckTakesOnlyFromTheRequestTheSchemaListsSoAnAn
   }
 
   const auto cases = method_cases();
-  const auto director = std::find_if(cases.begin(), cases.end(), [](auto& c) { return c.method == "directorStep"; });
+  const auto director =
+      std::find_if(cases.begin(), cases.end(), [](auto& c) { return c.method == "directorStep"; });
   serve({answer_with(Json::object())});
   core->call("directorStep", director->params(access()));
   const std::regex block_id(provider_bodies()

@@ -52,6 +52,19 @@ TEST_F(ProviderStreamTest, AStreamThatKeepsComingGoesOnFarPastTheSilenceLimit) {
   EXPECT_EQ(call["cacheWriteTokens"], 5);
 }
 
+TEST_F(ProviderStreamTest, AStreamThatKeepsComingStillEndsAtTheRequestsDeadline) {
+  std::vector<std::string> events = tidied_events();
+  while (events.size() < 40) events.insert(events.begin() + 1, event({{"type", "ping"}}));
+  serve({MockResponse::events(events, milliseconds(200))},
+        {"ARDEL_CORE_SILENCE_MS=1500", "ARDEL_CORE_DEADLINE_MS=2000"});
+  milliseconds took{};
+  const Json reply = call_timed(tidy(access()), took);
+  ASSERT_TRUE(reply.contains("error")) << reply.dump();
+  EXPECT_EQ(reply["error"]["kind"], "network");
+  EXPECT_EQ(reply["error"]["message"], "The model took too long to answer.");
+  EXPECT_LT(took, milliseconds(7000));  // the whole stream takes 8 s
+}
+
 TEST_F(ProviderStreamTest, AStreamThatFallsSilentIsATimeOutWithinTheSilenceLimit) {
   std::vector<std::string> events = tidied_events();
   MockResponse silent = MockResponse::events({events[0], events[1], events[2]});
@@ -101,11 +114,7 @@ TEST_F(ProviderStreamTest, AnErrorInsideAStreamKeepsItsMeaning) {
     std::size_t calls;
   };
   const std::vector<Case> cases = {
-      {"overloaded, then answered",
-       {failing("overloaded_error", "Overloaded"), answer_with(kTidied)},
-       "",
-       "",
-       2},
+      {"overloaded, then answered", {failing("overloaded_error", "Overloaded"), answer_with(kTidied)}, "", "", 2},
       {"refused", {failing("authentication_error", "bad key")}, "auth", "refused your sign-in", 1},
       {"an error of its own",
        {failing("api_error", "Internal trouble")},
@@ -135,9 +144,9 @@ TEST_F(ProviderStreamTest, ThinkingAndTextComeBackWholeWithTheirSignatureInTheNe
   Json answer = tool_answer({{"notebook", "   "}});
   Json& content = answer["content"];
   content.insert(content.begin(), Json{{"type", "text"}, {"text", "Tidying the notebook now."}});
-  content.insert(content.begin(), Json{{"type", "thinking"},
-                                       {"thinking", "The notes repeat; merge them."},
-                                       {"signature", "sig-abc"}});
+  content.insert(
+      content.begin(),
+      Json{{"type", "thinking"}, {"thinking", "The notes repeat; merge them."}, {"signature", "sig-abc"}});
   serve({MockResponse::events(message_events(answer)), answer_with(kTidied)});
   const Json reply = core->call("tidyNotebook", tidy(access("claude-haiku-5-5", "medium")));
   ASSERT_TRUE(reply.contains("result")) << reply.dump();

@@ -48,7 +48,9 @@ struct MockResponse {
   //! Ends the connection after the pieces without the last chunk, as a dropped one ends.
   bool cut = false;
 
-  static MockResponse plain(int status, std::string body = {}) { return {status, std::move(body), {}, {}, {}, false}; }
+  static MockResponse plain(int status, std::string body = {}) {
+    return {status, std::move(body), {}, {}, {}, false};
+  }
   static MockResponse json(const nlohmann::json& value, int status = 200) {
     MockResponse response = plain(status, value.dump());
     response.headers.emplace_back("Content-Type", "application/json");
@@ -146,7 +148,8 @@ class MockHttpServer {
           chunk << std::hex << piece.bytes.size() << "\r\n" << piece.bytes << "\r\n";
           co_await asio::async_write(socket, asio::buffer(chunk.str()), asio::use_awaitable);
         }
-        if (!response.cut) co_await asio::async_write(socket, asio::buffer(std::string("0\r\n\r\n")), asio::use_awaitable);
+        if (!response.cut)
+          co_await asio::async_write(socket, asio::buffer(std::string("0\r\n\r\n")), asio::use_awaitable);
       }
       asio::error_code ignored;
       socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
