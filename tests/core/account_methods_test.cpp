@@ -124,6 +124,11 @@ TEST_F(AccountMethodsTest, RefusalsAndFailuresKeepTheirMeaning) {
       {"account", context(), "GET /v1/account", MockResponse::plain(503), "server", "(HTTP 503)"},
       {"account", context(), "GET /v1/account", MockResponse::json({{"name", "no email"}}), "server",
        "missing field `email`"},
+      {"account", context(), "GET /v1/account",
+       MockResponse::plain(200, "{\"email\":" + std::string(200'000, '[') + std::string(200'000, ']') + "}"),
+       "server", "sent an answer Ardel couldn't read"},
+      {"account", context(), "GET /v1/account", MockResponse::plain(200, std::string((32u << 20) + 1, ' ')),
+       "server", "The answer from the Ardel service was too large for Ardel to read."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method + " " + c.kind);
