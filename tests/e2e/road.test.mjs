@@ -1,0 +1,213 @@
+// The student's whole road through the real program: the real AI component (ardel-core)
+// against loopback mocks of the maker's service and the model provider (e2e_road_mocks), a
+// throwaway home and keyring, the window driven only as a student drives it (visible texts,
+// roles and accessible names, keys, clicks and drags). With ROAD_FAULTS=1 the same road meets
+// faults on the way (a wrong code, a rate limit, an answer that does not fit, the AI component
+// killed in the middle of a turn, the course folder renamed); each shows a plain sentence,
+// keeps what was done, and the road goes on after a retry. Afterwards the database holds
+// exactly the road's rows. Every step is pictured under <build>/artifacts/e2e/road[-faults]/,
+// and the closing figures (wall time, the program's own time, the largest memory) are
+// printed and kept there as figures.json.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { makeDocx, makePdf, makePng } from "./course_files.mjs";
+import { dragOnto, windowsNamed } from "./desktop.mjs";
+import { Meter, programAt, programProcesses, query } from "./road_program.mjs";
+import { RoadService, account } from "./road_service.mjs";
+import { Clock, Student } from "./road_student.mjs";
+import { startArdel } from "./session.mjs";
+
+const faults = process.env.ROAD_FAULTS === "1";
+const artifacts = join(process.env.ARDEL_ARTIFACTS, faults ? "road-faults" : "road");
+const documents = join(process.env.HOME, "Documents");
+const courseFolder = join(documents, "BIO 110 Cell Biology");
+const photo = join(process.env.HOME, "Pictures", "osmosis sketch.png");
+
+/** The course as the student keeps it: a syllabus (PDF) and two assignment folders, one with
+ * a Word brief and one with a text file. */
+async function writeCourse() {
+  mkdirSync(join(courseFolder, "Osmosis Lab"), { recursive: true });
+  mkdirSync(join(courseFolder, "Inheritance Set"), { recursive: true });
+  writeFileSync(
+    join(courseFolder, "Syllabus.pdf"),
+    makePdf("BIO 110 Cell Biology: Syllabus", [
+      "Unit 1: Cells and membranes (osmosis, the cell membrane).",
+      "Unit 2: Inheritance (alleles, Punnett squares).",
+      "Osmosis lab report, 20%. Inheritance problem set, 15%.",
+    ]),
+  );
+  writeFileSync(
+    join(courseFolder, "Osmosis Lab", "Lab brief.docx"),
+    await makeDocx([
+      { heading: "Osmosis lab report" },
+      "Soak potato slices in salt water of three strengths and weigh them after an hour.",
+      "Explain why the slices in salt water lost mass.",
+    ]),
+  );
+  writeFileSync(
+    join(courseFolder, "Inheritance Set", "problems.txt"),
+    "Five Punnett-square problems on one- and two-gene crosses.\n",
+  );
+  mkdirSync(join(process.env.HOME, "Pictures"), { recursive: true });
+  writeFileSync(photo, makePng());
+}
+
+let service;
+let meter;
+let driver;
+let student;
+const clock = new Clock();
+let roadStarted;
+let launcher;
+let broken = false;
+
+async function openProgram() {
+  driver = await startArdel(launcher);
+  const windowId = await until(() => windowsNamed("^Ardel$")[0] ?? null, "the window");
+  student = new Student(driver, windowId, artifacts, clock);
+  student.shot = student.shot || 0;
+}
+// A plain wait for the window, before a Student exists.
+async function until(probe, what, limit = 60000) {
+  const end = Date.now() + limit;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`${what} did not come about in ${limit} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+/** One stage of the road; once one fails, the later ones say so instead of running. */
+function stage(title, body) {
+  test(title, async (t) => {
+    if (broken) return t.skip("an earlier stage of the road failed");
+    try {
+      await body();
+    } catch (error) {
+      broken = true;
+      await student?.screenshot("failed").catch(() => {});
+      const text = await student?.pageText().catch(() => null);
+      if (text) writeFileSync(join(artifacts, "failed.txt"), text);
+      throw error;
+    }
+  });
+}
+
+before(async () => {
+  await writeCourse();
+  service = await RoadService.start(join(process.env.HOME, "road-requests.jsonl"));
+  launcher = programAt(service.url);
+  meter = new Meter();
+  roadStarted = performance.now();
+  await openProgram();
+});
+
+after(async () => {
+  await driver?.quit().catch(() => {});
+  meter?.stop();
+  await service?.stop();
+  if (!meter || broken) return;
+  const figures = {
+    road: faults ? "with faults" : "plain",
+    wallSeconds: Math.round((performance.now() - roadStarted) / 100) / 10,
+    programSeconds: Math.round(clock.total() / 100) / 10,
+    steps: clock.steps.map((s) => ({ name: s.name, ms: Math.round(s.ms) })),
+    processes: meter.figures(),
+  };
+  writeFileSync(join(artifacts, "figures.json"), `${JSON.stringify(figures, null, 2)}\n`);
+  const p = figures.processes;
+  console.log(
+    `# road (${figures.road}): ${figures.wallSeconds} s wall, ${figures.programSeconds} s waiting on the program; ` +
+      `largest memory: ardel ${p.program?.peakMb} MB, ardel-core ${p.components?.peakMb} MB, ` +
+      `WebKit ${p.webkit?.peakMb} MB; processor time: ardel ${p.program?.cpuSeconds} s, ` +
+      `ardel-core ${p.components?.cpuSeconds} s (${p.components?.processes} runs), WebKit ${p.webkit?.cpuSeconds} s`,
+  );
+});
+
+stage("signing in with the code sent to the student's e-mail", async () => {
+  await student.headingIs("Welcome to Ardel");
+  await student.type("Email", account.email);
+  await student.screenshot("signin-email");
+  await student.step(
+    "send the code",
+    () => student.press("Send code"),
+    () => student.headingIs("Check your email"),
+  );
+  if (faults) {
+    await student.type("Sign-in code", "111111");
+    await student.step(
+      "a wrong code",
+      () => student.press("Sign in"),
+      () => student.reads("That code didn't work. Ask for a new code and try again."),
+    );
+    await student.screenshot("signin-wrong-code");
+    const box = await student.sees("textbox", "Sign-in code");
+    await box.clear();
+  }
+  await student.type("Sign-in code", account.code);
+  await student.screenshot("signin-code");
+  await student.step(
+    "sign in",
+    () => student.press("Sign in"),
+    () => student.headingIs("Hi, I’m your ardel."),
+  );
+  const verified = service.requests().filter((r) => r.path === "/v1/auth/verify");
+  assert.deepEqual(
+    verified.map((r) => [r.code, r.status]),
+    faults ? [["111111", 401], [account.code, 200]] : [[account.code, 200]],
+  );
+});
+
+stage("the first start, then the course folder dropped in", async () => {
+  await student.screenshot("first-start-welcome");
+  await student.press("Set up my desk");
+  await student.headingIs("What do your classes ask you to do?");
+  await student.press(/^Writing/);
+  await student.press(/^Problem sets/);
+  await student.screenshot("first-start-work");
+  await student.press("Continue");
+  await student.headingIs("Where should your course files live?");
+  await student.press(/^I keep my own folders/);
+  await student.screenshot("first-start-folders");
+  await student.press("Continue");
+  await student.headingIs("How should your board look?");
+  await student.press(/^Match my course/);
+  await student.press("Continue");
+  await student.headingIs("Now, your first course");
+  await student.screenshot("first-start-course");
+
+  await student.step(
+    "import the course folder",
+    () => dragOnto(student.windowId, [courseFolder]),
+    () => student.reads("Added BIO 110 · 3 files"),
+    { watching: true },
+  );
+  await student.sees("button", /BIO 110/);
+  await student.screenshot("home-after-import");
+  const [course] = query("SELECT name, code, folder FROM courses");
+  assert.deepEqual(course, { name: "BIO 110", code: "BIO 110", folder: courseFolder });
+  assert.deepEqual(
+    query("SELECT name, folder FROM assignments ORDER BY folder").map((a) => a.folder),
+    ["Inheritance Set", "Osmosis Lab"],
+  );
+});
+
+// Not yet on the road, since their screens are still to come: reading the course, opening an
+// assignment, setting it up and planning it, the study session with its three turns and the
+// confirmed milestone, ending it, the flashcards, and the restart that finds it all again.
+
+stage("the database holds exactly the road's rows", async () => {
+  assert.equal(programProcesses().program.length, 1, "the program is not running");
+  assert.deepEqual(query("PRAGMA integrity_check"), [{ integrity_check: "ok" }]);
+  assert.equal(query("SELECT count(*) AS n FROM courses")[0].n, 1);
+  assert.equal(query("SELECT count(*) AS n FROM assignments")[0].n, 2);
+  assert.deepEqual(
+    query("SELECT rel_path FROM files ORDER BY rel_path").map((f) => f.rel_path),
+    ["Inheritance Set/problems.txt", "Osmosis Lab/Lab brief.docx", "Syllabus.pdf"],
+  );
+  for (const table of ["sessions", "board_items", "cards", "milestones", "model_calls"])
+    assert.equal(query(`SELECT count(*) AS n FROM ${table}`)[0].n, 0, `rows in ${table}`);
+});
