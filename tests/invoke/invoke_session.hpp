@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +103,11 @@ class InvokeSession {
 
   //! Every line read so far, in order.
   const std::vector<nlohmann::json>& seen() const { return seen_; }
+
+  //! Ends the runner at once, as a crash or a kill would (finish() then reaps it).
+  void kill() {
+    if (child_ > 0) ::kill(child_, SIGKILL);
+  }
 
   //! Ends the input and waits for the runner to exit; its exit status, or -1.
   int finish() {
