@@ -59,9 +59,8 @@ bool inside_assignment_folder(const Course& course, const std::optional<std::str
 //! Whether a folder the scan could not list lies in the assignment's own folder.
 bool assignment_folder_unlisted(const db::FolderScan& scan, const std::optional<std::string>& assignment_folder) {
   if (!assignment_folder) return false;
-  return std::any_of(scan.unlisted_folders.begin(), scan.unlisted_folders.end(), [&](const std::string& folder) {
-    return intake::lies_within(*assignment_folder, folder);
-  });
+  return std::any_of(scan.unlisted_folders.begin(), scan.unlisted_folders.end(),
+                     [&](const std::string& folder) { return intake::lies_within(*assignment_folder, folder); });
 }
 
 //! The linked folder as it resolves now, checked as linking checks it; none when no folder
@@ -122,7 +121,8 @@ Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& conn
   try {
     const std::optional<Course> course = db::get_course(connection, *course_id);
     if (!course) return unexpected(new_ai_error("not_found", setup::kNoSuchCourse));
-    const std::optional<std::string> assignment_folder = assignment_folder_name(connection, *course, assignment_id);
+    const std::optional<std::string> assignment_folder =
+        assignment_folder_name(connection, *course, assignment_id);
 
     // A folder that cannot be read must not make every stored work file look deleted.
     auto scan = intake::scan_course_folder(course->folder);

@@ -47,7 +47,8 @@ TEST_F(NulPathCommandsTest, AreRefusedAsPathsThatCannotBeOpened) {
   const std::string file = (picked / "notes.txt").string();
   const std::string nul_file = file + "\0.txt"s;
   const json lone_nul = "\0"s;
-  const std::string missing_base = "The folder for your classes doesn't exist. Pick another in Settings \u203a Files.";
+  const std::string missing_base =
+      "The folder for your classes doesn't exist. Pick another in Settings \u203a Files.";
   expect_answers(
       session,
       {
@@ -57,9 +58,11 @@ TEST_F(NulPathCommandsTest, AreRefusedAsPathsThatCannotBeOpened) {
            error("bad_request", "Can't open \0"s)},
           {call("import_course", {{"folder", cut(picked)}}), text_error("Can't open " + cut(picked))},
           {call("import_course", {{"folder", lone_nul}}), text_error("Can't open \0"s)},
-          {call("new_class", {{"name", "Chemistry"}, {"folder", cut(picked)}}), text_error("Can't open that folder.")},
+          {call("new_class", {{"name", "Chemistry"}, {"folder", cut(picked)}}),
+           text_error("Can't open that folder.")},
           {call("new_class", {{"name", "Chemistry"}, {"base", cut(base)}}), text_error(missing_base)},
-          {call("add_course_files", {{"courseId", 1}, {"paths", {nul_file}}}), text_error("Can't find " + nul_file)},
+          {call("add_course_files", {{"courseId", 1}, {"paths", {nul_file}}}),
+           text_error("Can't find " + nul_file)},
           {call("add_assignment_files", {{"courseId", 1}, {"newFolder", "lab"}, {"paths", {nul_file}}}),
            text_error("Can't find " + nul_file)},
           {call("add_assignment_files", {{"courseId", 1}, {"assignmentId", 1}, {"paths", {file, nul_file}}}),
@@ -71,7 +74,8 @@ TEST_F(NulPathCommandsTest, AreRefusedAsPathsThatCannotBeOpened) {
   // A path that cannot be opened gives nothing among the others.
   for (const char* command : {"inspect_paths", "peek_files"}) {
     auto expected = session.answer(session.send(call(command, {{"paths", {file}}})));
-    auto answered = session.answer(session.send(call(command, {{"paths", {nul_file, cut(picked), file, lone_nul}}})));
+    auto answered =
+        session.answer(session.send(call(command, {{"paths", {nul_file, cut(picked), file, lone_nul}}})));
     ASSERT_TRUE(expected && answered);
     EXPECT_EQ((*expected)["ok"].size(), 1u) << command;
     EXPECT_EQ((*answered)["ok"], (*expected)["ok"]) << command;

@@ -168,7 +168,8 @@ TEST_F(SessionTurnTest, AKillWhileAnItemIsStoredLeavesItWithAllItsCardsOrNone) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool answered = false;
   while (written() == 0 && !answered && std::chrono::steady_clock::now() < deadline) {
-    if (auto line = live.next(std::chrono::milliseconds(2)); line && line->value("seq", -1) == turn) answered = true;
+    if (auto line = live.next(std::chrono::milliseconds(2)); line && line->value("seq", -1) == turn)
+      answered = true;
   }
   live.kill();
   live.finish();
