@@ -144,7 +144,12 @@ function TipDrawing({ tip, step, total, last, onNext, onSkip }: TipDrawingProps)
               <feTurbulence type="fractalNoise" baseFrequency="0.06" numOctaves="2" seed="3" result="wobble" />
               <feDisplacementMap in="SourceGraphic" in2="wobble" scale="2.5" result="moved" />
               <feTurbulence type="fractalNoise" baseFrequency="1.2" seed="5" result="grain" />
-              <feColorMatrix in="grain" type="matrix" values="0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 -1.4 1.5" result="mask" />
+              <feColorMatrix
+                in="grain"
+                type="matrix"
+                values="0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 -1.4 1.5"
+                result="mask"
+              />
               <feComposite in="moved" in2="mask" operator="in" />
             </filter>
           </defs>

@@ -14,7 +14,11 @@ export const coachTips: Readonly<Record<TipScreen, readonly CoachTip[]>> = {
   home: [
     { id: "home.go", target: '[data-tip="go"]', say: "Pick up right where you left off." },
     { id: "home.dots", target: '[data-tip="dots"]', say: "Your plan. Hover a dot to see the step." },
-    { id: "home.flip", target: '[data-tip="flip"]:not(:disabled)', say: "Flip to your other assignments. Or press ← →" },
+    {
+      id: "home.flip",
+      target: '[data-tip="flip"]:not(:disabled)',
+      say: "Flip to your other assignments. Or press ← →",
+    },
     { id: "home.add", target: '[data-tip="add"]', say: "Add an assignment, or just drop files anywhere." },
   ],
   session: [

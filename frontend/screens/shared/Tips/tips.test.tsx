@@ -15,7 +15,12 @@ describe("placing the note", () => {
     ["to the right when there is room", rect(100, 300, 120, 40), [], { left: 274, top: 260 }],
     ["to the left of a target at the right edge", rect(880, 300, 120, 40), [], { left: 526, top: 260 }],
     ["below a wide target", rect(16, 300, 990, 40), [], { left: 361, top: 390 }],
-    ["on the left when the right side is taken by a button", rect(500, 300, 80, 40), [rect(620, 200, 360, 300)], { left: 146, top: 260 }],
+    [
+      "on the left when the right side is taken by a button",
+      rect(500, 300, 80, 40),
+      [rect(620, 200, 360, 300)],
+      { left: 146, top: 260 },
+    ],
   ])("goes %s", (_, target, obstacles, expected) => {
     expect(placeNote(target, note, window_, obstacles)).toMatchObject(expected);
   });
@@ -55,15 +60,22 @@ describe("CoachMarks", () => {
   afterEach(() => setPrefs({ tipsSeen: [] }));
 
   /** A target of the given size; jsdom lays nothing out, so each element says where it is. */
-  function Target({ tip, size = [80, 36], disabled = false }: { tip: string; size?: [number, number]; disabled?: boolean }) {
+  function Target({
+    tip,
+    size = [80, 36],
+    disabled = false,
+  }: {
+    tip: string;
+    size?: [number, number];
+    disabled?: boolean;
+  }) {
     return (
       <button
         type="button"
         data-tip={tip}
         disabled={disabled}
         ref={(element) => {
-          if (element)
-            element.getBoundingClientRect = () => new DOMRect(200, 200, size[0], size[1]);
+          if (element) element.getBoundingClientRect = () => new DOMRect(200, 200, size[0], size[1]);
         }}
       >
         {tip}

@@ -31,7 +31,7 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
         setSaved(stored);
         setError(null);
       },
-      (failure) => live && setError(errorText(failure)),
+      (failure: unknown) => live && setError(errorText(failure)),
     );
     return () => {
       live = false;
@@ -72,21 +72,31 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
     [],
   );
 
+  // Focus leaving the notes starts the timer; coming back within it stops it.
+  const section = useRef<HTMLElement>(null);
+  useEffect(() => {
+    const element = section.current;
+    if (!element) return;
+    const back = () => clearTimeout(leaveTimer.current);
+    const away = (event: FocusEvent) => {
+      if (element.contains(event.relatedTarget as Node | null)) return;
+      clearTimeout(leaveTimer.current);
+      leaveTimer.current = setTimeout(() => {
+        if (unsaved()) void save(latest.current.text);
+      }, LEAVE_SAVE_MS);
+    };
+    element.addEventListener("focusin", back);
+    element.addEventListener("focusout", away);
+    return () => {
+      element.removeEventListener("focusin", back);
+      element.removeEventListener("focusout", away);
+    };
+  });
+
   const loaded = saved !== null;
   const areaId = `personal-notes-${assignmentId}`;
   return (
-    <section
-      className="personal-notes"
-      aria-label="Your notes"
-      onFocus={() => clearTimeout(leaveTimer.current)}
-      onBlur={(event) => {
-        if (event.currentTarget.contains(event.relatedTarget as Node | null)) return;
-        clearTimeout(leaveTimer.current);
-        leaveTimer.current = setTimeout(() => {
-          if (unsaved()) void save(latest.current.text);
-        }, LEAVE_SAVE_MS);
-      }}
-    >
+    <section ref={section} className="personal-notes" aria-label="Your notes">
       <label className="kicker field-label" htmlFor={areaId}>
         Your notes
       </label>

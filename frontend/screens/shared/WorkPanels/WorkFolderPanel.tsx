@@ -38,7 +38,7 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
     };
   }, [assignmentId, modelVersion]);
 
-  const run = async (action: () => Promise<Outcome>) => {
+  const perform = async (action: () => Promise<Outcome>) => {
     setBusy(true);
     try {
       const outcome = await action();
@@ -52,6 +52,7 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
       setBusy(false);
     }
   };
+  const run = (action: () => Promise<Outcome>) => void perform(action);
   const pick = () => run(async () => (await pickWorkFolder(assignmentId)) ?? unchanged);
 
   if (folder === undefined) return null;

@@ -66,8 +66,8 @@ export function WorkNotesPanel({ assignmentId, onOpen, selected = null }: WorkNo
       <h3 className="kicker">Ardel notes</h3>
       {notes !== null && notes.length === 0 && (
         <EmptyState title="No notes yet">
-          Use Check my work when you’ve written something. I’ll point at the exact line to look at — never the
-          answer, and never in your file.
+          Use Check my work when you’ve written something. I’ll point at the exact line to look at — never the answer,
+          and never in your file.
         </EmptyState>
       )}
       {notes?.map((note) => (

@@ -123,7 +123,11 @@ describe("WorkFolderPanel", () => {
     setPrefs({ work: ["coding", "writing"] });
     mount(
       <WorkFolderPanel assignmentId={7} />,
-      linked({ open_code_editor: { result: null }, open_draft: { result: "draft.docx" }, unlink_code_folder: { result: null } }),
+      linked({
+        open_code_editor: { result: null },
+        open_draft: { result: "draft.docx" },
+        unlink_code_folder: { result: null },
+      }),
     );
     await userEvent.click(await screen.findByRole("button", { name: "Open in VS Code" }));
     await userEvent.click(button("Open my draft"));
@@ -133,7 +137,9 @@ describe("WorkFolderPanel", () => {
     app!.shell.script("code_folder", { result: null });
     await userEvent.click(button("Unlink"));
     expect(
-      await screen.findByText("Tell me where you write the code and I’ll read it as you go — read-only, never changed."),
+      await screen.findByText(
+        "Tell me where you write the code and I’ll read it as you go — read-only, never changed.",
+      ),
     ).toBeInTheDocument();
     expect(button("Pick a folder")).toBeEnabled();
     expect(app!.shell.argsOf("unlink_code_folder")).toEqual([{ assignmentId: 7 }]);
@@ -215,7 +221,7 @@ describe("WorkNotesPanel", () => {
     await userEvent.click(place);
     expect(opened).toEqual([notes[1]]);
     const first = screen.getByRole("button", { name: "main.py:4" }).closest("article")!;
-    await userEvent.click(within(first as HTMLElement).getByRole("button", { name: "Mark as dealt with" }));
+    await userEvent.click(within(first).getByRole("button", { name: "Mark as dealt with" }));
     await waitFor(() => expect(screen.queryByText("main.py:4")).toBeNull());
     expect(app!.shell.argsOf("resolve_note")).toEqual([{ id: 1 }]);
     expect(app!.shell.argsOf("work_notes")).toHaveLength(1);
