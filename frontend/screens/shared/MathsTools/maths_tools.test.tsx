@@ -189,7 +189,7 @@ describe("GraphTab", () => {
     render(<GraphTab onSend={(text) => sent.push(text)} />);
     const ask = async () => {
       await userEvent.click(button("Ask the ardel about this"));
-      return sent.at(-1)!.replace(/.*\(x from /, "");
+      return sent[sent.length - 1].replace(/.*\(x from /, "");
     };
     await userEvent.click(button("Zoom in"));
     expect(await ask()).toBe("-6.67 to 6.67).");
