@@ -63,7 +63,9 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
         <>
           <p className="work-folder-path mono" title={folder}>
             <Icon name="folder" />
-            <span>{folder}</span>
+            <span>
+              <bdi dir="ltr">{folder}</bdi>
+            </span>
           </p>
           <p className="caption">
             {code ? "Write and save your files in this folder." : "Save your drafts and answers in this folder."}
