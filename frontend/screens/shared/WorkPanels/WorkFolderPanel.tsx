@@ -22,7 +22,8 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
   const { toast, modelVersion, bumpModel } = useApp();
   const prefs = usePrefs();
   const code = codingWork(prefs);
-  const [folder, setFolder] = useState<string | null | undefined>(undefined);
+  // The linked folder with the assignment it belongs to, so another assignment's never shows.
+  const [linked, setLinked] = useState<{ of: number; path: string | null } | null>(null);
   const [busy, setBusy] = useState(false);
   const current = useRef(assignmentId);
   current.current = assignmentId;
@@ -30,7 +31,7 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
   useEffect(() => {
     let live = true;
     workApi.codeFolder(assignmentId).then(
-      (path) => live && setFolder(path),
+      (path) => live && setLinked({ of: assignmentId, path }),
       () => {},
     );
     return () => {
@@ -43,7 +44,7 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
     try {
       const outcome = await action();
       if (outcome !== unchanged && current.current === assignmentId) {
-        setFolder(outcome);
+        setLinked({ of: assignmentId, path: outcome });
         bumpModel();
       }
     } catch (failure) {
@@ -55,7 +56,8 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
   const run = (action: () => Promise<Outcome>) => void perform(action);
   const pick = () => run(async () => (await pickWorkFolder(assignmentId)) ?? unchanged);
 
-  if (folder === undefined) return null;
+  if (linked?.of !== assignmentId) return null;
+  const folder = linked.path;
   const offerDraft = !code || prefs.work.includes("writing");
   return (
     <Block kicker={code ? "Your code" : "Your work"} className="work-folder">

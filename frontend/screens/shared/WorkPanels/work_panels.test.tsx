@@ -158,6 +158,16 @@ describe("WorkFolderPanel", () => {
     expect(checks).toBe(1);
   });
 
+  it("another assignment shows nothing of the last one's folder until its own is known", async () => {
+    mount(<WorkFolderPanel assignmentId={7} />, {
+      code_folder: { run: ({ assignmentId }) => (assignmentId === 7 ? "/w/seven" : new Promise(() => {})) },
+    });
+    expect(await screen.findByTitle("/w/seven")).toBeInTheDocument();
+    app!.rerender(<WorkFolderPanel assignmentId={8} />);
+    expect(screen.queryByTitle("/w/seven")).toBeNull();
+    expect(screen.queryByText("Your code")).toBeNull();
+  });
+
   it("a failing load shows nothing; a new model version loads again", async () => {
     mount(<WorkFolderPanel assignmentId={7} />, { code_folder: { error: "database is locked" } });
     await waitFor(() => expect(app!.shell.argsOf("code_folder")).toHaveLength(1));
