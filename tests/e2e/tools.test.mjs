@@ -192,10 +192,12 @@ test("a coach mark loops its target, and Escape ends the tips for good", async (
   await driver.actions().sendKeys("\uE00C").perform();
   await until(async () => (await driver.findElements(By.css(".tips"))).length === 0, "the tips gone");
   assert.deepEqual(await run(`return JSON.parse(localStorage.getItem("ardel.prefs")).tipsSeen`), ["session.ask", "session.tools"]);
+  // With one tip seen, the next visit queues only the other.
+  await run(`localStorage.setItem("ardel.prefs", JSON.stringify({ ...JSON.parse(localStorage.getItem("ardel.prefs")), tipsSeen: ["session.ask"] }))`);
   await open({ tips: "1" });
-  await named("Your question");
-  await pause(1500);
-  assert.equal((await driver.findElements(By.css(".tips"))).length, 0, "a seen tip came back");
+  const again = await until(() => driver.findElement(By.css('.tips [role="note"]')), "the unseen tip");
+  assert.ok((await again.findElement(By.css(".text")).getText()).startsWith("Want it another way?"));
+  assert.equal(await again.findElement(By.css(".tip-count")).getText(), "1 of 1");
 });
 
 test("every control of the maths tools is reached by Tab, named and visibly focused", async () => {

@@ -1,6 +1,6 @@
-import { act, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { WorkNote } from "../../../api";
 import type { Reply } from "../../../api/fake_shell";
 import { setPrefs, type WorkKind } from "../../../state";
@@ -315,12 +315,21 @@ describe("PersonalNotes", () => {
     );
     await waitFor(() => expect(area()).toBeEnabled());
     await userEvent.type(area(), "b");
-    await userEvent.click(button("elsewhere"));
-    await userEvent.click(area());
-    await new Promise((resolve) => setTimeout(resolve, LEAVE_SAVE_MS + 200));
-    expect(app!.shell.argsOf("save_personal_notes")).toEqual([]);
-    await userEvent.click(button("elsewhere"));
-    await waitFor(() => expect(app!.shell.argsOf("save_personal_notes")).toEqual([{ assignmentId: 7, text: "ab" }]));
+    // The leave timer runs on a clock of the test's own, so a slow machine cannot fire it early.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      const elsewhere = button("elsewhere");
+      fireEvent.focusOut(area(), { relatedTarget: elsewhere });
+      act(() => vi.advanceTimersByTime(LEAVE_SAVE_MS - 100));
+      fireEvent.focusIn(area(), { relatedTarget: elsewhere });
+      act(() => vi.advanceTimersByTime(LEAVE_SAVE_MS * 2));
+      expect(app!.shell.argsOf("save_personal_notes")).toEqual([]);
+      fireEvent.focusOut(area(), { relatedTarget: elsewhere });
+      act(() => vi.advanceTimersByTime(LEAVE_SAVE_MS));
+      expect(app!.shell.argsOf("save_personal_notes")).toEqual([{ assignmentId: 7, text: "ab" }]);
+    } finally {
+      vi.useRealTimers();
+    }
     expect(await screen.findByText("Saved")).toBeInTheDocument();
   });
 
