@@ -320,12 +320,18 @@ describe("PersonalNotes", () => {
     try {
       const elsewhere = button("elsewhere");
       fireEvent.focusOut(area(), { relatedTarget: elsewhere });
-      act(() => vi.advanceTimersByTime(LEAVE_SAVE_MS - 100));
+      act(() => {
+        vi.advanceTimersByTime(LEAVE_SAVE_MS - 100);
+      });
       fireEvent.focusIn(area(), { relatedTarget: elsewhere });
-      act(() => vi.advanceTimersByTime(LEAVE_SAVE_MS * 2));
+      act(() => {
+        vi.advanceTimersByTime(LEAVE_SAVE_MS * 2);
+      });
       expect(app!.shell.argsOf("save_personal_notes")).toEqual([]);
       fireEvent.focusOut(area(), { relatedTarget: elsewhere });
-      act(() => vi.advanceTimersByTime(LEAVE_SAVE_MS));
+      act(() => {
+        vi.advanceTimersByTime(LEAVE_SAVE_MS);
+      });
       expect(app!.shell.argsOf("save_personal_notes")).toEqual([{ assignmentId: 7, text: "ab" }]);
     } finally {
       vi.useRealTimers();
