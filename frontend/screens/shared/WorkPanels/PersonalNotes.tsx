@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText, workApi } from "../../../api";
 import { useApp } from "../../../state";
-import { Button } from "../../../ui";
+import { Button, FieldLabel } from "../../../ui";
 
 /** How long focus may stay away from the notes before their changes are saved. */
 export const LEAVE_SAVE_MS = 800;
@@ -97,9 +97,7 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
   const areaId = `personal-notes-${assignmentId}`;
   return (
     <section ref={section} className="personal-notes" aria-label="Your notes">
-      <label className="kicker field-label" htmlFor={areaId}>
-        Your notes
-      </label>
+      <FieldLabel htmlFor={areaId}>Your notes</FieldLabel>
       <textarea
         id={areaId}
         className="notes-area"
