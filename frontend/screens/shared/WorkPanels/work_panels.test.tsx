@@ -160,7 +160,9 @@ describe("WorkFolderPanel", () => {
 
   it("another assignment shows nothing of the last one's folder until its own is known", async () => {
     mount(<WorkFolderPanel assignmentId={7} />, {
-      code_folder: { run: ({ assignmentId }) => (assignmentId === 7 ? "/w/seven" : new Promise(() => {})) },
+      code_folder: {
+        run: (args) => ((args as { assignmentId: number }).assignmentId === 7 ? "/w/seven" : new Promise(() => {})),
+      },
     });
     expect(await screen.findByTitle("/w/seven")).toBeInTheDocument();
     app!.rerender(<WorkFolderPanel assignmentId={8} />);
