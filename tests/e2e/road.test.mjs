@@ -10,7 +10,7 @@
 // printed and kept there as figures.json.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeDocx, makePdf, makePng } from "./course_files.mjs";
 import { dragOnto, windowsNamed } from "./desktop.mjs";
@@ -66,8 +66,9 @@ let broken = false;
 async function openProgram() {
   driver = await startArdel(launcher);
   const windowId = await until(() => windowsNamed("^Ardel$")[0] ?? null, "the window");
+  const shots = student?.shot ?? 0;
   student = new Student(driver, windowId, artifacts, clock);
-  student.shot = student.shot || 0;
+  student.shot = shots;
 }
 // A plain wait for the window, before a Student exists.
 async function until(probe, what, limit = 60000) {
@@ -97,6 +98,7 @@ function stage(title, body) {
 }
 
 before(async () => {
+  rmSync(artifacts, { recursive: true, force: true });
   await writeCourse();
   service = await RoadService.start(join(process.env.HOME, "road-requests.jsonl"));
   launcher = programAt(service.url);
@@ -198,6 +200,15 @@ stage("the first start, then the course folder dropped in", async () => {
 // Not yet on the road, since their screens are still to come: reading the course, opening an
 // assignment, setting it up and planning it, the study session with its three turns and the
 // confirmed milestone, ending it, the flashcards, and the restart that finds it all again.
+
+stage("the program started again finds everything still there", async () => {
+  await driver.quit();
+  driver = null;
+  await until(() => programProcesses().program.length === 0, "the program's end");
+  await student.step("start again", openProgram, () => student.sees("button", /BIO 110/));
+  assert.equal(await student.find("heading", "Welcome to Ardel"), null, "signed out by the restart");
+  await student.screenshot("restarted");
+});
 
 stage("the database holds exactly the road's rows", async () => {
   assert.equal(programProcesses().program.length, 1, "the program is not running");
