@@ -159,7 +159,12 @@ stage("signing in with the code sent to the student's e-mail", async () => {
   const verified = service.requests().filter((r) => r.path === "/v1/auth/verify");
   assert.deepEqual(
     verified.map((r) => [r.code, r.status]),
-    faults ? [["111111", 401], [account.code, 200]] : [[account.code, 200]],
+    faults
+      ? [
+          ["111111", 401],
+          [account.code, 200],
+        ]
+      : [[account.code, 200]],
   );
 });
 

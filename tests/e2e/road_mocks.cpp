@@ -63,7 +63,8 @@ Json fitted(const Json& schema, const Json& seed) {
   if (seed.is_object()) {
     Json answer = Json::object();
     const Json properties = schema.value("properties", Json::object());
-    for (const auto& [key, value] : seed.items()) answer[key] = fitted(properties.value(key, Json::object()), value);
+    for (const auto& [key, value] : seed.items())
+      answer[key] = fitted(properties.value(key, Json::object()), value);
     return answer;
   }
   if (seed.is_array()) {
@@ -78,17 +79,16 @@ Json fitted(const Json& schema, const Json& seed) {
   return seed;
 }
 
+//! The day `days` after `today` ("YYYY-MM-DD"), in the same form.
 std::string days_from(const std::string& today, int days) {
-  std::tm day{};
-  std::sscanf(today.c_str(), "%d-%d-%d", &day.tm_year, &day.tm_mon, &day.tm_mday);
-  day.tm_year -= 1900;
-  day.tm_mon -= 1;
-  day.tm_mday += days;
-  day.tm_hour = 12;
-  std::time_t at = timegm(&day);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", gmtime_r(&at, &day));
-  return text;
+  using namespace std::chrono;
+  const year_month_day from{year{std::stoi(today.substr(0, 4))},
+                            month{static_cast<unsigned>(std::stoi(today.substr(5, 2)))},
+                            day{static_cast<unsigned>(std::stoi(today.substr(8, 2)))}};
+  const year_month_day at{sys_days(from) + std::chrono::days{days}};
+  auto two = [](unsigned value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+  return std::to_string(static_cast<int>(at.year())) + "-" + two(static_cast<unsigned>(at.month())) + "-" +
+         two(static_cast<unsigned>(at.day()));
 }
 
 const Json kSyllabusUnits = {
@@ -139,11 +139,10 @@ Json seed_answer(const std::string& method, const Json& material, int call) {
                               : "Five Punnett-square problems on one- and two-gene crosses."},
               {"due", nullptr},
               {"matches", lab ? "Osmosis lab report" : "Inheritance problem set"},
-              {"questions",
-               lab ? Json{{{"label", "1"},
-                           {"text", "Explain why the slices in salt water lost mass."},
-                           {"concepts", {"osmosis"}}}}
-                   : Json::array()}}},
+              {"questions", lab ? Json{{{"label", "1"},
+                                        {"text", "Explain why the slices in salt water lost mass."},
+                                        {"concepts", {"osmosis"}}}}
+                                : Json::array()}}},
             {"notes", Json::array()}};
   }
   if (method == "pickDoodles") {
@@ -217,9 +216,8 @@ Json seed_answer(const std::string& method, const Json& material, int call) {
             {"notebook", "- can explain osmosis"},
             {"plan", "Start with the results table."}};
   if (method == "generateLesson") {
-    const Json request = material;
     return {{"lesson",
-             {{"id", request.value("id", "lesson")},
+             {{"id", material.value("id", "lesson")},
               {"title", "Osmosis"},
               {"blocks",
                {{{"type", "explanation"}, {"id", "e1"}, {"body", "Water follows the dissolved particles."}}}}}},
@@ -245,7 +243,7 @@ Json material_of(const Json& body) {
 
 class RoadService {
  public:
-  RoadService(std::map<std::string, std::string> tasks, std::filesystem::path log)
+  RoadService(std::map<std::string, std::string> tasks, const std::filesystem::path& log)
       : tasks_(std::move(tasks)), log_(log, std::ios::app), started_(std::chrono::steady_clock::now()) {}
 
   MockResponse answer(const MockRequest& request) {
@@ -270,7 +268,8 @@ class RoadService {
  private:
   long elapsed_ms() const {
     return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_)
+            .count());
   }
 
   MockResponse route(const MockRequest& request, Json& entry) {
@@ -355,7 +354,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   RoadService service(task_lines(argv[1]), argv[2]);
-  ardel::testing::MockHttpServer server([&service](const MockRequest& request) { return service.answer(request); });
+  ardel::testing::MockHttpServer server(
+      [&service](const MockRequest& request) { return service.answer(request); });
   std::cout << server.base_url() << std::endl;
   for (std::string line; std::getline(std::cin, line);) {
     const Json switches = Json::parse(line, nullptr, false);

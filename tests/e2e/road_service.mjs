@@ -10,9 +10,13 @@ export const account = { email: "rosa@uni.example", code: "482913", token: "tok-
 export class RoadService {
   /** Starts the service, its requests logged to `log`; resolves once it listens. */
   static async start(log) {
-    const child = spawn(process.env.ROAD_MOCKS, [join(process.env.ARDEL_SOURCE_DIR, "config", "core", "prompts"), log], {
-      stdio: ["pipe", "pipe", "inherit"],
-    });
+    const child = spawn(
+      process.env.ROAD_MOCKS,
+      [join(process.env.ARDEL_SOURCE_DIR, "config", "core", "prompts"), log],
+      {
+        stdio: ["pipe", "pipe", "inherit"],
+      },
+    );
     const lines = createInterface({ input: child.stdout });
     const waiting = [];
     lines.on("line", (line) => waiting.shift()?.(line));

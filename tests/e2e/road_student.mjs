@@ -77,7 +77,8 @@ export class Student {
       } catch (error) {
         last = error;
       }
-      if (Date.now() > end) throw new Error(`${what} did not come about in ${limit} ms${last ? ` (${last.message})` : ""}`);
+      if (Date.now() > end)
+        throw new Error(`${what} did not come about in ${limit} ms${last ? ` (${last.message})` : ""}`);
       await pause(25);
     }
   }
@@ -99,10 +100,13 @@ export class Student {
   }
   /** Waits until a control is there and enabled, then clicks it. */
   async press(name, role = "button") {
-    const control = await this.until(async () => {
-      const found = await this.find(role, name);
-      return found && (await found.isEnabled()) ? found : null;
-    }, `the enabled ${role} ${describe(name)}`);
+    const control = await this.until(
+      async () => {
+        const found = await this.find(role, name);
+        return found && (await found.isEnabled()) ? found : null;
+      },
+      `the enabled ${role} ${describe(name)}`,
+    );
     await control.click();
     return control;
   }
@@ -115,7 +119,10 @@ export class Student {
   }
   /** Sends keys to whatever holds the focus. */
   keys(...keys) {
-    return this.driver.actions().sendKeys(...keys).perform();
+    return this.driver
+      .actions()
+      .sendKeys(...keys)
+      .perform();
   }
 
   /** The page's visible text, as the student reads it. */
@@ -124,13 +131,18 @@ export class Student {
   }
   /** Waits until the page shows this text (or matches this RegExp); gives the matched text. */
   reads(text, limit) {
-    return this.until(async () => {
-      const page = await this.pageText();
-      if (process.env.ROAD_DEBUG && page !== this.lastPage) console.log("# page:", JSON.stringify(page).slice(0, 400));
-      this.lastPage = page;
-      if (text instanceof RegExp) return page.match(text)?.[0] ?? null;
-      return page.includes(text) ? text : null;
-    }, `the text ${describe(text)}`, limit);
+    return this.until(
+      async () => {
+        const page = await this.pageText();
+        if (process.env.ROAD_DEBUG && page !== this.lastPage)
+          console.log("# page:", JSON.stringify(page).slice(0, 400));
+        this.lastPage = page;
+        if (text instanceof RegExp) return page.match(text)?.[0] ?? null;
+        return page.includes(text) ? text : null;
+      },
+      `the text ${describe(text)}`,
+      limit,
+    );
   }
   /** The main heading of the screen. */
   async heading() {
