@@ -3,6 +3,7 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { SessionRoute } from "../screens/Session";
 import { UpdatesLayer } from "../screens/Updates";
 import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
 
@@ -86,7 +87,7 @@ export const standInScreens: ScreenSet = {
   course: standIn("Course"),
   assignment: standIn("Assignment"),
   lesson: standIn("Lesson"),
-  session: standIn("Session"),
+  session: SessionRoute,
   library: standIn("Library"),
   cards: standIn("Flashcards"),
   settings: standIn("Settings"),
