@@ -78,7 +78,11 @@ export function QuestionTray(props: QuestionTrayProps) {
           value={draft}
           disabled={busy}
           aria-label="Your message"
-          placeholder={photos.length > 0 ? "Say what you want checked, or just press Enter…" : "Ask, or tell me where you're stuck…"}
+          placeholder={
+            photos.length > 0
+              ? "Say what you want checked, or just press Enter…"
+              : "Ask, or tell me where you're stuck…"
+          }
           onChange={(event) => onDraft(event.target.value)}
           onKeyDown={onKeyDown}
           onPaste={onPaste}

@@ -5,13 +5,7 @@ import { sessionApi, workApi, type Course, type WorkNote } from "../../api";
 import { photoActionContext, type EmitEvent } from "../../board/render";
 import { pickPhotos, useApp, type Route } from "../../state";
 import { Block, Button, EmptyState } from "../../ui";
-import {
-  handoffOf,
-  isAssignmentSession,
-  latestDirectorItem,
-  wrapUpOf,
-  type Handoff,
-} from "./board_items";
+import { handoffOf, isAssignmentSession, latestDirectorItem, wrapUpOf, type Handoff } from "./board_items";
 import { BoardItems, StudentBubble } from "./BoardItems";
 import { BusyBlock, FailureBlock, StopHere } from "./BoardNotes";
 import { MilestoneBar } from "./MilestoneBar";
@@ -101,7 +95,9 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
   const openNotes = useOpenNotes(assignmentId, items.length);
 
   const fallback: Route =
-    assignmentId !== null ? { name: "assignment", courseId: course.id, assignmentId } : { name: "board", courseId: course.id };
+    assignmentId !== null
+      ? { name: "assignment", courseId: course.id, assignmentId }
+      : { name: "board", courseId: course.id };
   const back = backLink(fallback, entry?.name ?? course.name);
 
   // Picture files dropped anywhere on the window come here while the session runs.
@@ -174,18 +170,16 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
   const startAgain = () => {
     if (!view) return;
     void session.runAction(busyLines.starting, async () => {
-      const fresh = await sessionApi.start(view.courseId, view.assignmentId, view.track === "assignment" ? "assignment" : "course");
+      const fresh = await sessionApi.start(
+        view.courseId,
+        view.assignmentId,
+        view.track === "assignment" ? "assignment" : "course",
+      );
       go({ name: "session", courseId: fresh.courseId, sessionId: fresh.id });
     });
   };
 
-  const title = wrapped
-    ? "Session done"
-    : closed
-      ? "Session closed"
-      : assignmentId !== null
-        ? "Working"
-        : "Studying";
+  const title = wrapped ? "Session done" : closed ? "Session closed" : assignmentId !== null ? "Working" : "Studying";
   const strip = (
     <SessionStrip
       back={back}
@@ -193,7 +187,11 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
       assignment={assignmentId !== null ? entry : null}
       running={
         live
-          ? { startedAt: live.startedAt, onEnd: () => void session.end(), endDisabled: busy !== null || items.length === 0 }
+          ? {
+              startedAt: live.startedAt,
+              onEnd: () => void session.end(),
+              endDisabled: busy !== null || items.length === 0,
+            }
           : null
       }
     />

@@ -13,12 +13,9 @@ export function useAssignmentEntry(courseId: number, assignmentId: number | null
   useEffect(() => {
     if (assignmentId === null) return;
     let current = true;
-    courseModelApi.model(courseId).then(
-      (model) => {
-        if (current) setEntry(model.assignments.find((assignment) => assignment.id === assignmentId) ?? null);
-      },
-      reportQuietly,
-    );
+    courseModelApi.model(courseId).then((model) => {
+      if (current) setEntry(model.assignments.find((assignment) => assignment.id === assignmentId) ?? null);
+    }, reportQuietly);
     return () => {
       current = false;
     };

@@ -166,6 +166,17 @@ export function useSession(sessionId: number, hooks: SessionHooks) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [sessionId]);
 
-  return { view, loadError, retryLoad: open, isBusy: () => running.current, busy, pending, error, summary, runTurn, runAction, end };
+  return {
+    view,
+    loadError,
+    retryLoad: open,
+    isBusy: () => running.current,
+    busy,
+    pending,
+    error,
+    summary,
+    runTurn,
+    runAction,
+    end,
+  };
 }
-
