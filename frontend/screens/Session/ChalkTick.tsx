@@ -1,11 +1,16 @@
-/** A tick drawn in chalk, for a finished milestone and the wrap-up. */
+/** A tick drawn in chalk, centred in its box, for a finished milestone and the wrap-up. */
 export function ChalkTick({ width, height, stroke }: { width: number; height: number; stroke: number }) {
-  const pad = stroke;
+  const centre = width / 2;
+  const points = [
+    [centre - 0.55 * height, 0.5 * height],
+    [centre - 0.15 * height, height - stroke],
+    [centre + 0.7 * height, stroke],
+  ].map(([x, y]) => `${Math.max(stroke, x).toFixed(1)} ${y.toFixed(1)}`);
   return (
     <svg className="chalk-tick" width={width} height={height} viewBox={`0 0 ${width} ${height}`} aria-hidden="true">
       <path
         className="chalk-on"
-        d={`M${pad} ${height * 0.55} L${width * 0.38} ${height - pad} L${width - pad} ${pad}`}
+        d={`M${points[0]} L${points[1]} L${points[2]}`}
         fill="none"
         stroke="var(--chalk-ok)"
         strokeWidth={stroke}

@@ -75,7 +75,7 @@ function show(view: SessionView | null, script: Record<string, Reply> = {}, slot
       result: { assignmentId: 4, status: "done", questions: [], answers: {}, scope: null, milestones: [] },
     },
     work_notes: { result: [] },
-    read_photo: { run: ({ path }) => (String(path).includes("bad") ? Promise.reject(UNREADABLE) : new ArrayBuffer(4)) },
+    read_photo: { run: (args) => (JSON.stringify(args).includes("bad") ? Promise.reject(UNREADABLE) : new ArrayBuffer(4)) },
     ...script,
   }));
   store = new AppStore();
@@ -88,7 +88,7 @@ function show(view: SessionView | null, script: Record<string, Reply> = {}, slot
 }
 
 const field = () => screen.getByRole("textbox", { name: "Your message" });
-const steps = () => shell.argsOf("session_step");
+const steps = () => shell.argsOf("session_step") as Array<Record<string, unknown>>;
 const answering = (view: SessionView): Reply => ({ result: view });
 const held = () => {
   let answer!: (view: SessionView) => void;
