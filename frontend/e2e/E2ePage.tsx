@@ -9,7 +9,8 @@ import { BoardSplit, BoardTimings, DocxTimings } from "./timings";
 
 /**
  * `?view=board`, `?view=file&name=…&notes=[…]`, `?view=bench-board`, `?view=bench-board-split`,
- * `?view=bench-docx&name=…`, or `?view=app&route={…}` (the whole app at a route).
+ * `?view=bench-docx&name=…`, or `?view=app&route={…}` (the whole app at a route; with
+ * `&last=<item key>` the session board is timed until that item shows, see `probeSessionBoard`).
  */
 export function E2ePage({ query }: { query: URLSearchParams }) {
   const view = query.get("view");

@@ -7,9 +7,17 @@ import { StudentMessage } from "./StudentMessage";
 import { WorkCheckCard } from "./WorkCheckCard";
 
 /** The student's own message, on the right. */
-export function StudentBubble({ text, photos = [] }: { text: string; photos?: readonly string[] }) {
+export function StudentBubble({
+  text,
+  photos = [],
+  itemKey,
+}: {
+  text: string;
+  photos?: readonly string[];
+  itemKey?: string;
+}) {
   return (
-    <div className="msg me">
+    <div className="msg me" data-item={itemKey}>
       {photos.length > 0 && (
         <div className="msg-photos">
           {photos.map((url, at) => (
@@ -34,11 +42,12 @@ interface ItemProps {
 
 /** One item of the board: the student's bubble, or what the director or a check put there. */
 function ItemView({ item, onEvent, onNote }: ItemProps) {
-  if (isStudentItem(item)) return <StudentBubble text={item.student ?? ""} photos={photosOf(item.photos)} />;
+  if (isStudentItem(item))
+    return <StudentBubble text={item.student ?? ""} photos={photosOf(item.photos)} itemKey={item.key} />;
   const done = milestoneCardOf(item);
   const check = workCheckOf(item.check);
   return (
-    <div className="board-item">
+    <div className="board-item" data-item={item.key}>
       {item.reply !== null && (
         <div className="msg ardel">
           <p className="msg-text">{item.reply}</p>
@@ -55,10 +64,16 @@ function ItemView({ item, onEvent, onNote }: ItemProps) {
 /** An item is drawn again only when it changed (the screen keeps unchanged items as they were). */
 const SettledItem = memo(ItemView);
 
-export function BoardItems({ items, onEvent, onNote }: { items: readonly BoardItem[] } & Omit<ItemProps, "item">) {
+/** The board's items from `from` on. */
+export function BoardItems({
+  items,
+  from,
+  onEvent,
+  onNote,
+}: { items: readonly BoardItem[]; from: number } & Omit<ItemProps, "item">) {
   return (
     <>
-      {items.map((item) => (
+      {items.slice(from).map((item) => (
         <SettledItem key={item.key} item={item} onEvent={onEvent} onNote={onNote} />
       ))}
     </>

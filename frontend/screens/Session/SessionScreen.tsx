@@ -14,6 +14,7 @@ import { QuestionTray } from "./QuestionTray";
 import { SessionStrip } from "./SessionStrip";
 import { busyLines, claimMessage, KEEP_GOING, PENDING_CLAIM } from "./texts";
 import { useAssignmentEntry, useMilestones, useOpenNotes } from "./useAssignmentWork";
+import { useEarlierItems } from "./useEarlierItems";
 import { usePhotoTray } from "./usePhotoTray";
 import { reportQuietly, turn, useSession } from "./useSession";
 import { WrapUp } from "./WrapUp";
@@ -127,6 +128,8 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
     [go, course.id, assignmentId],
   );
 
+  const scroller = useRef<HTMLDivElement>(null);
+  const top = useRef<HTMLDivElement>(null);
   // The end of the board comes into view as it grows and while something runs; the first
   // showing of a long board jumps there.
   const end = useRef<HTMLDivElement>(null);
@@ -136,6 +139,8 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
     end.current?.scrollIntoView?.({ behavior: shown.current ? "smooth" : "auto", block: "end" });
     shown.current = true;
   }, [items.length, busy]);
+  // After the jump to the end above, so a first board is not taken for one scrolled to its top.
+  const from = useEarlierItems(items.length, scroller, top);
 
   const ask = (message: string | null) => void session.runTurn(turn(message));
   const checkWork = () => void session.runTurn(turn(null, { review: true }));
@@ -221,9 +226,10 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
   return (
     <div className={`screen ${running ? "with-tray" : "no-tray"} session-screen${tools ? " calc-open" : ""}`}>
       {strip}
-      <div className="session-board">
+      <div className="session-board" ref={scroller}>
         <photoActionContext.Provider value={running ? pickAndAdd : undefined}>
           <div className="session-column">
+            <div ref={top} className="board-top" />
             {view === null && (
               <Block>
                 <EmptyState
@@ -251,7 +257,7 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
                 {slots.workFolder?.({ assignmentId, onCheck: checkWork, checking: busy !== null })}
               </>
             )}
-            <BoardItems items={items} onEvent={onEvent} onNote={onNote} />
+            <BoardItems items={items} from={from} onEvent={onEvent} onNote={onNote} />
             {busy !== null && session.pending !== null && session.pending !== last?.student && (
               <StudentBubble text={session.pending} />
             )}

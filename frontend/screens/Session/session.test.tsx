@@ -75,7 +75,9 @@ function show(view: SessionView | null, script: Record<string, Reply> = {}, slot
       result: { assignmentId: 4, status: "done", questions: [], answers: {}, scope: null, milestones: [] },
     },
     work_notes: { result: [] },
-    read_photo: { run: (args) => (JSON.stringify(args).includes("bad") ? Promise.reject(UNREADABLE) : new ArrayBuffer(4)) },
+    read_photo: {
+      run: (args) => (JSON.stringify(args).includes("bad") ? Promise.reject(UNREADABLE) : new ArrayBuffer(4)),
+    },
     ...script,
   }));
   store = new AppStore();
