@@ -3,8 +3,11 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { FirstStart } from "../screens/FirstStart";
 import { SessionRoute } from "../screens/Session";
-import { UpdatesLayer } from "../screens/Updates";
+import { SettingsScreen } from "../screens/Settings";
+import { SignIn } from "../screens/SignIn";
+import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
 import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
@@ -79,9 +82,13 @@ function SetupStandIn() {
   );
 }
 
+function Settings({ tab }: { tab?: SettingsTab }) {
+  return <SettingsScreen tab={tab} updates={<UpdatesSection />} />;
+}
+
 export const standInScreens: ScreenSet = {
-  signIn: standIn("Sign in"),
-  firstStart: standIn("Welcome"),
+  signIn: SignIn,
+  firstStart: FirstStart,
   home: HomeStandIn,
   board: standIn("Study"),
   course: standIn("Course"),
@@ -90,7 +97,7 @@ export const standInScreens: ScreenSet = {
   session: SessionRoute,
   library: standIn("Library"),
   cards: standIn("Flashcards"),
-  settings: standIn("Settings"),
+  settings: Settings,
   addAssignment: AddAssignmentStandIn,
   setup: SetupStandIn,
   updates: UpdatesLayer,
