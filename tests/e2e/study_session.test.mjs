@@ -214,6 +214,19 @@ test("claiming the milestone checks the work, completes the milestone, and the n
   await screenshot("session-milestone.png");
 });
 
+test("at the smallest window the tray and the strip keep every control in view", async () => {
+  await driver.manage().window().setRect({ width: 1024, height: 680 });
+  await until(async () => (await script_(`return innerWidth`)) === 1024, "the smaller window");
+  const cut = await script_(`const width = innerWidth, height = innerHeight;
+    return [...document.querySelectorAll(".strip button, .session-tray button, .session-tray textarea")]
+      .filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.top < 0 || r.right > width || r.bottom > height; })
+      .map((e) => e.getAttribute("aria-label") ?? e.textContent);`);
+  assert.deepEqual(cut, []);
+  execFileSync(process.env.SCREEN_GRAB, [join(process.env.ARDEL_ARTIFACTS, "session-small-window.png"), "0", "0", "1024", "680"]);
+  await driver.manage().window().setRect({ width: 1280, height: 800 });
+  await until(async () => (await script_(`return innerWidth`)) === 1280, "the window again");
+});
+
 test("ending the session shows the wrap-up with the reflection", async () => {
   await button("End session").click();
   await until(async () => (await texts(".wrap-up > h2")).length === 1, "the wrap-up");
