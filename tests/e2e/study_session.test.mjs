@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { assertAccessible } from "./axe.mjs";
 import { By, Key, bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
 import { pause, until } from "./desktop.mjs";
+import { makePng } from "./course_files.mjs";
 
 const PAGE = "ardel://localhost/e2e.html";
 const token = "tok-session-run-3b1d";
@@ -83,6 +84,7 @@ const script = {
     ),
     director([], { action: "milestone_done", say: "Yes — you've got it." }),
     director([], { action: "explain", say: "Now let's see the slope on a graph.", tryQuestion: "Q1" }),
+    director([], { action: "explain", say: "I can read your graph: the tangent at 3 has slope 6." }),
     {
       method: "reviewWork",
       result: {
@@ -227,6 +229,24 @@ test("at the smallest window the tray and the strip keep every control in view",
   await until(async () => (await script_(`return innerWidth`)) === 1280, "the window again");
 });
 
+test("a pasted picture waits in the tray and goes as a photo-only turn", async () => {
+  const png = makePng(240, 160).toString("base64");
+  await script_(`const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], "graph.png", { type: "image/png" }));
+    document.querySelector(".session-tray textarea").dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));`, png);
+  await until(async () => (await script_(`return document.querySelectorAll(".photo-tray img").length`)) === 1, "the photo in the tray");
+  assert.equal(await script_(`return document.querySelector(".session-tray textarea").placeholder`), "Say what you want checked, or just press Enter…");
+  await assertAccessible(driver, "the session screen with a photo waiting");
+  await screenshot("session-photo.png");
+  await (await driver.findElement(By.css(".session-tray textarea"))).sendKeys(Key.ENTER);
+  await until(async () => (await says()).includes("I can read your graph: the tangent at 3 has slope 6."), "the answer to the photo");
+  await idle();
+  assert.deepEqual((await texts(".msg.me .msg-text")).at(-1), "Here's my work.");
+  assert.equal(await script_(`return document.querySelectorAll(".msg.me img").length`), 1);
+  assert.equal(await script_(`return document.querySelectorAll(".photo-tray img").length`), 0);
+});
+
 test("ending the session shows the wrap-up with the reflection", async () => {
   await button("End session").click();
   await until(async () => (await texts(".wrap-up > h2")).length === 1, "the wrap-up");
@@ -240,4 +260,22 @@ test("ending the session shows the wrap-up with the reflection", async () => {
   await screenshot("session-wrap-up.png");
   const view = await bridgeCall(driver, "session_view", { sessionId });
   assert.ok(view.result.endedAt !== null);
+});
+
+test("a session closed without a wrap-up is read-only and offers a new one; one that is gone says so", async () => {
+  const { courseId, assignmentId } = (await bridgeCall(driver, "session_view", { sessionId })).result;
+  const closing = (await bridgeCall(driver, "start_session", { courseId, assignmentId, track: "assignment" })).result;
+  // A course session started now ends the assignment's open one, without a summary.
+  await bridgeCall(driver, "start_session", { courseId, assignmentId: null, track: "course" });
+  const open = (route) => driver.get(`${PAGE}?${new URLSearchParams({ view: "app", route: JSON.stringify(route) })}`);
+  await open({ name: "session", courseId, sessionId: closing.id });
+  await until(async () => (await texts(".session-closed .body"))[0] === "This session has ended, so nothing more can be added to it.", "the closed session");
+  assert.deepEqual(await texts(".session-tray"), []);
+  assert.deepEqual(await texts(".strip .who"), ["Session closed"]);
+  await assertAccessible(driver, "a closed session");
+  await screenshot("session-closed.png");
+  await open({ name: "session", courseId, sessionId: 999 });
+  await until(async () => (await texts(".empty .board-note"))[0] === "This session is no longer here.", "the missing session");
+  await assertAccessible(driver, "a session that is gone");
+  await screenshot("session-gone.png");
 });
