@@ -1,10 +1,13 @@
 // The study board of one session: its items, the running turn, the wrap-up, and the tray
 // where the student asks, sends photos and checks their work.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { sessionApi, workApi, type Course, type WorkNote } from "../../api";
 import { photoActionContext, type EmitEvent } from "../../board/render";
 import { pickPhotos, useApp, type Route } from "../../state";
 import { Block, Button, EmptyState } from "../../ui";
+import { MathsPanel, type MathsOpening } from "../shared/MathsTools";
+import { CoachMarks } from "../shared/Tips";
+import { pickWorkFolder, WorkFolderPanel } from "../shared/WorkPanels";
 import { handoffOf, isAssignmentSession, latestDirectorItem, wrapUpOf, type Handoff } from "./board_items";
 import { BoardItems, StudentBubble } from "./BoardItems";
 import { BusyBlock, FailureBlock, StopHere } from "./BoardNotes";
@@ -20,38 +23,12 @@ import { reportQuietly, turn, useSession } from "./useSession";
 import { WrapUp } from "./WrapUp";
 import "./session.css";
 
-/** How the maths tools were last opened; `n` grows with every opening. */
-export interface ToolsOpening {
-  tab: "working" | "graph" | "scientific";
-  question: string | null;
-  n: number;
-}
-
-/** What the screen hands the pieces that live beside it (panels, tools, tips). */
-export interface SessionSlots {
-  /** The work folder panel of an assignment session, with the screen's work check. */
-  workFolder?: (props: { assignmentId: number; onCheck: () => void; checking: boolean }) => ReactNode;
-  /** The maths tools, while open. */
-  tools?: (props: {
-    opening: ToolsOpening;
-    questions: ReadonlyArray<{ label: string; text: string }>;
-    scope: string;
-    onSend: (text: string) => void;
-    onClose: () => void;
-  }) => ReactNode;
-  /** The screen's coach-mark tips. */
-  tips?: () => ReactNode;
-  /** The dialog that links a work folder: the linked path, or null when cancelled. */
-  pickWorkFolder?: (assignmentId: number) => Promise<string | null>;
-}
-
 export interface SessionScreenProps {
   course: Course;
   sessionId: number;
-  slots?: SessionSlots;
 }
 
-export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenProps) {
+export function SessionScreen({ course, sessionId }: SessionScreenProps) {
   const { go, bumpModel, setPhotoDrop, backLink } = useApp();
   const photos = usePhotoTray();
   const [draft, setDraft] = useState("");
@@ -59,7 +36,7 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
   draftNow.current = draft;
   const field = useRef<HTMLTextAreaElement>(null);
   const [openedFor, setOpenedFor] = useState<string | null>(null);
-  const [tools, setTools] = useState<ToolsOpening | null>(null);
+  const [tools, setTools] = useState<MathsOpening | null>(null);
 
   const sendFromField = () => {
     if (session.isBusy()) return;
@@ -157,7 +134,7 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
     void session.runAction(kind === "document" ? busyLines.draft : busyLines.editor, async () => {
       const folder = await workApi.codeFolder(assignmentId);
       if (folder === null) {
-        const linked = (await slots.pickWorkFolder?.(assignmentId)) ?? null;
+        const linked = await pickWorkFolder(assignmentId);
         if (linked === null) return;
         bumpModel();
       }
@@ -206,7 +183,7 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
     return (
       <div className="screen no-tray session-screen">
         {strip}
-        <div className="session-board">
+        <div className="session-board board-scroll">
           <WrapUp
             summary={wrapUpOf(session.summary)}
             course={course}
@@ -226,7 +203,7 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
   return (
     <div className={`screen ${running ? "with-tray" : "no-tray"} session-screen${tools ? " calc-open" : ""}`}>
       {strip}
-      <div className="session-board" ref={scroller}>
+      <div className="session-board board-scroll" ref={scroller}>
         <photoActionContext.Provider value={running ? pickAndAdd : undefined}>
           <div className="session-column">
             <div ref={top} className="board-top" />
@@ -254,7 +231,7 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
                   notes={openNotes}
                   onNotes={() => go({ name: "assignment", courseId: course.id, assignmentId, tab: "files" })}
                 />
-                {slots.workFolder?.({ assignmentId, onCheck: checkWork, checking: busy !== null })}
+                <WorkFolderPanel assignmentId={assignmentId} onCheck={checkWork} checking={busy !== null} />
               </>
             )}
             <BoardItems items={items} from={from} onEvent={onEvent} onNote={onNote} />
@@ -312,18 +289,18 @@ export function SessionScreen({ course, sessionId, slots = {} }: SessionScreenPr
           }
           boardEmpty={items.length === 0}
         >
-          {slots.tips?.()}
+          <CoachMarks screen="session" />
         </QuestionTray>
       )}
-      {running &&
-        tools &&
-        slots.tools?.({
-          opening: tools,
-          questions: entry?.questions ?? [],
-          scope: assignmentId !== null ? `a${assignmentId}` : `c${course.id}`,
-          onSend: toolsText,
-          onClose: () => setTools(null),
-        })}
+      {live && (
+        <MathsPanel
+          open={tools}
+          questions={entry?.questions ?? []}
+          scope={assignmentId !== null ? `a${assignmentId}` : `c${course.id}`}
+          onSend={toolsText}
+          onClose={() => setTools(null)}
+        />
+      )}
     </div>
   );
 }

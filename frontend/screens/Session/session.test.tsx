@@ -7,7 +7,7 @@ import type { SessionView } from "../../api";
 import { sampleBlocks } from "../../board/contract/sample_blocks";
 import { AppProvider, AppStore } from "../../state";
 import { course } from "../../test/courses";
-import { SessionScreen, type SessionSlots } from "./SessionScreen";
+import { SessionScreen } from "./SessionScreen";
 import { item, said, sessionView, student, workView } from "./session_fixtures";
 
 const bio = course(1, "Biology");
@@ -17,6 +17,7 @@ let store: AppStore;
 
 // jsdom decodes no pictures: every picture is 100 × 100 and every canvas gives the same JPEG.
 beforeEach(() => {
+  localStorage.clear();
   vi.stubGlobal("URL", Object.assign(URL, { createObjectURL: () => "blob:x", revokeObjectURL: () => {} }));
   vi.stubGlobal(
     "Image",
@@ -43,7 +44,7 @@ afterEach(() => {
 
 const UNREADABLE = "That picture couldn’t be opened. Try a JPEG or PNG.";
 
-function show(view: SessionView | null, script: Record<string, Reply> = {}, slots?: SessionSlots, strict = false) {
+function show(view: SessionView | null, script: Record<string, Reply> = {}, strict = false) {
   ({ shell, restore } = installFakeShell({
     account_status: { result: { email: "s@uni.edu" } },
     list_courses: { result: [bio] },
@@ -83,7 +84,7 @@ function show(view: SessionView | null, script: Record<string, Reply> = {}, slot
   store = new AppStore();
   const screenElement = (
     <AppProvider store={store}>
-      <SessionScreen course={bio} sessionId={7} slots={slots} />
+      <SessionScreen course={bio} sessionId={7} />
     </AppProvider>
   );
   return render(strict ? <StrictMode>{screenElement}</StrictMode> : screenElement);
@@ -115,7 +116,6 @@ describe("opening", () => {
     const { rerender } = show(
       sessionView(),
       { session_step: answering(sessionView({ items: [said("s7-0", "Let's start.")] })) },
-      undefined,
       true,
     );
     expect(await screen.findByText("Let's start.")).toBeInTheDocument();
@@ -482,30 +482,35 @@ describe("an assignment session", () => {
     expect(await screen.findByRole("button", { name: "Reopen VS Code" })).toBeInTheDocument();
     expect(shell.argsOf("open_code_editor")).toEqual([{ assignmentId: 4 }]);
     shell.script("session_step", answering(work()));
-    await userEvent.click(screen.getByRole("button", { name: "I’ve saved my work — check files" }));
+    const row = screen.getByRole("button", { name: "Reopen VS Code" }).parentElement!;
+    await userEvent.click(within(row).getByRole("button", { name: "I’ve saved my work — check files" }));
     expect(steps()[0]).toMatchObject({ request: null, review: true, claim: false });
   });
 
   it("with no folder linked the draft asks for one; a cancelled dialog ends quietly, a linked one opens the draft", async () => {
-    const pick = vi
-      .fn<(id: number) => Promise<string | null>>()
-      .mockResolvedValueOnce(null)
-      .mockResolvedValueOnce("/h/work");
-    show(
-      work({ items: [said("s7-0", "Draft your essay introduction.")] }),
-      { code_folder: { result: null }, open_draft: { result: "/h/work/essay.docx" } },
-      { pickWorkFolder: pick },
-    );
-    const open = await screen.findByRole("button", { name: "Continue · Open my draft" });
-    await userEvent.click(open);
-    await waitFor(() => expect(pick).toHaveBeenCalledTimes(1));
+    show(work({ items: [said("s7-0", "Draft your essay introduction.")] }), {
+      code_folder: { result: null },
+      "shell.dialog.open": { result: null },
+      link_code_folder: { result: "/h/work" },
+      open_draft: { result: "/h/work/essay.docx" },
+    });
+    await userEvent.click(await screen.findByRole("button", { name: "Continue · Open my draft" }));
+    await waitFor(() => expect(shell.argsOf("shell.dialog.open")).toHaveLength(1));
+    expect(shell.argsOf("shell.dialog.open")[0]).toMatchObject({
+      title: "Where do you do the work for this?",
+      directory: true,
+    });
+    expect(await screen.findByRole("button", { name: "Continue · Open my draft" })).toBeEnabled();
     expect(shell.argsOf("open_draft")).toEqual([]);
     expect(screen.queryByRole("alert")).toBeNull();
+    shell.script("shell.dialog.open", { result: "/h/work" });
     const version = store.getSnapshot().modelVersion;
-    await userEvent.click(await screen.findByRole("button", { name: "Continue · Open my draft" }));
+    await userEvent.click(screen.getByRole("button", { name: "Continue · Open my draft" }));
     expect(await screen.findByRole("button", { name: "Reopen my draft" })).toBeInTheDocument();
+    expect(shell.argsOf("link_code_folder")).toEqual([{ assignmentId: 4, path: "/h/work" }]);
+    expect(shell.argsOf("open_draft")).toEqual([{ assignmentId: 4 }]);
     expect(screen.getByRole("button", { name: "I’ve saved my draft — check it" })).toBeInTheDocument();
-    expect(store.getSnapshot().modelVersion).toBe(version + 1);
+    expect(store.getSnapshot().modelVersion).toBeGreaterThan(version);
   });
 
   it("a failing editor shows why and tries again", async () => {
@@ -604,14 +609,13 @@ describe("an assignment session", () => {
 
 describe("a course session", () => {
   it("shows no milestone bar, no work folder, no Check my work and no claim", async () => {
-    const workFolder = vi.fn(() => <p>folder</p>);
-    show(sessionView({ items: [said("s7-0", "Hi")] }), {}, { workFolder });
+    show(sessionView({ items: [said("s7-0", "Hi")] }), { code_folder: { result: "/h/code" } });
     await screen.findByText("Hi");
     expect(screen.getByRole("heading", { name: "Studying" })).toBeInTheDocument();
     expect(screen.queryByText(/^Milestone/)).toBeNull();
     expect(screen.queryByRole("button", { name: "Check my work" })).toBeNull();
     expect(screen.queryByRole("button", { name: "I think I'm done" })).toBeNull();
-    expect(workFolder).not.toHaveBeenCalled();
+    expect(shell.argsOf("code_folder")).toEqual([]);
     expect(shell.argsOf("assignment_setup")).toEqual([]);
   });
 });
@@ -653,23 +657,46 @@ describe("the board", () => {
     });
   });
 
-  it("a tryQuestion offers the pad beside Continue, and the tools' text joins the draft", async () => {
-    const tools = vi.fn((props: Parameters<NonNullable<SessionSlots["tools"]>>[0]) => (
-      <button type="button" onClick={() => props.onSend("My working for Q1:\n1. x = 2")}>
-        send working {props.opening.question} {props.scope}
-      </button>
-    ));
-    show(sessionView({ items: [said("s7-0", "Your turn.", { tryQuestion: "Q1" })] }), {}, { tools });
+  it("a tryQuestion opens the pad on that question, and the working sent from it joins the draft", async () => {
+    const model = {
+      title: null,
+      code: null,
+      term: null,
+      readAt: null,
+      units: [],
+      assessments: [],
+      assignments: [
+        {
+          id: 4,
+          name: "Log parser",
+          folder: "/h/Log parser",
+          summary: null,
+          questions: [
+            { label: "Q1", text: "Differentiate x^2.", concepts: [] },
+            { label: "Q2", text: "Differentiate x^3.", concepts: [] },
+          ],
+          assessmentId: null,
+          due: null,
+          read: true,
+        },
+      ],
+    };
+    show(workView({ items: [said("s7-0", "Your turn.", { tryQuestion: "Q2" })] }), { course_model: { result: model } });
     await userEvent.type(await screen.findByRole("textbox", { name: "Your message" }), "Is this right?  ");
     expect(screen.getByRole("button", { name: "Continue" })).toHaveClass("secondary");
-    await userEvent.click(screen.getByRole("button", { name: "Write Q1 on the pad" }));
+    await userEvent.click(screen.getByRole("button", { name: "Write Q2 on the pad" }));
+    const panel = await screen.findByRole("complementary", { name: "Maths tools" });
     expect(screen.getByRole("button", { name: "Math" })).toHaveAttribute("aria-pressed", "true");
-    await userEvent.click(screen.getByRole("button", { name: "send working Q1 c1" }));
-    expect(field()).toHaveValue("Is this right?\nMy working for Q1:\n1. x = 2");
+    const question = within(panel).getByRole("combobox", { name: "Which question" });
+    expect(question.selectedOptions[0]).toHaveTextContent("Q2");
+    await userEvent.type(within(panel).getByRole("textbox", { name: "Line 1" }), "3x^2");
+    await userEvent.click(within(panel).getByRole("button", { name: "Send to ardel" }));
+    expect(field()).toHaveValue("Is this right?\nMy working for Q2:\n1. 3x^2");
     expect(field()).toHaveFocus();
     expect(steps()).toEqual([]);
-    await userEvent.click(screen.getByRole("button", { name: "Math" }));
-    expect(screen.queryByRole("button", { name: /send working/ })).toBeNull();
+    await userEvent.click(within(panel).getByRole("button", { name: "Close the maths tools" }));
+    expect(screen.queryByRole("complementary", { name: "Maths tools" })).toBeNull();
+    expect(screen.getByRole("button", { name: "Math" })).toHaveAttribute("aria-pressed", "false");
   });
 
   it("a wrap-up at the end of the board offers to stop or keep going", async () => {
