@@ -687,7 +687,7 @@ describe("the board", () => {
     await userEvent.click(screen.getByRole("button", { name: "Write Q2 on the pad" }));
     const panel = await screen.findByRole("complementary", { name: "Maths tools" });
     expect(screen.getByRole("button", { name: "Math" })).toHaveAttribute("aria-pressed", "true");
-    const question = within(panel).getByRole("combobox", { name: "Which question" });
+    const question = within(panel).getByRole<HTMLSelectElement>("combobox", { name: "Which question" });
     expect(question.selectedOptions[0]).toHaveTextContent("Q2");
     await userEvent.type(within(panel).getByRole("textbox", { name: "Line 1" }), "3x^2");
     await userEvent.click(within(panel).getByRole("button", { name: "Send to ardel" }));
