@@ -158,6 +158,16 @@ test("a new session opens with the director's first move: a worked derivation, u
   assert.deepEqual(await texts(".milestone-bar .caption"), ["Done when you can say why it is 2x"]);
   assert.equal(await script_(`return document.querySelectorAll(".is-math .katex").length`), 3);
   assert.deepEqual(await texts(".next-step button"), ["Continue"]);
+  assert.deepEqual(await texts(".work-folder .kicker"), ["Your code"]);
+  // The first session shows its tips: the question field, then the asks.
+  const note = async () => (await texts(".tips .tip-note .text"))[0];
+  assert.equal(await until(note, "the first tip"), "Stuck? Ask here, any time, in your own words.");
+  await assertAccessible(driver, "the session screen with its first tip");
+  await screenshot("session-tips.png");
+  await driver.findElement(By.css(".tips .got")).click();
+  await until(async () => (await note()) === "Want it another way? Draw it, quiz yourself or take a hint.", "the second tip");
+  await driver.findElement(By.css(".tips .got")).click();
+  await until(async () => (await texts(".tips")).length === 0, "the tips' end");
   await assertAccessible(driver, "the session screen at its start");
   await screenshot("session-start.png");
 });
@@ -214,6 +224,26 @@ test("claiming the milestone checks the work, completes the milestone, and the n
   assert.deepEqual(await texts(".next-step button"), ["Write Q1 on the pad", "Continue"]);
   await assertAccessible(driver, "the session screen after a milestone");
   await screenshot("session-milestone.png");
+});
+
+test("the pad opens from the board, and the working sent from it waits in the question field", async () => {
+  await button("Write Q1 on the pad").click();
+  const panel = await until(() => driver.findElement(By.css("aside.maths-panel")), "the maths tools");
+  const line = await panel.findElement(By.css('input[aria-label="Line 1"]'));
+  await line.sendKeys("2x + h");
+  await line.sendKeys(Key.ENTER);
+  await (await panel.findElement(By.css('input[aria-label="Line 2"]'))).sendKeys("2x");
+  await assertAccessible(driver, "the session screen with the maths tools");
+  await screenshot("session-tools.png");
+  await button("Send to ardel").click();
+  const draft = await script_(`return document.querySelector(".session-tray textarea").value`);
+  assert.equal(draft, "My working:\n1. 2x + h\n2. 2x");
+  await button("Close the maths tools").click();
+  await until(async () => (await texts("aside.maths-panel")).length === 0, "the tools closed");
+  // The working is the student's to send or change; this run clears it.
+  await script_(`const area = document.querySelector(".session-tray textarea");
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(area, "");
+    area.dispatchEvent(new Event("input", { bubbles: true }));`);
 });
 
 test("at the smallest window the tray and the strip keep every control in view", async () => {

@@ -387,6 +387,13 @@ describe("an assignment session", () => {
     expect(screen.getByRole("button", { name: "Check my work" })).toBeEnabled();
   });
 
+  it("the work folder panel's check runs the screen's work check", async () => {
+    show(work(), { code_folder: { result: "/h/code" }, session_step: answering(work()) });
+    const panel = (await screen.findByText("Your code")).closest(".work-folder") as HTMLElement;
+    await userEvent.click(within(panel).getByRole("button", { name: "I’ve saved my work — check files" }));
+    expect(steps()).toEqual([{ sessionId: 7, request: null, claim: false, review: true, typed: false, photos: [] }]);
+  });
+
   it("with every milestone done it says so", async () => {
     show(work({ milestone: null }));
     expect(await screen.findByText("All milestones done")).toBeInTheDocument();
