@@ -14,7 +14,7 @@ import { bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
 import { until } from "./desktop.mjs";
 
 const PAGE = "ardel://localhost/e2e.html";
-const ROUNDS = 5;
+const ROUNDS = 9;
 const SMALL = 10;
 const LARGE = 300;
 
@@ -87,6 +87,9 @@ before(async () => {
     }
     boards[name] = { route: { name: "session", courseId: course.id, sessionId: session.id }, count };
   }
+  // The tips have been seen: their layer would be drawn over every opening timed here.
+  await driver.executeScript(`const prefs = JSON.parse(localStorage.getItem("ardel.prefs") ?? "{}");
+    localStorage.setItem("ardel.prefs", JSON.stringify({ ...prefs, tipsSeen: ["session.ask", "session.tools"] }));`);
 });
 after(async () => {
   await driver?.quit().catch(() => {});
