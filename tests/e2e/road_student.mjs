@@ -27,6 +27,8 @@ const roles = {
   region: 'section[aria-label], [role=region], nav, main, aside',
   listitem: 'li, [role=listitem]',
   option: 'option, [role=option]',
+  img: 'img[alt], [role=img]',
+  note: '[role=note]',
 };
 const text = (e) => (e.textContent || '').replace(/\\s+/g, ' ').trim();
 const nameOf = (e) => {
@@ -40,6 +42,7 @@ const nameOf = (e) => {
   }
   const wrap = e.closest('label');
   if (wrap && wrap !== e) return text(wrap);
+  if (e.tagName === 'IMG') return e.getAttribute('alt') || '';
   if (e.tagName === 'INPUT' && (e.type === 'button' || e.type === 'submit')) return e.value;
   if (/^(INPUT|TEXTAREA)$/.test(e.tagName)) return e.getAttribute('placeholder') || e.getAttribute('title') || '';
   return text(e) || e.getAttribute('title') || '';
