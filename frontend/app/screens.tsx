@@ -3,6 +3,7 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { HomeScreen } from "../screens/Home";
 import { UpdatesLayer } from "../screens/Updates";
 import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
 
@@ -51,12 +52,6 @@ function StandIn({ title }: { title: string }) {
 
 const standIn = (title: string) => () => <StandIn title={title} />;
 
-function HomeStandIn({ courseId }: { courseId: number | null }) {
-  const { courses } = useApp();
-  const course = courses.find((c) => c.id === courseId);
-  return <StandIn title={course ? course.name : "All assignments"} />;
-}
-
 function AddAssignmentStandIn({ files, onClose }: { files: PathInfo[]; onClose: () => void }) {
   return (
     <Dialog title="Add an assignment" actions={<Button onClick={onClose}>Close</Button>}>
@@ -81,7 +76,7 @@ function SetupStandIn() {
 export const standInScreens: ScreenSet = {
   signIn: standIn("Sign in"),
   firstStart: standIn("Welcome"),
-  home: HomeStandIn,
+  home: HomeScreen,
   board: standIn("Study"),
   course: standIn("Course"),
   assignment: standIn("Assignment"),
