@@ -3,6 +3,7 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { StudyBoard } from "../screens/Board";
 import { HomeScreen } from "../screens/Home";
 import { UpdatesLayer } from "../screens/Updates";
 import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
@@ -77,7 +78,7 @@ export const standInScreens: ScreenSet = {
   signIn: standIn("Sign in"),
   firstStart: standIn("Welcome"),
   home: HomeScreen,
-  board: standIn("Study"),
+  board: StudyBoard,
   course: standIn("Course"),
   assignment: standIn("Assignment"),
   lesson: standIn("Lesson"),

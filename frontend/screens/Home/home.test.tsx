@@ -9,6 +9,7 @@ import { showScreen, type ShownScreen } from "../../test/screen";
 import { homeOrder, pageCount, type HomeEntry } from "./home_order";
 import { HomeScreen } from "./HomeScreen";
 
+const arg = (args: unknown, key: string) => (args as Record<string, unknown>)[key];
 const bio = course(1, "Biology");
 const cs = { ...course(2, "CS 161", null), assignmentCount: 2 };
 
@@ -106,8 +107,8 @@ describe("the Home screen", () => {
 
   const standard: Record<string, Reply> = {
     course_model: {
-      run: ({ courseId }) =>
-        courseId === 1
+      run: (args) =>
+        arg(args, "courseId") === 1
           ? model([
               assignment(11, "Lab report", "2999-03-01"),
               assignment(12, "Essay", null, "A short essay on cells."),
@@ -115,20 +116,22 @@ describe("the Home screen", () => {
           : model([assignment(21, "Shell", "2999-01-10"), assignment(22, "Old quiz", "2000-01-01")]),
     },
     assignment_progress: {
-      run: ({ courseId }) =>
-        courseId === 1 ? [progress(11, "planned", 1)] : [progress(22, "done", 3), progress(21, "answering")],
+      run: (args) =>
+        arg(args, "courseId") === 1
+          ? [progress(11, "planned", 1)]
+          : [progress(22, "done", 3), progress(21, "answering")],
     },
     assignment_setup: {
-      run: ({ assignmentId }) =>
-        assignmentId === 11
+      run: (args) =>
+        arg(args, "assignmentId") === 11
           ? setupOf("planned", [
               milestone(1, "Outline", "done"),
               milestone(2, "Draft the method", "todo"),
               milestone(3, "Polish", "skipped"),
             ])
-          : assignmentId === 21
+          : arg(args, "assignmentId") === 21
             ? setupOf("answering")
-            : assignmentId === 22
+            : arg(args, "assignmentId") === 22
               ? setupOf("done", [milestone(4, "All of it", "done")])
               : null,
     },
@@ -248,7 +251,7 @@ describe("the Home screen", () => {
   });
 
   it("counts the open review notes of the page shown on its Notes button", async () => {
-    await show(1, { work_notes: { run: ({ assignmentId }) => (assignmentId === 11 ? [{ id: 1 }, { id: 2 }] : []) } });
+    await show(1, { work_notes: { run: (args) => (arg(args, "assignmentId") === 11 ? [{ id: 1 }, { id: 2 }] : []) } });
     expect(await screen.findByRole("button", { name: "Notes · 2" })).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "Next: Essay" }));
     await waitFor(() => expect(screen.queryByRole("button", { name: /Notes/ })).toBeNull());
