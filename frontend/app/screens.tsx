@@ -4,6 +4,7 @@ import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
 import { StudyBoard } from "../screens/Board";
+import { CourseScreen } from "../screens/Course";
 import { HomeScreen } from "../screens/Home";
 import { UpdatesLayer } from "../screens/Updates";
 import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
@@ -79,7 +80,7 @@ export const standInScreens: ScreenSet = {
   firstStart: standIn("Welcome"),
   home: HomeScreen,
   board: StudyBoard,
-  course: standIn("Course"),
+  course: CourseScreen,
   assignment: standIn("Assignment"),
   lesson: standIn("Lesson"),
   session: standIn("Session"),
