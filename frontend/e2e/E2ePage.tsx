@@ -3,9 +3,10 @@ import { sampleBlocks } from "../board/contract/sample_blocks";
 import { BoardColumn } from "../board/render";
 import { FileViewer } from "../viewers";
 import { useCourseFile } from "./course_file";
+import { HomeTimings } from "./home_timings";
 import { BoardSplit, BoardTimings, DocxTimings } from "./timings";
 
-/** `?view=board`, `?view=file&name=…&notes=[…]`, `?view=bench-board`, `?view=bench-board-split` or `?view=bench-docx&name=…`. */
+/** `?view=board`, `?view=file&name=…&notes=[…]`, `?view=bench-board`, `?view=bench-board-split`, `?view=bench-docx&name=…` or `?view=bench-home`. */
 export function E2ePage({ query }: { query: URLSearchParams }) {
   const view = query.get("view");
   return (
@@ -20,6 +21,7 @@ export function E2ePage({ query }: { query: URLSearchParams }) {
       {view === "bench-board" && <BoardTimings />}
       {view === "bench-board-split" && <BoardSplit />}
       {view === "bench-docx" && <DocxTimings name={query.get("name") ?? ""} />}
+      {view === "bench-home" && <HomeTimings />}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import type { Assessment, CourseModel, CourseModelAssignment, Unit } from "../../api";
+import type { Assessment, Course, CourseModel, CourseModelAssignment, Unit } from "../../api";
 import type { Reply } from "../../api/fake_shell";
 import { course } from "../../test/courses";
 import { showScreen, type ShownScreen } from "../../test/screen";
@@ -11,7 +11,7 @@ import { deadlineEdit, deadlineForm, kindOptions } from "./deadline_form";
 import { CourseScreen } from "./CourseScreen";
 import { unitDates } from "./UnitCard";
 
-const calc = { ...course(5, "Calculus"), syllabusFileId: 30 };
+const calc: Course = { ...course(5, "Calculus"), syllabusFileId: 30 };
 const today = todayText();
 const shift = (days: number) => {
   const date = new Date();

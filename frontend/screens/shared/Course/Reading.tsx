@@ -64,6 +64,9 @@ export function ReadingStatus({ courseId }: { courseId: number }) {
     );
   }
   const { summary, error } = state;
+  const said =
+    error !== null || (summary !== null && (summary.problems.length + summary.notes.length > 0 || summary.skipped > 0));
+  if (!said) return null;
   return (
     <div className="reading-status">
       {error && (
