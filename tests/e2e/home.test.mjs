@@ -206,3 +206,19 @@ test("the Study board shows the course, and the mini-lesson dialog offers the pr
   await checkAccessible("the mini-lesson dialog");
   await click("Cancel", "//div[contains(@class,'scrim')]");
 });
+
+test("at the smallest window, nothing of the three screens is cut off at the side", async () => {
+  await driver.manage().window().setRect({ width: 1024, height: 680 });
+  await until(async () => (await js(`return window.innerWidth`)) <= 1024, "the smaller window");
+  for (const [tab, shot] of [["Study", "study-board-small.png"], ["Course", "course-small.png"], ["Assignments", "home-small.png"]]) {
+    await click(tab, "//div[contains(@class,'seg')]");
+    await pause(300);
+    await settled();
+    const overflow = await js(`const s = document.querySelector(".screen");
+      const edge = s.getBoundingClientRect().right;
+      const out = [...s.querySelectorAll("*")].filter((e) => e.getBoundingClientRect().right > edge + 1 && e.getClientRects().length > 0 && !e.closest(".toast-dock"));
+      return [s.scrollWidth, s.clientWidth, out.slice(0, 5).map((e) => e.className + ":" + Math.round(e.getBoundingClientRect().right))]`);
+    assert.ok(overflow[0] <= overflow[1], `${tab}: ${JSON.stringify(overflow)}`);
+    execFileSync(process.env.SCREEN_GRAB, [join(process.env.ARDEL_ARTIFACTS, shot), "0", "0", "1024", "680"]);
+  }
+});

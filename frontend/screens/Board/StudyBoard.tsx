@@ -47,13 +47,16 @@ export function StudyBoard({ courseId }: { courseId: number }) {
         <CourseHeader course={course} tab="board" />
         {deadline?.due && (
           <Pill
+            className="deadline-pill"
             icon="clock"
             tone={daysFromToday(deadline.due) <= 3 ? "due" : undefined}
             onClick={() =>
               linked ? go({ name: "assignment", courseId, assignmentId: linked.id }) : go({ name: "course", courseId })
             }
           >
-            <b>{deadline.title}</b> · due {dueLabel(deadline.due)} · {relativeDay(deadline.due)}
+            <span className="pill-text">
+              <b>{deadline.title}</b> · due {dueLabel(deadline.due)} · {relativeDay(deadline.due)}
+            </span>
           </Pill>
         )}
         {linked && linked.questions.length > 0 && <Pill>{plural(linked.questions.length, "question")}</Pill>}
