@@ -5,8 +5,12 @@ import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
 import { StudyBoard } from "../screens/Board";
 import { CourseScreen } from "../screens/Course";
+import { FirstStart } from "../screens/FirstStart";
 import { HomeScreen } from "../screens/Home";
-import { UpdatesLayer } from "../screens/Updates";
+import { SessionRoute } from "../screens/Session";
+import { SettingsScreen } from "../screens/Settings";
+import { SignIn } from "../screens/SignIn";
+import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
 import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
@@ -75,18 +79,22 @@ function SetupStandIn() {
   );
 }
 
+function Settings({ tab }: { tab?: SettingsTab }) {
+  return <SettingsScreen tab={tab} updates={<UpdatesSection />} />;
+}
+
 export const standInScreens: ScreenSet = {
-  signIn: standIn("Sign in"),
-  firstStart: standIn("Welcome"),
+  signIn: SignIn,
+  firstStart: FirstStart,
   home: HomeScreen,
   board: StudyBoard,
   course: CourseScreen,
   assignment: standIn("Assignment"),
   lesson: standIn("Lesson"),
-  session: standIn("Session"),
+  session: SessionRoute,
   library: standIn("Library"),
   cards: standIn("Flashcards"),
-  settings: standIn("Settings"),
+  settings: Settings,
   addAssignment: AddAssignmentStandIn,
   setup: SetupStandIn,
   updates: UpdatesLayer,

@@ -184,7 +184,7 @@ test("a deadline corrected on the Course screen shows on Home", async () => {
     return name === "Problem Set 3" ? (await texts(".page-pills .pill"))[0] : null;
   }, "Problem Set 3's page");
   assert.ok(pill.startsWith(`due ${dueLabelOf(moved)}, 5:00 pm · `), pill);
-  await screenshot("home.png");
+  await screenshot("home-course.png");
   await checkAccessible("Home for one course");
 });
 

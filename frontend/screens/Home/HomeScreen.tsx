@@ -4,6 +4,7 @@ import { sessionApi, workApi } from "../../api";
 import { useApp, useDoodleSeed, usePrefs } from "../../state";
 import { Button, EmptyState, Icon, Strip, useShortcut } from "../../ui";
 import { CourseHeader, useLoaded } from "../shared/Course";
+import { CoachMarks } from "../shared/Tips";
 import { AssignmentPage } from "./AssignmentPage";
 import { clampIndex, pageCount } from "./home_order";
 import { HomeLedge } from "./HomeLedge";
@@ -125,6 +126,7 @@ export function HomeScreen({ courseId }: { courseId: number | null }) {
         </div>
       </div>
       <HomeLedge course={course} dueCards={dueCards} />
+      {entries !== null && <CoachMarks screen="home" />}
     </div>
   );
 }
