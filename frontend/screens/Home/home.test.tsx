@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { Course, CourseModel, CourseModelAssignment, Milestone, SetupProgress, SetupState } from "../../api";
@@ -289,6 +289,19 @@ describe("the Home screen", () => {
     await waitFor(() => expect(pageName()).toBe("Newer"));
     await act(async () => answers[0](model([assignment(11, "Older")])));
     expect(pageName()).toBe("Newer");
+  });
+
+  it("once loaded, points out the page's button, the plan, the flip arrow and the add button", async () => {
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(200, 200, 80, 36));
+    try {
+      await show(1);
+      await screen.findByRole("list", { name: "Plan: 1 of 3 done" });
+      const note = await screen.findByRole("note", {}, { timeout: 5000 });
+      expect(note).toHaveTextContent("Pick up right where you left off.");
+      expect(note).toHaveTextContent("1 of 4");
+    } finally {
+      vi.restoreAllMocks();
+    }
   });
 
   describe("the syllabus bar", () => {
