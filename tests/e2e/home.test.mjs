@@ -124,6 +124,12 @@ test("signed in, a course folder imported shows on Home, page by page", async ()
   assert.equal(first, "Problem Set 3");
   assert.deepEqual(await texts(".page-count"), ["1 of 2"]);
   assert.equal((await texts(".page-hero"))[0], "Let’s set this one up");
+  const tip = await until(async () => (await texts(".tip-note"))[0], "the first coach-mark tip");
+  assert.match(tip, /^Pick up right where you left off\./);
+  await screenshot("home-tips.png");
+  await checkAccessible("Home with its first tip");
+  await click("Skip tips");
+  await until(async () => (await texts(".tip-note")).length === 0, "the tips dismissed");
   await driver.actions().sendKeys("\uE014").perform();
   await until(async () => (await texts(".page-name"))[0] === "Rates lab", "the next page by ArrowRight");
   await driver.actions().sendKeys("\uE012").perform();
