@@ -10,7 +10,7 @@
 // printed and kept there as figures.json.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeDocx, makePdf, makePng } from "./course_files.mjs";
 import { dragOnto, windowsNamed } from "./desktop.mjs";
@@ -23,6 +23,7 @@ const faults = process.env.ROAD_FAULTS === "1";
 const artifacts = join(process.env.ARDEL_ARTIFACTS, faults ? "road-faults" : "road");
 const documents = join(process.env.HOME, "Documents");
 const courseFolder = join(documents, "BIO 110 Cell Biology");
+const movedFolder = join(documents, "BIO 110 (old)");
 const photo = join(process.env.HOME, "Pictures", "osmosis sketch.png");
 
 /** The course as the student keeps it: a syllabus (PDF) and two assignment folders, one with
@@ -202,8 +203,44 @@ stage("the first start, then the course folder dropped in", async () => {
   );
 });
 
-// Not yet on the road, since their screens are still to come: reading the course, opening an
-// assignment, setting it up and planning it, the study session with its three turns and the
+stage("reading the course, and a rescan of the folder the student renamed", async () => {
+  await student.press("Course");
+  await student.reads("I haven't read this course yet");
+  await student.screenshot("course-unread");
+  await student.step(
+    "read the course",
+    () => student.press("Read my course"),
+    () => student.reads("Read 2 units, 2 deadlines and 2 assignments"),
+    { watching: true },
+  );
+  await student.reads("Cells and membranes");
+  await student.reads("Osmosis lab report");
+  await student.screenshot("course-read");
+  assert.deepEqual(
+    ["readSyllabus", "readAssignment"].map((m) => service.modelCalls(m).length),
+    [1, 2],
+  );
+  if (!faults) return;
+  renameSync(courseFolder, movedFolder);
+  await student.step(
+    "rescan the renamed folder",
+    () => student.press("Rescan folder"),
+    () => student.reads(`${courseFolder} isn't a folder I can open`),
+    { watching: true },
+  );
+  await student.screenshot("course-folder-renamed");
+  await student.reads("Cells and membranes"); // what was read stays
+  renameSync(movedFolder, courseFolder);
+  await student.step(
+    "rescan the folder named back",
+    () => student.press("Rescan folder"),
+    () => student.reads("Rescanned · 3 files"),
+    { watching: true },
+  );
+  await student.screenshot("course-folder-back");
+});
+
+// Not yet on the road, since their screens are still to come: opening an assignment, setting it up and planning it, the study session with its three turns and the
 // confirmed milestone, ending it, the flashcards, and the restart that finds it all again.
 
 stage("the program started again finds everything still there", async () => {
@@ -218,12 +255,36 @@ stage("the program started again finds everything still there", async () => {
 stage("the database holds exactly the road's rows", async () => {
   assert.equal(programProcesses().program.length, 1, "the program is not running");
   assert.deepEqual(query("PRAGMA integrity_check"), [{ integrity_check: "ok" }]);
-  assert.equal(query("SELECT count(*) AS n FROM courses")[0].n, 1);
-  assert.equal(query("SELECT count(*) AS n FROM assignments")[0].n, 2);
+  const rows = (sql) => query(sql).map((row) => Object.values(row).join(" | "));
+
+  assert.deepEqual(rows("SELECT name, code, folder FROM courses"), [`BIO 110 | BIO 110 | ${courseFolder}`]);
+  assert.deepEqual(rows("SELECT title, code, term, read_at > 0 FROM course_meta"), [
+    "Cell Biology | BIO 110 | Spring 2027 | 1",
+  ]);
+  assert.deepEqual(rows("SELECT rel_path, is_syllabus FROM files ORDER BY rel_path"), [
+    "Inheritance Set/problems.txt | 0",
+    "Osmosis Lab/Lab brief.docx | 0",
+    "Syllabus.pdf | 1",
+  ]);
+  assert.deepEqual(rows("SELECT title FROM units ORDER BY position"), ["Cells and membranes", "Inheritance"]);
   assert.deepEqual(
-    query("SELECT rel_path FROM files ORDER BY rel_path").map((f) => f.rel_path),
-    ["Inheritance Set/problems.txt", "Osmosis Lab/Lab brief.docx", "Syllabus.pdf"],
+    rows("SELECT c.name FROM concepts c JOIN units u ON u.id = c.unit_id ORDER BY u.position, c.position"),
+    ["cell membrane", "osmosis", "alleles", "Punnett squares"],
   );
-  for (const table of ["sessions", "board_items", "cards", "milestones", "model_calls"])
+  assert.deepEqual(
+    rows(`SELECT a.name, json_array_length(a.questions), s.title FROM assignments a
+          LEFT JOIN assessments s ON s.id = a.assessment_id ORDER BY a.folder`),
+    ["Inheritance Set | 0 | Inheritance problem set", "Osmosis Lab | 1 | Osmosis lab report"],
+  );
+  assert.deepEqual(rows("SELECT count(*) FROM assessments"), ["2"]);
+
+  // Every model call the provider answered is in the ledger, once, under its purpose.
+  const answered = service.modelCalls().filter((call) => call.fault !== "hold");
+  assert.equal(query("SELECT count(*) AS n FROM model_calls")[0].n, answered.length);
+  assert.deepEqual(rows("SELECT purpose, route, ok, count(*) FROM model_calls GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"), [
+    "doodles | generator | 1 | 1",
+    "ingest | reader | 1 | 3",
+  ]);
+  for (const table of ["sessions", "board_items", "cards", "milestones", "assignment_setup"])
     assert.equal(query(`SELECT count(*) AS n FROM ${table}`)[0].n, 0, `rows in ${table}`);
 });
