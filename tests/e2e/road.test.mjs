@@ -14,7 +14,7 @@ import { mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeDocx, makePdf, makePng } from "./course_files.mjs";
 import { dragOnto, windowsNamed } from "./desktop.mjs";
-import { Meter, programAt, programProcesses, query } from "./road_program.mjs";
+import { Meter, killComponent, programAt, programProcesses, query } from "./road_program.mjs";
 import { RoadService, account } from "./road_service.mjs";
 import { Clock, Student } from "./road_student.mjs";
 import { startArdel } from "./session.mjs";
@@ -240,8 +240,73 @@ stage("reading the course, and a rescan of the folder the student renamed", asyn
   await student.screenshot("course-folder-back");
 });
 
-// Not yet on the road, since their screens are still to come: opening an assignment, setting it up and planning it, the study session with its three turns and the
-// confirmed milestone, ending it, the flashcards, and the restart that finds it all again.
+stage("a study session from the Study board: the opening move, a typed turn and a photo turn, then its end", async () => {
+  await student.press("Study");
+  await student.press("Start studying");
+  await student.step(
+    "the opening move",
+    async () => {},
+    () => student.reads("Let's start with osmosis."),
+  );
+  await student.screenshot("session-opening");
+
+  if (faults) await service.fault("rate_limit", "directorStep");
+  await student.type("Your message", "Why does the potato lose mass?");
+  await student.enter("Your message");
+  if (faults) {
+    await student.reads("The model is busy right now. Wait a minute and try again.");
+    await student.screenshot("session-rate-limited");
+    await student.press("Try again");
+  }
+  await student.step(
+    "a typed turn",
+    async () => {},
+    () => student.reads("Good question. Let's look at it on the board."),
+  );
+  await student.screenshot("session-turn-typed");
+
+  await dragOnto(student.windowId, [photo]);
+  await student.sees("img", "Photo 1 of your work");
+  await student.screenshot("session-photo-waiting");
+  if (faults) await service.fault("hold", "directorStep");
+  await student.enter("Your message");
+  if (faults) {
+    const held = service.modelCalls("directorStep").length;
+    await student.until(() => service.modelCalls("directorStep").some((c) => c.fault === "hold"), "the held turn");
+    killComponent();
+    await student.step(
+      "the AI component killed mid-turn",
+      async () => {},
+      () => student.reads("The AI component stopped unexpectedly. Try again."),
+    );
+    await student.screenshot("session-component-killed");
+    await student.press("Try again");
+    assert.ok(held > 0);
+  }
+  await student.step(
+    "the photo turn",
+    async () => {},
+    () =>
+      student.until(async () => {
+        const calls = service.modelCalls("directorStep");
+        return calls.at(-1)?.images === 1 && calls.at(-1).fault === undefined;
+      }, "the photo sent to the model"),
+  );
+  await student.reads("Here's my work.");
+  await student.screenshot("session-turn-photo");
+
+  await student.step(
+    "end the session",
+    () => student.press("End session"),
+    () => student.reads("That's enough for now"),
+  );
+  await student.reads("Write up the method and results.");
+  await student.screenshot("session-wrap-up");
+});
+
+// Not yet on the road, since their screens are still to come: opening the assignment, setting it
+// up and planning it (the session then runs on the assignment's track, from Home, and its third
+// turn claims the first milestone, which the director confirms), and the flashcards reviewed.
 
 stage("the program started again finds everything still there", async () => {
   await driver.quit();
@@ -284,7 +349,50 @@ stage("the database holds exactly the road's rows", async () => {
   assert.deepEqual(rows("SELECT purpose, route, ok, count(*) FROM model_calls GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"), [
     "doodles | generator | 1 | 1",
     "ingest | reader | 1 | 3",
+    // The rate-limited turn: each of the component's four tries.
+    ...(faults ? ["session | director | 0 | 4"] : []),
+    // The opening move and the two turns (the photo turn's killed try never reported back).
+    "session | director | 1 | 3",
+    // The lab's brief has a question, so each director step is judged.
+    "session | judge | 1 | 3",
+    "session | reflection | 1 | 1",
   ]);
-  for (const table of ["sessions", "board_items", "cards", "milestones", "assignment_setup"])
+
+  // One session, ended with the reflection's summary: the opening move, then two turns of
+  // the student's and the director's; a failed try left no item of its own.
+  assert.deepEqual(
+    rows(`SELECT s.track, a.name, s.ended_at >= s.started_at, json_extract(s.summary, '$.cardsAdded'),
+          json_extract(s.summary, '$.nextTime'), s.plan FROM sessions s JOIN assignments a ON a.id = s.assignment_id`),
+    ["course | Osmosis Lab | 1 | 3 | Write up the method and results. | Start with the results table."],
+  );
+  assert.deepEqual(
+    rows(`SELECT key, coalesce(say, json_extract(move, '$.text'), ''), json_array_length(blocks),
+          json_array_length(json_extract(move, '$.photos')) FROM board_items ORDER BY position`),
+    [
+      "s1-0 | Let's start with osmosis. | 2 | ",
+      "s1-1 | Why does the potato lose mass? | 0 | ",
+      "s1-2 | Good question. Let's look at it on the board. | 2 | ",
+      "s1-3 | Here's my work. | 0 | 1",
+      "s1-4 | Good question. Let's look at it on the board. | 2 | ",
+    ],
+  );
+  // A card for each flashcard block of the board, on its item.
+  assert.deepEqual(rows("SELECT substr(id, 1, 4), concept, front FROM cards ORDER BY id"), [
+    "s1-0 | osmosis | What moves in osmosis?",
+    "s1-2 | osmosis | What moves in osmosis?",
+    "s1-4 | osmosis | What moves in osmosis?",
+  ]);
+  // Each try of a turn records the student's request.
+  assert.deepEqual(
+    rows("SELECT kind, json_extract(payload, '$.text'), json_extract(payload, '$.photos') FROM events ORDER BY id"),
+    [
+      "request | Why does the potato lose mass? | 0",
+      ...(faults ? ["request | Why does the potato lose mass? | 0"] : []),
+      "request | Here's my work. | 1",
+      ...(faults ? ["request | Here's my work. | 1"] : []),
+    ],
+  );
+  assert.deepEqual(rows("SELECT text FROM notebooks"), ["- can explain osmosis"]);
+  for (const table of ["milestones", "assignment_setup"])
     assert.equal(query(`SELECT count(*) AS n FROM ${table}`)[0].n, 0, `rows in ${table}`);
 });

@@ -29,6 +29,7 @@ const roles = {
   option: 'option, [role=option]',
   img: 'img[alt], [role=img]',
   note: '[role=note]',
+  note: '[role=note]',
 };
 const text = (e) => (e.textContent || '').replace(/\\s+/g, ' ').trim();
 const nameOf = (e) => {
@@ -42,6 +43,7 @@ const nameOf = (e) => {
   }
   const wrap = e.closest('label');
   if (wrap && wrap !== e) return text(wrap);
+  if (e.tagName === 'IMG') return e.getAttribute('alt') || '';
   if (e.tagName === 'IMG') return e.getAttribute('alt') || '';
   if (e.tagName === 'INPUT' && (e.type === 'button' || e.type === 'submit')) return e.value;
   if (/^(INPUT|TEXTAREA)$/.test(e.tagName)) return e.getAttribute('placeholder') || e.getAttribute('title') || '';
@@ -110,22 +112,47 @@ export class Student {
       },
       `the enabled ${role} ${describe(name)}`,
     );
-    await control.click();
+    await this.click(control);
     return control;
+  }
+  /** Clicks an element. When something covers it, the student skips the coach-mark tips if
+   * they are what covers it, or waits for the cover (a toast) to go, and clicks again. */
+  async click(element) {
+    await this.until(
+      async () => {
+        try {
+          await element.click();
+          return true;
+        } catch (error) {
+          if (error.name !== "ElementClickInterceptedError") throw error;
+          await this.skipTips();
+          return false;
+        }
+      },
+      "a click on a covered control",
+      10000,
+    );
+  }
+  /** Skips the coach-mark tips when one shows; whether one did. */
+  async skipTips() {
+    const skip = (await this.find("button", "Skip tips")) ?? (await this.find("button", "Done"));
+    if (!skip) return false;
+    await skip.click();
+    await this.missing("note", /./);
+    return true;
   }
   /** Types into the text box of that name, after focusing it. */
   async type(name, text) {
     const box = await this.sees("textbox", name);
-    await box.click();
+    await this.click(box);
     await box.sendKeys(text);
     return box;
   }
-  /** Sends keys to whatever holds the focus. */
-  keys(...keys) {
-    return this.driver
-      .actions()
-      .sendKeys(...keys)
-      .perform();
+  /** Presses Enter in the text box of that name. */
+  async enter(name) {
+    const box = await this.sees("textbox", name);
+    await box.sendKeys("\uE007");
+    return box;
   }
 
   /** The page's visible text, as the student reads it. */
