@@ -3,8 +3,11 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { AddAssignmentDialog } from "../screens/AddAssignment";
+import { AssignmentScreen } from "../screens/Assignment";
+import { SetupTakeover } from "../screens/Setup";
 import { UpdatesLayer } from "../screens/Updates";
-import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
+import { Block, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
   signIn: ComponentType;
@@ -57,40 +60,19 @@ function HomeStandIn({ courseId }: { courseId: number | null }) {
   return <StandIn title={course ? course.name : "All assignments"} />;
 }
 
-function AddAssignmentStandIn({ files, onClose }: { files: PathInfo[]; onClose: () => void }) {
-  return (
-    <Dialog title="Add an assignment" actions={<Button onClick={onClose}>Close</Button>}>
-      <ul className="caption">
-        {files.map((file) => (
-          <li key={file.path}>{file.name}</li>
-        ))}
-      </ul>
-    </Dialog>
-  );
-}
-
-function SetupStandIn() {
-  const { closeSetup } = useApp();
-  return (
-    <Dialog title="Setting up an assignment" actions={<Button onClick={closeSetup}>Close</Button>}>
-      This part of Ardel arrives in a later version.
-    </Dialog>
-  );
-}
-
 export const standInScreens: ScreenSet = {
   signIn: standIn("Sign in"),
   firstStart: standIn("Welcome"),
   home: HomeStandIn,
   board: standIn("Study"),
   course: standIn("Course"),
-  assignment: standIn("Assignment"),
+  assignment: AssignmentScreen,
   lesson: standIn("Lesson"),
   session: standIn("Session"),
   library: standIn("Library"),
   cards: standIn("Flashcards"),
   settings: standIn("Settings"),
-  addAssignment: AddAssignmentStandIn,
-  setup: SetupStandIn,
+  addAssignment: AddAssignmentDialog,
+  setup: SetupTakeover,
   updates: UpdatesLayer,
 };
