@@ -150,7 +150,7 @@ export function MilestoneList({
               aria-current={milestone.id === currentId ? "step" : undefined}
               onClick={() => onSelect(milestone.id)}
             >
-              <span className="ms-num" aria-hidden={milestone.status !== "todo"}>
+              <span className="ms-num" aria-hidden="true">
                 {milestone.status === "done" ? <Icon name="check" /> : milestone.status === "skipped" ? "–" : index + 1}
               </span>
               <span className="ms-title">
