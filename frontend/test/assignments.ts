@@ -1,7 +1,11 @@
 // Milestones and setups as the assignment commands answer them, for the screens' tests.
 import type { Milestone, SetupQuestion, SetupState } from "../api";
 
-export const milestone = (id: number, status: Milestone["status"] = "todo", extra: Partial<Milestone> = {}): Milestone => ({
+export const milestone = (
+  id: number,
+  status: Milestone["status"] = "todo",
+  extra: Partial<Milestone> = {},
+): Milestone => ({
   id,
   position: id,
   title: `Step ${id}`,
@@ -14,7 +18,10 @@ export const milestone = (id: number, status: Milestone["status"] = "todo", extr
   ...extra,
 });
 
-export const planned = (milestones: Milestone[], scope: SetupState["scope"] = { summary: "Your part" }): SetupState => ({
+export const planned = (
+  milestones: Milestone[],
+  scope: SetupState["scope"] = { summary: "Your part" },
+): SetupState => ({
   assignmentId: 7,
   status: "planned",
   questions: [],

@@ -65,12 +65,17 @@ afterEach(() => {
 
 /** The fake program keeps one setup that the milestone commands change. */
 async function show(milestones: Milestone[] | null, script: Record<string, Reply> = {}, route: Route = here) {
-  setup = milestones === null ? null : planned(structuredClone(milestones), { summary: "The shell", stack: "C", outOfScope: ["GUI"] });
+  setup =
+    milestones === null
+      ? null
+      : planned(structuredClone(milestones), { summary: "The shell", stack: "C", outOfScope: ["GUI"] });
   const byId = (id: unknown) => setup!.milestones.find((entry) => entry.id === id)!;
   ({ shell, restore } = installFakeShell({
     account_status: { result: { email: "s@uni.edu" } },
     list_courses: { result: [os] },
-    list_assignments: { result: [{ id: 7, courseId: 3, name: "Shell lab", folder: "Lab 1", dueAt: null, fileCount: 2, modified: 0 }] },
+    list_assignments: {
+      result: [{ id: 7, courseId: 3, name: "Shell lab", folder: "Lab 1", dueAt: null, fileCount: 2, modified: 0 }],
+    },
     course_model: {
       result: {
         title: null,
@@ -124,7 +129,13 @@ async function show(milestones: Milestone[] | null, script: Record<string, Reply
     },
     restart_assignment: { result: null },
     start_session: { result: { id: 41 } },
-    list_files: { result: [file(11, "Lab 1/brief.txt"), file(12, "Lab 1/spec.pdf", { kind: "pdf" }), file(13, "notes.txt", { assignmentId: null })] },
+    list_files: {
+      result: [
+        file(11, "Lab 1/brief.txt"),
+        file(12, "Lab 1/spec.pdf", { kind: "pdf" }),
+        file(13, "notes.txt", { assignmentId: null }),
+      ],
+    },
     work_notes: { result: [] },
     work_files: { result: [] },
     read_text_file: { result: { lines: ["Write a shell."], truncated: false } },
@@ -144,7 +155,10 @@ async function show(milestones: Milestone[] | null, script: Record<string, Reply
 }
 
 const list = () => screen.findByRole("list", { name: "Milestone order" });
-const titles = async () => within(await list()).getAllByRole("listitem").map((item) => item.textContent);
+const titles = async () =>
+  within(await list())
+    .getAllByRole("listitem")
+    .map((item) => item.textContent);
 const card = () => document.querySelector<HTMLElement>(".ms-card")!;
 const plan = [milestone(1, "done"), milestone(2, "skipped"), milestone(3), milestone(4)];
 
@@ -160,7 +174,9 @@ describe("the Plan tab", () => {
     expect(part).toHaveTextContent("The shell");
     expect(part).toHaveTextContent("Built withC");
     expect(part).toHaveTextContent("Not yours: GUI");
-    expect(screen.getByRole("heading", { name: "What this asks" }).closest("section")).toHaveTextContent("Q1 Parse commands");
+    expect(screen.getByRole("heading", { name: "What this asks" }).closest("section")).toHaveTextContent(
+      "Q1 Parse commands",
+    );
   });
 
   it("selecting a row shows its milestone; a done one offers Not done yet, a skipped one Bring it back", async () => {
@@ -183,7 +199,9 @@ describe("the Plan tab", () => {
     await userEvent.clear(field);
     await userEvent.type(field, "  Write tests {Enter}");
     await waitFor(() => expect(field).toHaveValue(""));
-    expect(shell.argsOf("add_milestone")).toEqual([{ assignmentId: 7, milestone: { title: "Write tests", doneWhen: "" } }]);
+    expect(shell.argsOf("add_milestone")).toEqual([
+      { assignmentId: 7, milestone: { title: "Write tests", doneWhen: "" } },
+    ]);
     expect(await titles()).toContain("⠿5Write tests");
   });
 
@@ -255,7 +273,9 @@ describe("the Plan tab", () => {
       const items = () => [...document.querySelectorAll<HTMLElement>("[data-milestone]")];
       let at: HTMLElement | null = null;
       document.elementFromPoint = vi.fn(() => at);
-      const handle = items().find((item) => item.dataset.milestone === String(from))!.querySelector("button")!;
+      const handle = items()
+        .find((item) => item.dataset.milestone === String(from))!
+        .querySelector("button")!;
       fireEvent.pointerDown(handle, { button: 0, pointerId: 5 });
       for (const id of over) {
         at = items().find((item) => item.dataset.milestone === String(id))!;
@@ -289,7 +309,8 @@ describe("the Plan tab", () => {
       await show([milestone(1), milestone(2)]);
       await list();
       const handle = screen.getByRole("button", { name: "Reorder Step 1" });
-      document.elementFromPoint = vi.fn(() => document.querySelector('[data-milestone="2"]'));
+      const second = document.querySelector('[data-milestone="2"]');
+      document.elementFromPoint = vi.fn(() => second);
       fireEvent.pointerDown(handle, { button: 0, pointerId: 2 });
       fireEvent.pointerMove(handle, { pointerId: 2 });
       fireEvent.keyDown(handle, { key: "Escape" });
@@ -317,9 +338,9 @@ describe("the Plan tab", () => {
     await show(plan);
     await list();
     fireEvent.click(within(card()).getByRole("button", { name: "Delete" }));
-    act(() => vi.advanceTimersByTime(UNDO_MS - 100));
+    act(() => void vi.advanceTimersByTime(UNDO_MS - 100));
     expect(shell.argsOf("delete_milestone")).toEqual([]);
-    act(() => vi.advanceTimersByTime(200));
+    act(() => void vi.advanceTimersByTime(200));
     await waitFor(() => expect(shell.argsOf("delete_milestone")).toEqual([{ id: 3 }]));
     await waitFor(() => expect(screen.queryByText("Deleted “Step 3”")).toBeNull());
 
@@ -339,7 +360,9 @@ describe("the Plan tab", () => {
     expect(await screen.findByText("Assignment restarted. Your files and notes are kept.")).toBeInTheDocument();
     expect(screen.queryByRole("dialog")).toBeNull();
     await userEvent.click(within(card()).getByRole("button", { name: "Restart milestone" }));
-    await userEvent.click(within(screen.getByRole("dialog", { name: "Restart “Step 3”?" })).getByRole("button", { name: "Restart" }));
+    await userEvent.click(
+      within(screen.getByRole("dialog", { name: "Restart “Step 3”?" })).getByRole("button", { name: "Restart" }),
+    );
     expect(await screen.findByText("Milestone restarted. Other milestones are kept.")).toBeInTheDocument();
     expect(shell.argsOf("restart_assignment")).toEqual([
       { assignmentId: 7, milestoneId: null },
@@ -381,11 +404,17 @@ describe("the Plan tab", () => {
         result:
           answers === null
             ? null
-            : { ...planned([]), status: "answering", questions: [{ id: "a", text: "?", kind: "text", required: true }], answers: {} },
+            : {
+                ...planned([]),
+                status: "answering",
+                questions: [{ id: "a", text: "?", kind: "text", required: true }],
+                answers: {},
+              },
       },
     });
     expect(await screen.findByText(title)).toBeInTheDocument();
-    if (answers !== null) expect(screen.getByText(/Your answers so far are saved — 1 question left\./)).toBeInTheDocument();
+    if (answers !== null)
+      expect(screen.getByText(/Your answers so far are saved — 1 question left\./)).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: button }));
     expect(store.getSnapshot().setupFor).toEqual({ courseId: 3, assignmentId: 7, change: false });
   });
@@ -412,16 +441,18 @@ describe("the Files tab", () => {
     });
     await userEvent.click(await screen.findByRole("button", { name: "Files" }));
     const files = await screen.findByRole("list", { name: "Files" });
-    expect(within(files).getAllByRole("button").map((row) => row.textContent)).toEqual([
-      "brief.txt1",
-      "spec.pdfpdf",
-      "notes.txttxt",
-    ]);
+    expect(
+      within(files)
+        .getAllByRole("button")
+        .map((row) => row.textContent),
+    ).toEqual(["brief.txt1", "spec.pdfpdf", "notes.txttxt"]);
     expect(screen.getByRole("heading", { name: "Your code · code" })).toBeInTheDocument();
     const viewer = () => document.querySelector<HTMLElement>(".file-viewer")!;
     await waitFor(() => expect(viewer()).toHaveTextContent("Write a shell."));
     expect(screen.getByText("Note 6")).toBeInTheDocument();
-    await userEvent.click(within(screen.getByRole("list", { name: "Your work files" })).getByRole("button", { name: /shell\.c/ }));
+    await userEvent.click(
+      within(screen.getByRole("list", { name: "Your work files" })).getByRole("button", { name: /shell\.c/ }),
+    );
     expect(await screen.findByText("int main(void) {")).toBeInTheDocument();
     expect(shell.argsOf("work_file_text")).toEqual([{ assignmentId: 7, relPath: "code/shell.c" }]);
     expect(screen.getByText("Note 5")).toBeInTheDocument();
@@ -432,7 +463,9 @@ describe("the Files tab", () => {
     await show(
       plan,
       {
-        work_files: { result: [{ relPath: "code/shell.c", lines: 3, added: 0, removed: 0, isNew: false, unreviewed: false }] },
+        work_files: {
+          result: [{ relPath: "code/shell.c", lines: 3, added: 0, removed: 0, isNew: false, unreviewed: false }],
+        },
         work_notes: { result: [note(5, "code/shell.c", 2)] },
         work_file_text: { result: { lines: ["a", "b", "c"], truncated: false } },
       },
@@ -440,7 +473,9 @@ describe("the Files tab", () => {
     );
     await waitFor(() => expect(document.querySelector('[data-line="2"]')).toHaveClass("cursor"));
     expect(document.querySelector(".file-viewer")).toHaveTextContent("Note 5");
-    expect(within(screen.getByRole("list", { name: "Your work files" })).getByRole("button")).toHaveClass("is-selected");
+    expect(within(screen.getByRole("list", { name: "Your work files" })).getByRole("button")).toHaveClass(
+      "is-selected",
+    );
   });
 
   it("a route with a fileId opens that file, or the first one when it is not listed", async () => {
@@ -464,7 +499,13 @@ describe("the Files tab", () => {
     await show(plan, {}, { name: "assignment", courseId: 3, assignmentId: null });
     expect(await screen.findByRole("heading", { name: "Other course files" })).toBeInTheDocument();
     const files = await screen.findByRole("list", { name: "Files" });
-    await waitFor(() => expect(within(files).getAllByRole("button").map((row) => row.textContent)).toEqual(["notes.txttxt"]));
+    await waitFor(() =>
+      expect(
+        within(files)
+          .getAllByRole("button")
+          .map((row) => row.textContent),
+      ).toEqual(["notes.txttxt"]),
+    );
     expect(screen.queryByRole("button", { name: "Plan" })).toBeNull();
     expect(screen.queryByRole("button", { name: "Add files" })).toBeNull();
     expect(shell.argsOf("list_files")[0]).toEqual({ courseId: 3, assignmentId: null });

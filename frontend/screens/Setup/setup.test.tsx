@@ -8,9 +8,27 @@ import { AppProvider, AppStore, defaultPrefs, setPrefs } from "../../state";
 import { answering, milestone, planned } from "../../test/assignments";
 import { course } from "../../test/courses";
 
-const lang: SetupQuestion = { id: "lang", text: "Which language?", kind: "choice", choices: ["C", "Go", "Rust"], required: true };
-const words: SetupQuestion = { id: "own_words", text: "Your part, in your words?", kind: "text", choices: [], required: false };
-const team: SetupQuestion = { id: "team", text: "Alone or in a pair?", kind: "choice", choices: ["Alone", "Pair"], required: false };
+const lang: SetupQuestion = {
+  id: "lang",
+  text: "Which language?",
+  kind: "choice",
+  choices: ["C", "Go", "Rust"],
+  required: true,
+};
+const words: SetupQuestion = {
+  id: "own_words",
+  text: "Your part, in your words?",
+  kind: "text",
+  choices: [],
+  required: false,
+};
+const team: SetupQuestion = {
+  id: "team",
+  text: "Alone or in a pair?",
+  kind: "choice",
+  choices: ["Alone", "Pair"],
+  required: false,
+};
 
 const plan = planned(
   [milestone(1, "todo", { title: "Parse", doneWhen: "It parses ls -l" }), milestone(2, "todo", { title: "Pipes" })],
@@ -37,7 +55,18 @@ async function open(state: SetupState, script: Record<string, Reply> = {}, chang
         readAt: 1,
         units: [],
         assessments: [],
-        assignments: [{ id: 7, name: "Shell lab", folder: "Lab 1", summary: null, questions: [], assessmentId: null, due: null, read: true }],
+        assignments: [
+          {
+            id: 7,
+            name: "Shell lab",
+            folder: "Lab 1",
+            summary: null,
+            questions: [],
+            assessmentId: null,
+            due: null,
+            read: true,
+          },
+        ],
       },
     },
     start_assignment_setup: { result: state },
@@ -61,7 +90,7 @@ async function open(state: SetupState, script: Record<string, Reply> = {}, chang
 }
 
 const takeover = () => screen.findByRole("dialog", { name: "Set up Shell lab" });
-const answers = () => shell.argsOf("answer_setup").map(({ questionId, answer }) => [questionId, answer]);
+const answers = () => shell.argsOf("answer_setup").map(({ questionId, answer }) => [questionId, answer] as unknown[]);
 
 describe("the setup takeover", () => {
   it("asks one question at a time, answers and plans, then shows the plan", async () => {
@@ -88,10 +117,11 @@ describe("the setup takeover", () => {
     ]);
     expect(shell.argsOf("plan_assignment")).toEqual([{ assignmentId: 7 }]);
     const milestones = screen.getByRole("list", { name: "Milestones" });
-    expect(within(milestones).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
-      "1ParseDone when it parses ls -l",
-      "2Pipes",
-    ]);
+    expect(
+      within(milestones)
+        .getAllByRole("listitem")
+        .map((item) => item.textContent),
+    ).toEqual(["1ParseDone when it parses ls -l", "2Pipes"]);
   });
 
   it("a choice is sent once: a second pick replaces the first before it goes, and keys wait while one is pending", async () => {
@@ -127,7 +157,9 @@ describe("the setup takeover", () => {
   });
 
   it("a failing answer stays on the question with its text, and the answer can be sent again", async () => {
-    await open(answering([words, team]), { answer_setup: { error: { kind: "server", message: "database is locked" } } });
+    await open(answering([words, team]), {
+      answer_setup: { error: { kind: "server", message: "database is locked" } },
+    });
     const text = await screen.findByRole("textbox", { name: "Your answer" });
     await userEvent.type(text, "The parser{Enter}");
     expect(await screen.findByRole("alert")).toHaveTextContent("database is locked");
@@ -197,7 +229,10 @@ describe("the setup takeover", () => {
     await userEvent.click(await screen.findByRole("button", { name: "Looks right" }));
     await userEvent.click(await screen.findByRole("button", { name: /Pick a folder I already use/ }));
     await waitFor(() => expect(shell.argsOf("shell.dialog.open")).toHaveLength(1));
-    expect(shell.argsOf("shell.dialog.open")[0]).toMatchObject({ title: "Where do you do the work for this?", directory: true });
+    expect(shell.argsOf("shell.dialog.open")[0]).toMatchObject({
+      title: "Where do you do the work for this?",
+      directory: true,
+    });
     expect(screen.getByRole("heading", { name: "Where will you write the code?" })).toBeInTheDocument();
     shell.script("shell.dialog.open", { result: "/" });
     await userEvent.click(screen.getByRole("button", { name: /Pick a folder I already use/ }));
@@ -259,10 +294,24 @@ describe("the setup takeover", () => {
           readAt: null,
           units: [],
           assessments: [],
-          assignments: [{ id: 7, name: "Shell lab", folder: "Lab 1", summary: null, questions: [], assessmentId: null, due: null, read: false }],
+          assignments: [
+            {
+              id: 7,
+              name: "Shell lab",
+              folder: "Lab 1",
+              summary: null,
+              questions: [],
+              assessmentId: null,
+              due: null,
+              read: false,
+            },
+          ],
         },
       },
-      read_course: { run: () => new Promise((_, reject) => (finish = () => reject({ kind: "not_found", message: "No syllabus found." }))) },
+      read_course: {
+        run: () =>
+          new Promise((_, reject) => (finish = () => reject({ kind: "not_found", message: "No syllabus found." }))),
+      },
     });
     expect(await screen.findByText("Reading the assignment…")).toBeInTheDocument();
     expect(shell.argsOf("read_course")).toEqual([{ courseId: 3, force: false }]);
@@ -271,7 +320,9 @@ describe("the setup takeover", () => {
   });
 
   it("a start that fails is an error; closing then needs no confirmation", async () => {
-    const store = await open(answering([]), { start_assignment_setup: { error: { kind: "auth", message: "Sign in again." } } });
+    const store = await open(answering([]), {
+      start_assignment_setup: { error: { kind: "auth", message: "Sign in again." } },
+    });
     expect(await screen.findByText("Sign in again.")).toBeInTheDocument();
     await userEvent.keyboard("{Escape}");
     expect(store.getSnapshot().setupFor).toBeNull();

@@ -2,7 +2,13 @@ import { describe, expect, it } from "vitest";
 import type { SetupQuestion, SetupState } from "../../api";
 import { doneWhenTail, firstMissing, firstToShow, leftToAsk, OTHER_ANSWER, prefill, questionValue } from "./setup_flow";
 
-const choice: SetupQuestion = { id: "lang", text: "Which language?", kind: "choice", choices: ["C", "Go"], required: true };
+const choice: SetupQuestion = {
+  id: "lang",
+  text: "Which language?",
+  kind: "choice",
+  choices: ["C", "Go"],
+  required: true,
+};
 const free: SetupQuestion = { id: "own_words", text: "In your words?", kind: "text", choices: [], required: false };
 
 const state = (answers: SetupState["answers"]): SetupState => ({
