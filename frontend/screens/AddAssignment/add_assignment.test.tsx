@@ -44,10 +44,10 @@ async function open(
   ({ shell, restore } = installFakeShell({
     account_status: { result: { email: "s@uni.edu" } },
     list_courses: { result: courses },
-    inspect_paths: { run: ({ paths }) => (paths as string[]).map((path) => info(path)) },
+    inspect_paths: { run: (args) => (args as { paths: string[] }).paths.map((path) => info(path)) },
     peek_files: { result: [{ name: "A1_spec.pdf", text: peek }] },
     class_base: { result: "/home/s/Documents/Ardel" },
-    list_assignments: { run: ({ courseId: id }) => (id === 1 ? [shellLab] : []) },
+    list_assignments: { run: (args) => ((args as { courseId: number }).courseId === 1 ? [shellLab] : []) },
     new_class: { result: made },
     add_course_files: { result: { ...made, syllabusFileId: 40 } },
     add_assignment_files: { result: { assignmentId: 8, folder: "A1 spec", files: ["A1_spec.pdf"], course: null } },

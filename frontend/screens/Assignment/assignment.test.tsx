@@ -103,26 +103,28 @@ async function show(milestones: Milestone[] | null, script: Record<string, Reply
     },
     assignment_setup: { run: () => (setup ? structuredClone(setup) : null) },
     reorder_milestones: {
-      run: ({ ids }) => {
-        setup!.milestones = (ids as number[]).map(byId);
+      run: (args) => {
+        setup!.milestones = (args as { ids: number[] }).ids.map(byId);
         return null;
       },
     },
     add_milestone: {
-      run: ({ milestone: added }) => {
-        const { title } = added as { title: string };
+      run: (args) => {
+        const { title } = (args as { milestone: { title: string } }).milestone;
         setup!.milestones.push(milestone(50, "todo", { title }));
         return 50;
       },
     },
     edit_milestone: {
-      run: ({ edit }) => {
-        Object.assign(byId((edit as { id: number }).id), edit);
+      run: (args) => {
+        const { edit } = args as { edit: { id: number } };
+        Object.assign(byId(edit.id), edit);
         return null;
       },
     },
     delete_milestone: {
-      run: ({ id }) => {
+      run: (args) => {
+        const { id } = args as { id: number };
         setup!.milestones = setup!.milestones.filter((entry) => entry.id !== id);
         return null;
       },
@@ -395,8 +397,8 @@ describe("the Plan tab", () => {
   });
 
   it.each([
-    [null, "Let’s set this one up", "Set up", false],
-    [[], "Setup isn’t finished", "Finish setup", false],
+    [null, "Let’s set this one up", "Set up"],
+    [[], "Setup isn’t finished", "Finish setup"],
   ])("before a plan: %j shows %s and opens the setup", async (answers, title, button) => {
     setPrefs({ tipsSeen: [] });
     const store = await show(null, {

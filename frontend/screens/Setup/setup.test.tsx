@@ -90,7 +90,11 @@ async function open(state: SetupState, script: Record<string, Reply> = {}, chang
 }
 
 const takeover = () => screen.findByRole("dialog", { name: "Set up Shell lab" });
-const answers = () => shell.argsOf("answer_setup").map(({ questionId, answer }) => [questionId, answer] as unknown[]);
+const answers = () =>
+  shell.argsOf("answer_setup").map((args) => {
+    const { questionId, answer } = args as { questionId: string; answer: string | null };
+    return [questionId, answer];
+  });
 
 describe("the setup takeover", () => {
   it("asks one question at a time, answers and plans, then shows the plan", async () => {
