@@ -106,7 +106,8 @@ describe("the setup takeover", () => {
     await userEvent.keyboard("2");
     expect(screen.getByRole("button", { name: /Go/ })).toHaveAttribute("aria-pressed", "true");
     const text = await screen.findByRole("textbox", { name: "Your answer" });
-    expect(text).toHaveFocus();
+    // The question arrives after its answer was sent, outside a press: its focus follows the render.
+    await waitFor(() => expect(text).toHaveFocus());
     expect(text).toHaveAttribute("placeholder", "e.g. I’m writing the server in Python; my teammate does the client.");
     expect(screen.getByText("2 of 3 · optional")).toBeInTheDocument();
     await userEvent.type(text, "  The parser and the pipes  {Enter}");
