@@ -42,6 +42,7 @@ const script = {
       method: "readAssignment",
       result: {
         data: {
+          title: "Assignment 1: a small shell",
           summary: "Write a small shell that reads a line, runs commands and connects them with pipes.",
           questions: [
             { label: "1", text: "Split a line into words.", concepts: [] },
@@ -69,8 +70,15 @@ after(async () => {
 
 const run = (body, ...args) => driver.executeScript(body, ...args);
 const texts = (css) => run(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, css);
+// Arrivals and fades run their course before axe measures colours (endless ones, such as
+// loading dots, are left out).
+const settled = () =>
+  until(
+    () => run(`return document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity)`),
+    "the animations to end",
+  );
 const screenshot = async (name) => {
-  await pause(400); // arrivals and fades settle
+  await settled();
   const { x, y, width, height } = geometry(windowId);
   execFileSync(process.env.SCREEN_GRAB, [join(process.env.ARDEL_ARTIFACTS, name), String(x), String(y), String(width), String(height)]);
 };
@@ -84,13 +92,6 @@ const button = (name, within = "") =>
 const press = async (name, within) => (await button(name, within)).click();
 const heading = (text) => until(async () => (await texts("h1")).includes(text), `the heading "${text}"`);
 const milestoneTitles = () => texts(".ms-list .ms-title");
-// Arrivals and fades run their course before axe measures colours (endless ones, such as
-// loading dots, are left out).
-const settled = () =>
-  until(
-    () => run(`return document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity)`),
-    "the animations to end",
-  );
 const accessible = async (where) => {
   await settled();
   await assertAccessible(driver, where);
@@ -207,20 +208,26 @@ test("the setup asks its questions, plans the assignment and lands on its plan",
   await until(async () => (await milestoneTitles()).length === 3, "the Plan tab's milestones");
   await until(async () => (await texts(".strip h1"))[0] === "A1 shell brief", "the assignment's name");
   assert.deepEqual(await texts(".ms-block .block-head .caption"), ["0 of 3"]);
+  await until(async () => (await texts(".asks-list li")).length === 3, "what the assignment asks, as read from its brief");
   await until(async () => (await texts(".toast")).length === 0, "the toast gone");
   await screenshot("assignment-plan.png");
   await accessible("the Assignment screen's Plan tab");
 });
 
 test("two milestones are reordered with the keyboard, the card edits and restarts, and the Files tab shows the brief", async () => {
-  const handle = await button("Reorder Read a line and split it into words");
-  await handle.sendKeys("\uE015"); // ArrowDown
+  // Reach the handle from the keyboard, as a student would: Shift+Tab from its row.
+  await button("Reorder Read a line and split it into words");
+  await run(`document.querySelector(".ms-list .ms-row").focus()`);
+  await driver.actions().keyDown("\uE008").sendKeys("\uE004").keyUp("\uE008").perform(); // Shift+Tab
+  assert.equal(await run(`return document.activeElement.getAttribute("aria-label")`), "Reorder Read a line and split it into words");
+  await driver.actions().sendKeys("\uE015").perform(); // ArrowDown
   await until(async () => (await milestoneTitles())[0] === "Run one command with fork and exec", "the new order");
   const focused = await until(async () => {
     const label = await run(`return document.activeElement?.getAttribute("aria-label")`);
     return label === "Reorder Read a line and split it into words" ? label : null;
   }, "the moved handle keeping the focus");
   assert.ok(focused);
+  assert.equal(await run(`return getComputedStyle(document.activeElement).outlineStyle`), "solid", "the moved handle shows its focus");
   assert.deepEqual(await milestoneTitles(), ["Run one command with fork and exec", "Read a line and split it into words", "Connect two commands with a pipe"]);
   const [course] = (await bridgeCall(driver, "list_courses")).result;
   const [assignment] = (await bridgeCall(driver, "list_assignments", { courseId: course.id })).result;

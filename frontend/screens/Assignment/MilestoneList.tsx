@@ -35,13 +35,15 @@ export function MilestoneList({
   const list = useRef<HTMLOListElement>(null);
   const drag = useRef<Drag | null>(null);
   const [dropTarget, setDropTarget] = useState<number | null>(null);
-  // The handle moved by keyboard keeps the focus through the reload (it is disabled meanwhile).
+  // The handle moved by keyboard keeps the focus through the reload. While a change runs the
+  // handles say they are disabled but stay focusable, so the focus (and its ring) stays put.
   const refocus = useRef<number | null>(null);
   const ids = milestones.map((milestone) => milestone.id);
 
   useLayoutEffect(() => {
     if (refocus.current === null || disabled) return;
-    list.current?.querySelector<HTMLButtonElement>(`[data-milestone="${refocus.current}"] .ms-handle`)?.focus();
+    const handle = list.current?.querySelector<HTMLButtonElement>(`[data-milestone="${refocus.current}"] .ms-handle`);
+    if (handle && document.activeElement !== handle) handle.focus();
     refocus.current = null;
   }, [milestones, disabled]);
 
@@ -66,6 +68,7 @@ export function MilestoneList({
     }
     if (event.key !== "ArrowUp" && event.key !== "ArrowDown") return;
     event.preventDefault();
+    if (disabled) return;
     const at = ids.indexOf(id);
     const neighbour = ids[event.key === "ArrowUp" ? at - 1 : at + 1];
     if (neighbour === undefined) return;
@@ -134,7 +137,7 @@ export function MilestoneList({
               aria-label={`Reorder ${milestone.title}`}
               title="Drag to reorder, or use Up and Down arrow keys"
               aria-keyshortcuts="ArrowUp ArrowDown"
-              disabled={disabled}
+              aria-disabled={disabled}
               onKeyDown={onKeyDown(milestone.id)}
               onPointerDown={onPointerDown(milestone.id)}
               onPointerMove={onPointerMove}
