@@ -1,8 +1,15 @@
 # Shared compile settings for every target of the project.
+include(${CMAKE_CURRENT_LIST_DIR}/ArdelLicences.cmake)  # each module notes what it links
 
 function(ardel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+  # GCC 12, optimising, reports -Wrestrict inside std::string concatenation where nothing can
+  # overlap (GCC bug 105329, a false positive of that compiler); other builds keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
   if(ARDEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -27,6 +34,7 @@ function(ardel_module name)
   target_include_directories(ardel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(ardel_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   ardel_warnings(ardel_${name})
+  ardel_note_linked_files(ardel_${name})
 endfunction()
 
 # ardel_test(NAME SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.

@@ -5,8 +5,11 @@ import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
 import { AddAssignmentDialog } from "../screens/AddAssignment";
 import { AssignmentScreen } from "../screens/Assignment";
+import { FirstStart } from "../screens/FirstStart";
+import { SettingsScreen } from "../screens/Settings";
 import { SetupTakeover } from "../screens/Setup";
-import { UpdatesLayer } from "../screens/Updates";
+import { SignIn } from "../screens/SignIn";
+import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
 import { Block, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
@@ -60,9 +63,13 @@ function HomeStandIn({ courseId }: { courseId: number | null }) {
   return <StandIn title={course ? course.name : "All assignments"} />;
 }
 
+function Settings({ tab }: { tab?: SettingsTab }) {
+  return <SettingsScreen tab={tab} updates={<UpdatesSection />} />;
+}
+
 export const standInScreens: ScreenSet = {
-  signIn: standIn("Sign in"),
-  firstStart: standIn("Welcome"),
+  signIn: SignIn,
+  firstStart: FirstStart,
   home: HomeStandIn,
   board: standIn("Study"),
   course: standIn("Course"),
@@ -71,7 +78,7 @@ export const standInScreens: ScreenSet = {
   session: standIn("Session"),
   library: standIn("Library"),
   cards: standIn("Flashcards"),
-  settings: standIn("Settings"),
+  settings: Settings,
   addAssignment: AddAssignmentDialog,
   setup: SetupTakeover,
   updates: UpdatesLayer,

@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { coursesApi, workApi, type Assignment, type WorkNote } from "../../api";
 import { useApp } from "../../state";
 import { BackButton, Button, dueLabel, Pill, relativeDay, SegmentedControl, Strip } from "../../ui";
+import { CoachMarks } from "../shared/Tips";
 import { FilesView } from "./FilesView";
 import { PlanView } from "./PlanView";
 import { useCourseModel } from "./seams";
@@ -105,6 +106,7 @@ export function AssignmentScreen({ courseId, assignmentId, fileId, tab: startTab
           onFocus={setFocus}
         />
       )}
+      {tab === "files" && <CoachMarks screen="assignment" />}
     </div>
   );
 }

@@ -1,5 +1,6 @@
 // The work folder and the notes on the work, in the side column of both tabs.
 import type { WorkNote } from "../../api";
+import { WorkFolderPanel, WorkNotesPanel } from "../shared/WorkPanels";
 
 export interface SidePanelsProps {
   assignmentId: number;
@@ -7,8 +8,11 @@ export interface SidePanelsProps {
   selected?: number | null;
 }
 
-// Until the shared work panels are in place the side column holds the other blocks alone.
-export function SidePanels(props: SidePanelsProps) {
-  void props;
-  return null;
+export function SidePanels({ assignmentId, onOpen, selected = null }: SidePanelsProps) {
+  return (
+    <>
+      <WorkFolderPanel assignmentId={assignmentId} />
+      <WorkNotesPanel assignmentId={assignmentId} onOpen={onOpen} selected={selected} />
+    </>
+  );
 }

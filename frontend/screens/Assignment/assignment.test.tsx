@@ -451,13 +451,13 @@ describe("the Files tab", () => {
     expect(screen.getByRole("heading", { name: "Your code · code" })).toBeInTheDocument();
     const viewer = () => document.querySelector<HTMLElement>(".file-viewer")!;
     await waitFor(() => expect(viewer()).toHaveTextContent("Write a shell."));
-    expect(screen.getByText("Note 6")).toBeInTheDocument();
+    expect(viewer()).toHaveTextContent("Note 6");
     await userEvent.click(
       within(screen.getByRole("list", { name: "Your work files" })).getByRole("button", { name: /shell\.c/ }),
     );
     expect(await screen.findByText("int main(void) {")).toBeInTheDocument();
     expect(shell.argsOf("work_file_text")).toEqual([{ assignmentId: 7, relPath: "code/shell.c" }]);
-    expect(screen.getByText("Note 5")).toBeInTheDocument();
+    expect(viewer()).toHaveTextContent("Note 5");
     expect(screen.getByRole("button", { name: "Add files" })).toBeInTheDocument();
   });
 
@@ -478,6 +478,23 @@ describe("the Files tab", () => {
     expect(within(screen.getByRole("list", { name: "Your work files" })).getByRole("button")).toHaveClass(
       "is-selected",
     );
+  });
+
+  it("a note opened from the Plan tab's notes panel shows on the Files tab at its file, marked selected", async () => {
+    await show(plan, {
+      work_files: {
+        result: [{ relPath: "code/shell.c", lines: 3, added: 0, removed: 0, isNew: false, unreviewed: false }],
+      },
+      work_notes: { result: [note(5, "code/shell.c", 3)] },
+      work_file_text: { result: { lines: ["a", "b", "c"], truncated: false } },
+      code_folder: { result: "/h/Lab 1/code" },
+      personal_notes: { result: "" },
+    });
+    const open = await screen.findByRole("button", { name: /shell\.c:3/ });
+    await userEvent.click(open);
+    await waitFor(() => expect(document.querySelector('[data-line="3"]')).toHaveClass("cursor"));
+    expect(screen.getByRole("button", { name: "Files" })).toHaveAttribute("aria-pressed", "true");
+    expect(document.querySelector(".work-note.is-selected")).toHaveTextContent("Note 5");
   });
 
   it("a route with a fileId opens that file, or the first one when it is not listed", async () => {

@@ -208,7 +208,7 @@ describe("the setup takeover", () => {
     await userEvent.click(screen.getByRole("button", { name: "Looks right" }));
     expect(store.getSnapshot().setupFor).toBeNull();
     expect(store.getSnapshot().route).toEqual({ name: "assignment", courseId: 3, assignmentId: 7, tab: "plan" });
-    expect(shell.argsOf("code_folder")).toEqual([]);
+    expect(screen.queryByRole("heading", { name: "Where will you write the code?" })).toBeNull();
   });
 
   it.each([

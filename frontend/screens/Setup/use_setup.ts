@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { courseModelApi, errorText, setupApi, workApi, type SetupState } from "../../api";
 import { useApp } from "../../state";
-import { pickWorkFolder } from "./work_folder";
+import { pickWorkFolder } from "../shared/WorkPanels";
 import {
   buildsSoftware,
   firstMissing,
