@@ -249,6 +249,13 @@ test("two milestones are reordered with the keyboard, the card edits and restart
   await press("Files");
   await until(async () => (await texts(".file-list .list-row")).length >= 2, "the assignment's files");
   await until(async () => (await texts(".ln")).length > 0, "the brief's lines");
+  // The first visit to the Files tab points at the file list.
+  const tip = await until(async () => (await texts(".tip-note .text"))[0], "the Files tab's tip");
+  assert.equal(tip, "Your files, read-only. My notes sit beside the part they’re about.");
+  await screenshot("assignment-files-tip.png");
+  await accessible("the Files tab with its tip");
+  await press("Done");
+  await until(async () => (await texts(".tip-note")).length === 0, "the tip gone");
   await screenshot("assignment-files.png");
   await accessible("the Assignment screen's Files tab");
   await press("Plan");
