@@ -10,7 +10,7 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { assertAccessible } from "./axe.mjs";
 import { By, bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
-import { dragSource, geometry, glide, pause, until, windowsNamed, xdotool } from "./desktop.mjs";
+import { dragOnto, geometry, pause, until, windowsNamed, xdotool } from "./desktop.mjs";
 
 const token = "tok-assignment-9a1e";
 const call = { providerId: "ardel", model: "m", mode: "text", inputTokens: 10, outputTokens: 20, cacheReadTokens: 0, cacheWriteTokens: 0, costUsd: 0, latencyMs: 7, ok: true, error: null };
@@ -110,29 +110,11 @@ test("assignment files dropped on the window open the dialog, which makes a new 
   writeFileSync(brief, "COMP3301 Operating Systems\nAssignment 1: a small shell\n\nWrite a shell that reads a line, runs commands and connects them with pipes.\n");
   writeFileSync(starter, "#include <stdio.h>\n\nint main(void) {\n  return 0;\n}\n");
 
-  const source = dragSource(1460, 20, [brief, starter]);
-  try {
-    const sourceId = await until(() => windowsNamed("^ardel-drag-source$")[0] ?? null, "the drag source");
-    const box = geometry(sourceId);
-    const from = { x: box.x + 40, y: box.y + 40 };
-    const target = geometry(windowId);
-    const into = { x: target.x + 640, y: target.y + 400 };
-    xdotool("mousemove", String(from.x), String(from.y));
-    xdotool("mousedown", "1");
-    await glide(from, into);
-    await until(() => source.saw("begin"), "the drag");
-    let nudge = 0;
-    await until(async () => {
-      if (source.last() === "accepted") return true;
-      nudge = 1 - nudge;
-      xdotool("mousemove", String(into.x + nudge), String(into.y));
-      return false;
-    }, "the window taking the drop");
-    xdotool("mouseup", "1");
-    await until(() => source.saw("end"), "the end of the drag");
-  } finally {
-    source.kill();
-  }
+  await dragOnto(windowId, [brief, starter], async () => {
+    const hint = await until(async () => (await texts(".drop-overlay .drop-card"))[0], "the drop overlay");
+    assert.equal(hint, "Drop a course folder, or an assignment’s files");
+    await screenshot("assignment-drop.png");
+  });
 
   await heading("Which class is this for?");
   await until(async () => (await texts(".guess-line")).length > 0, "the guess");
