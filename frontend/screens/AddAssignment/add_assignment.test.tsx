@@ -280,11 +280,15 @@ describe("the add-an-assignment dialog", () => {
   it("Escape and the close button close the dialog before anything is made", async () => {
     const store = await open();
     await screen.findByText("These look like Operating Systems files.");
+    // While it is open, the screens under it are out of reach, and the focus is in the dialog.
+    expect(document.querySelector(".app")).toHaveAttribute("inert");
+    expect(dialog()).toContainElement(document.activeElement as HTMLElement);
     await userEvent.keyboard("{Escape}");
     expect(store.getSnapshot().intake).toBeNull();
+    expect(document.querySelector(".app")).not.toHaveAttribute("inert");
     await act(() => store.startIntake([spec], null));
-    const dialog = await screen.findByRole("dialog", { name: "Add an assignment" });
-    await userEvent.click(within(dialog).getByRole("button", { name: "Close" }));
+    const again = await screen.findByRole("dialog", { name: "Add an assignment" });
+    await userEvent.click(within(again).getByRole("button", { name: "Close" }));
     expect(store.getSnapshot().intake).toBeNull();
     expect(shell.argsOf("new_class")).toEqual([]);
     expect(shell.argsOf("add_assignment_files")).toEqual([]);

@@ -336,13 +336,15 @@ describe("the Plan tab", () => {
   });
 
   it("a deletion left alone is sent once the undo time is over, or by the next change", async () => {
-    vi.useFakeTimers({ shouldAdvanceTime: true });
     await show(plan);
     await list();
+    // The undo time passes only when the test says so.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     fireEvent.click(within(card()).getByRole("button", { name: "Delete" }));
-    act(() => void vi.advanceTimersByTime(UNDO_MS - 100));
+    act(() => void vi.advanceTimersByTime(UNDO_MS - 1));
     expect(shell.argsOf("delete_milestone")).toEqual([]);
-    act(() => void vi.advanceTimersByTime(200));
+    act(() => void vi.advanceTimersByTime(1));
+    vi.useRealTimers();
     await waitFor(() => expect(shell.argsOf("delete_milestone")).toEqual([{ id: 3 }]));
     await waitFor(() => expect(screen.queryByText("Deleted “Step 3”")).toBeNull());
 

@@ -1,5 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
 import type { SetupQuestion, SetupState } from "../../api";
@@ -7,6 +7,7 @@ import { AppRoot } from "../../app/AppRoot";
 import { AppProvider, AppStore, defaultPrefs, setPrefs } from "../../state";
 import { answering, milestone, planned } from "../../test/assignments";
 import { course } from "../../test/courses";
+import { CHOICE_SEND_MS } from "./use_setup";
 
 const lang: SetupQuestion = {
   id: "lang",
@@ -41,7 +42,10 @@ beforeEach(() => {
   localStorage.clear();
   setPrefs({ ...defaultPrefs });
 });
-afterEach(() => restore?.());
+afterEach(() => {
+  restore?.();
+  vi.useRealTimers();
+});
 
 async function open(state: SetupState, script: Record<string, Reply> = {}, change = false) {
   ({ shell, restore } = installFakeShell({
@@ -132,11 +136,18 @@ describe("the setup takeover", () => {
   it("a choice is sent once: a second pick replaces the first before it goes, and keys wait while one is pending", async () => {
     await open(answering([lang, words]));
     await screen.findByRole("heading", { name: "Which language?" });
-    const user = userEvent.setup();
-    await user.click(screen.getByRole("button", { name: /C$/ }));
-    await user.click(screen.getByRole("button", { name: /Rust/ }));
-    await user.keyboard("1");
+    // The moment before a pick is sent passes only when the test says so.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    fireEvent.click(screen.getByRole("button", { name: /C$/ }));
+    act(() => void vi.advanceTimersByTime(CHOICE_SEND_MS - 20));
+    fireEvent.click(screen.getByRole("button", { name: /Rust/ }));
+    act(() => void vi.advanceTimersByTime(CHOICE_SEND_MS - 20));
+    fireEvent.keyDown(window, { key: "1" });
+    expect(screen.getByRole("button", { name: "Continue" })).toBeDisabled();
     expect(screen.getByRole("button", { name: /Rust/ })).toHaveAttribute("aria-pressed", "true");
+    expect(answers()).toEqual([]);
+    act(() => void vi.advanceTimersByTime(20));
+    vi.useRealTimers();
     await screen.findByRole("heading", { name: "Your part, in your words?" });
     expect(answers()).toEqual([["lang", "Rust"]]);
   });

@@ -1,12 +1,17 @@
 // A full-window flow drawn over the framed screens, below the title bar: a header with a
 // kicker, a trail of steps and a close button, and one column of content.
-import type { ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { Button } from "./controls";
 import "./takeover.css";
 
 export function Takeover({ label, children }: { label: string; children: ReactNode }) {
+  const layer = useRef<HTMLDivElement>(null);
+  // The focus moves in with the flow, unless a step already took it to one of its fields.
+  useEffect(() => {
+    if (layer.current && !layer.current.contains(document.activeElement)) layer.current.focus();
+  }, []);
   return (
-    <div className="takeover" role="dialog" aria-modal="true" aria-label={label}>
+    <div className="takeover" role="dialog" aria-modal="true" aria-label={label} tabIndex={-1} ref={layer}>
       {children}
     </div>
   );
