@@ -6,6 +6,7 @@ import { useApp, type SettingsTab } from "../state";
 import { AddAssignmentDialog } from "../screens/AddAssignment";
 import { AssignmentScreen } from "../screens/Assignment";
 import { FirstStart } from "../screens/FirstStart";
+import { SessionRoute } from "../screens/Session";
 import { SettingsScreen } from "../screens/Settings";
 import { SetupTakeover } from "../screens/Setup";
 import { SignIn } from "../screens/SignIn";
@@ -75,7 +76,7 @@ export const standInScreens: ScreenSet = {
   course: standIn("Course"),
   assignment: AssignmentScreen,
   lesson: standIn("Lesson"),
-  session: standIn("Session"),
+  session: SessionRoute,
   library: standIn("Library"),
   cards: standIn("Flashcards"),
   settings: Settings,
