@@ -14,7 +14,7 @@ import { useApp } from "../../state";
 import { Block, EmptyState, Icon } from "../../ui";
 import { FileViewer } from "../../viewers";
 import { AssignmentQuestions } from "./AssignmentQuestions";
-import { fileKindIcons, splitFirst, workFileAsFile } from "./milestones";
+import { fileKindIcons, splitFirst, workFileAsFile } from "./work_files";
 import { SidePanels } from "./SidePanels";
 
 export interface FilesViewProps {

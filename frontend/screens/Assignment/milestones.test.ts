@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { milestone } from "../../test/assignments";
-import { cardKicker, milestoneCounts, moveToPlaceOf, shownMilestone, splitFirst, workFileAsFile } from "./milestones";
+import { cardKicker, milestoneCounts, moveToPlaceOf, shownMilestone } from "./milestones";
+import { splitFirst, workFileAsFile } from "./work_files";
 
 describe("moveToPlaceOf", () => {
   it.each([

@@ -1,6 +1,5 @@
-// Rules of the Assignment screen over milestones and files. No React here.
-import type { CourseFile, FileKind, Milestone } from "../../api";
-import type { IconName } from "../../ui";
+// Rules of the Plan tab over the milestones. No React here.
+import type { Milestone } from "../../api";
 
 /** `a` taken out and put back at the index `b` had; unchanged when either is missing or they are equal. */
 export function moveToPlaceOf(ids: readonly number[], a: number, b: number): number[] {
@@ -36,36 +35,4 @@ export function cardKicker(milestone: Milestone, milestones: readonly Milestone[
   if (milestone.status === "done") return `Done · ${place}`;
   if (milestone.status === "skipped") return `Skipped · ${place}`;
   return milestone.id === currentId ? `Now · ${place}` : place;
-}
-
-export const fileKindIcons: Record<FileKind, IconName> = {
-  pdf: "file",
-  text: "file",
-  doc: "book",
-  image: "image",
-  other: "file",
-};
-
-/** The first component of a relative path, and the rest. */
-export function splitFirst(relPath: string): [string, string] {
-  const at = relPath.search(/[\\/]/);
-  return at < 0 ? [relPath, ""] : [relPath.slice(0, at), relPath.slice(at + 1)];
-}
-
-/** A work file as the file viewer takes it: made on the spot, read through its own loader. */
-export function workFileAsFile(courseId: number, assignmentId: number, relPath: string): CourseFile {
-  const name = relPath.split(/[\\/]/).pop() ?? relPath;
-  const dot = name.lastIndexOf(".");
-  return {
-    id: -1,
-    courseId,
-    assignmentId,
-    relPath,
-    name,
-    ext: dot >= 0 ? name.slice(dot + 1) : "",
-    kind: "text",
-    size: 0,
-    modified: 0,
-    isSyllabus: false,
-  };
 }
