@@ -299,4 +299,35 @@ describe("the add-an-assignment dialog", () => {
     await waitFor(() => expect(card(/Biology/)).toHaveAttribute("aria-pressed", "true"));
     expect(screen.queryByText("Best match")).toBeNull();
   });
+
+  it.each([
+    ["dropped on the window", (store: AppStore) => store.drop([spec, "/home/s/Downloads"])],
+    ["picked in the native dialog", (store: AppStore) => store.openIntake(null)],
+  ])("files %s open it, folders left out", async (_, bring) => {
+    setPrefs({ ...defaultPrefs, setupDone: true });
+    ({ shell, restore } = installFakeShell({
+      account_status: { result: { email: "s@uni.edu" } },
+      list_courses: { result: [os, bio] },
+      "shell.dialog.open": { result: [spec, "/home/s/Downloads"] },
+      inspect_paths: {
+        run: (args) =>
+          (args as { paths: string[] }).paths.map((path) => ({ ...info(path), isDir: !path.includes(".") })),
+      },
+      peek_files: { result: [{ name: "A1_spec.pdf", text: "COMP3301" }] },
+      class_base: { result: "/home/s/Documents/Ardel" },
+      list_assignments: { result: [shellLab] },
+    }));
+    const store = new AppStore();
+    render(
+      <AppProvider store={store}>
+        <AppRoot />
+      </AppProvider>,
+    );
+    await waitFor(() => expect(store.getSnapshot().loaded).toBe(true));
+    await act(() => bring(store));
+    const opened = await screen.findByRole("dialog", { name: "Add an assignment" });
+    expect(within(opened).getByRole("list", { name: "Files" })).toHaveTextContent(/^A1_spec\.pdf2 KB$/);
+    expect(await within(opened).findByText("These look like Operating Systems files.")).toBeInTheDocument();
+    expect(shell.argsOf("peek_files")).toEqual([{ paths: [spec] }]);
+  });
 });
