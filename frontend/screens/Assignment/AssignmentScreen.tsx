@@ -6,7 +6,7 @@ import { BackButton, Button, dueLabel, Pill, relativeDay, SegmentedControl, Stri
 import { CoachMarks } from "../shared/Tips";
 import { FilesView } from "./FilesView";
 import { PlanView } from "./PlanView";
-import { useCourseModel } from "./seams";
+import { useCourseModel } from "./use_course_model";
 import "./assignment.css";
 
 export interface AssignmentScreenProps {

@@ -1,4 +1,4 @@
-// Pieces other screens share that this screen uses until their shared folders are in place.
+// The course model for this screen; the course screens' shared hook takes its place once it is in screens/shared.
 import { useEffect, useState } from "react";
 import { courseModelApi, type CourseModel } from "../../api";
 import { useApp } from "../../state";
