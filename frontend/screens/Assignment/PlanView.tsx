@@ -207,6 +207,11 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
 
   const work = async () => {
     setStarting(true);
+    // A deletion waiting for its undo goes first, so the session opens on the plan as shown.
+    if (pendingDelete.current && !(await change(async () => {}))) {
+      setStarting(false);
+      return;
+    }
     try {
       const view = await sessionApi.start(course.id, assignmentId, "assignment");
       go({ name: "session", courseId: course.id, sessionId: view.id });

@@ -355,6 +355,19 @@ describe("the Plan tab", () => {
     expect(shell.argsOf("edit_milestone")).toEqual([{ edit: { id: 1, status: "todo" } }]);
   });
 
+  it("Work on this right after a deletion sends the deletion first, so the session opens on the plan as shown", async () => {
+    await show(plan);
+    await list();
+    await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
+    expect(card()).toHaveTextContent("Now · 3 of 3");
+    await userEvent.click(within(card()).getByRole("button", { name: "Work on this" }));
+    await waitFor(() => expect(shell.argsOf("start_session")).toHaveLength(1));
+    const order = shell.calls
+      .map((call) => call.command)
+      .filter((name) => name === "delete_milestone" || name === "start_session");
+    expect(order).toEqual(["delete_milestone", "start_session"]);
+  });
+
   it("restarts the whole assignment or one milestone through the dialog, with its toast", async () => {
     await show(plan);
     await userEvent.click(await screen.findByRole("button", { name: "Restart assignment" }));

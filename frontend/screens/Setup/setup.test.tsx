@@ -279,6 +279,20 @@ describe("the setup takeover", () => {
     expect(store.getSnapshot().route).toEqual({ name: "home" });
   });
 
+  it("closed while the last answer is on its way, the takeover plans nothing", async () => {
+    let arrive!: () => void;
+    const store = await open(answering([team]), {
+      answer_setup: { run: () => new Promise((done) => (arrive = () => done(null))) },
+    });
+    await userEvent.click(await screen.findByRole("button", { name: "Skip" }));
+    await userEvent.keyboard("{Escape}");
+    await userEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Finish later" }));
+    expect(store.getSnapshot().setupFor).toBeNull();
+    await act(async () => arrive());
+    expect(shell.argsOf("answer_setup")).toEqual([{ assignmentId: 7, questionId: "team", answer: null }]);
+    expect(shell.argsOf("plan_assignment")).toEqual([]);
+  });
+
   it("skipping the last optional question plans at once, and Escape then closes", async () => {
     const store = await open(answering([team]));
     await userEvent.click(await screen.findByRole("button", { name: "Skip" }));

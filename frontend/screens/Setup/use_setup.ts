@@ -46,7 +46,15 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
     pendingChoice.current = null;
     setChoicePending(false);
   };
-  useEffect(() => cancelPendingChoice, []);
+  // Closed, the takeover asks nothing more: an answer still on its way plans nothing.
+  const open = useRef(true);
+  useEffect(() => {
+    open.current = true;
+    return () => {
+      open.current = false;
+      cancelPendingChoice();
+    };
+  }, []);
 
   const show = useCallback((at: number, state: SetupState) => {
     const question = state.questions[at];
@@ -138,6 +146,7 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
       sendingNow.current = false;
       setSending(false);
     }
+    if (!open.current) return;
     const next = { ...setup, answers: { ...setup.answers, [question.id]: given } };
     setSetup(next);
     if (index + 1 < next.questions.length) show(index + 1, next);
