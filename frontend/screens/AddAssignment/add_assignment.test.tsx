@@ -197,6 +197,17 @@ describe("the add-an-assignment dialog", () => {
     );
   });
 
+  it("files copied in stay copied when the course list cannot be read just then", async () => {
+    let lists = 0;
+    await open({}, { list_courses: { run: () => (lists++ === 0 ? [os, bio] : Promise.reject("database is locked")) } });
+    await screen.findByText("These look like Operating Systems files.");
+    await userEvent.click(primary());
+    await userEvent.click(primary());
+    expect(await screen.findByRole("heading", { name: "All set. Now let’s plan it." })).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(shell.argsOf("add_assignment_files")).toHaveLength(1);
+  });
+
   it("with the assignment preselected: straight to copying more files into it", async () => {
     const store = await open({ courseId: 1, preselect: 7 }, { assignment_setup: { result: planned([milestone(1)]) } });
     expect(
