@@ -3,10 +3,10 @@ import { useEffect, useState } from "react";
 import { coursesApi, workApi, type Assignment, type WorkNote } from "../../api";
 import { useApp } from "../../state";
 import { BackButton, Button, dueLabel, Pill, relativeDay, SegmentedControl, Strip } from "../../ui";
+import { useCourseModel } from "../shared/Course";
 import { CoachMarks } from "../shared/Tips";
 import { FilesView } from "./FilesView";
 import { PlanView } from "./PlanView";
-import { useCourseModel } from "./use_course_model";
 import "./assignment.css";
 
 export interface AssignmentScreenProps {
