@@ -4,6 +4,7 @@ import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
 import { FirstStart } from "../screens/FirstStart";
+import { SessionRoute } from "../screens/Session";
 import { SettingsScreen } from "../screens/Settings";
 import { SignIn } from "../screens/SignIn";
 import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
@@ -93,7 +94,7 @@ export const standInScreens: ScreenSet = {
   course: standIn("Course"),
   assignment: standIn("Assignment"),
   lesson: standIn("Lesson"),
-  session: standIn("Session"),
+  session: SessionRoute,
   library: standIn("Library"),
   cards: standIn("Flashcards"),
   settings: Settings,
