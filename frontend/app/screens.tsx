@@ -3,7 +3,10 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { StudyBoard } from "../screens/Board";
+import { CourseScreen } from "../screens/Course";
 import { FirstStart } from "../screens/FirstStart";
+import { HomeScreen } from "../screens/Home";
 import { SessionRoute } from "../screens/Session";
 import { SettingsScreen } from "../screens/Settings";
 import { SignIn } from "../screens/SignIn";
@@ -55,12 +58,6 @@ function StandIn({ title }: { title: string }) {
 
 const standIn = (title: string) => () => <StandIn title={title} />;
 
-function HomeStandIn({ courseId }: { courseId: number | null }) {
-  const { courses } = useApp();
-  const course = courses.find((c) => c.id === courseId);
-  return <StandIn title={course ? course.name : "All assignments"} />;
-}
-
 function AddAssignmentStandIn({ files, onClose }: { files: PathInfo[]; onClose: () => void }) {
   return (
     <Dialog title="Add an assignment" actions={<Button onClick={onClose}>Close</Button>}>
@@ -89,9 +86,9 @@ function Settings({ tab }: { tab?: SettingsTab }) {
 export const standInScreens: ScreenSet = {
   signIn: SignIn,
   firstStart: FirstStart,
-  home: HomeStandIn,
-  board: standIn("Study"),
-  course: standIn("Course"),
+  home: HomeScreen,
+  board: StudyBoard,
+  course: CourseScreen,
   assignment: standIn("Assignment"),
   lesson: standIn("Lesson"),
   session: SessionRoute,
