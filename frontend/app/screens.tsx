@@ -2,16 +2,19 @@
 // puts its component here; until then a plain stand-in says the place is not built yet.
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
-import { useApp, type SettingsTab } from "../state";
+import type { SettingsTab } from "../state";
+import { AddAssignmentDialog } from "../screens/AddAssignment";
+import { AssignmentScreen } from "../screens/Assignment";
 import { StudyBoard } from "../screens/Board";
 import { CourseScreen } from "../screens/Course";
 import { FirstStart } from "../screens/FirstStart";
 import { HomeScreen } from "../screens/Home";
 import { SessionRoute } from "../screens/Session";
 import { SettingsScreen } from "../screens/Settings";
+import { SetupTakeover } from "../screens/Setup";
 import { SignIn } from "../screens/SignIn";
 import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
-import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
+import { Block, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
   signIn: ComponentType;
@@ -58,27 +61,6 @@ function StandIn({ title }: { title: string }) {
 
 const standIn = (title: string) => () => <StandIn title={title} />;
 
-function AddAssignmentStandIn({ files, onClose }: { files: PathInfo[]; onClose: () => void }) {
-  return (
-    <Dialog title="Add an assignment" actions={<Button onClick={onClose}>Close</Button>}>
-      <ul className="caption">
-        {files.map((file) => (
-          <li key={file.path}>{file.name}</li>
-        ))}
-      </ul>
-    </Dialog>
-  );
-}
-
-function SetupStandIn() {
-  const { closeSetup } = useApp();
-  return (
-    <Dialog title="Setting up an assignment" actions={<Button onClick={closeSetup}>Close</Button>}>
-      This part of Ardel arrives in a later version.
-    </Dialog>
-  );
-}
-
 function Settings({ tab }: { tab?: SettingsTab }) {
   return <SettingsScreen tab={tab} updates={<UpdatesSection />} />;
 }
@@ -89,13 +71,13 @@ export const standInScreens: ScreenSet = {
   home: HomeScreen,
   board: StudyBoard,
   course: CourseScreen,
-  assignment: standIn("Assignment"),
+  assignment: AssignmentScreen,
   lesson: standIn("Lesson"),
   session: SessionRoute,
   library: standIn("Library"),
   cards: standIn("Flashcards"),
   settings: Settings,
-  addAssignment: AddAssignmentStandIn,
-  setup: SetupStandIn,
+  addAssignment: AddAssignmentDialog,
+  setup: SetupTakeover,
   updates: UpdatesLayer,
 };

@@ -34,8 +34,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:log_path=$work/sanitiz
 # For a test that puts the scripted AI stand-in beside a copy of the program.
 export ARDEL_STANDIN_SCRIPT=$work/standin.json ARDEL_STANDIN_LOG=$work/standin.log
 
-# -noreset: without it the server resets when its last client leaves (the readiness probe
-# below), and a window manager connecting during that reset fails to open the display.
+# -noreset: by default the server resets whenever its last client leaves, and a client that
+# connects during the reset (openbox, right after the probes below) is turned away.
 "$XVFB" -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
