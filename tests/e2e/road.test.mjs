@@ -240,73 +240,130 @@ stage("reading the course, and a rescan of the folder the student renamed", asyn
   await student.screenshot("course-folder-back");
 });
 
-stage("a study session from the Study board: the opening move, a typed turn and a photo turn, then its end", async () => {
-  await student.press("Study");
-  await student.press("Start studying");
-  await student.step(
-    "the opening move",
-    async () => {},
-    () => student.reads("Let's start with osmosis."),
-  );
-  await student.screenshot("session-opening");
-
-  if (faults) await service.fault("rate_limit", "directorStep");
-  await student.type("Your message", "Why does the potato lose mass?");
-  await student.enter("Your message");
+stage("opening the lab, setting it up and planning it", async () => {
+  await student.press(/^Osmosis Lab/);
+  await student.reads("Osmosis Lab");
+  await student.screenshot("assignment");
+  if (faults) await service.fault("rate_limit", "setupQuestions");
+  await student.press("Set up");
   if (faults) {
-    await student.reads("The model is busy right now. Wait a minute and try again.");
-    await student.screenshot("session-rate-limited");
-    await student.press("Try again");
-  }
-  await student.step(
-    "a typed turn",
-    async () => {},
-    () => student.reads("Good question. Let's look at it on the board."),
-  );
-  await student.screenshot("session-turn-typed");
-
-  await dragOnto(student.windowId, [photo]);
-  await student.sees("img", "Photo 1 of your work");
-  await student.screenshot("session-photo-waiting");
-  if (faults) await service.fault("hold", "directorStep");
-  await student.enter("Your message");
-  if (faults) {
-    const held = service.modelCalls("directorStep").length;
-    await student.until(() => service.modelCalls("directorStep").some((c) => c.fault === "hold"), "the held turn");
-    killComponent();
     await student.step(
-      "the AI component killed mid-turn",
-      async () => {},
-      () => student.reads("The AI component stopped unexpectedly. Try again."),
+      "setup questions, rate-limited",
+      () => student.reads("That didn’t work"),
+      () => student.reads("The model is busy right now. Wait a minute and try again."),
     );
-    await student.screenshot("session-component-killed");
+    await student.screenshot("setup-rate-limited");
     await student.press("Try again");
-    assert.ok(held > 0);
   }
   await student.step(
-    "the photo turn",
+    "the setup questions",
     async () => {},
-    () =>
-      student.until(async () => {
-        const calls = service.modelCalls("directorStep");
-        return calls.at(-1)?.images === 1 && calls.at(-1).fault === undefined;
-      }, "the photo sent to the model"),
+    () => student.reads("How long should the report be?"),
   );
-  await student.reads("Here's my work.");
-  await student.screenshot("session-turn-photo");
-
+  await student.screenshot("setup-question-1");
+  await student.press(/About 1000 words/);
+  await student.reads("Which results did your group record?");
+  await student.type("Your answer", "Masses at 0%, 5% and 10% salt after an hour.");
+  await student.screenshot("setup-question-2");
+  if (faults) await service.fault("misfit", "planAssignment");
+  await student.press("Make my plan");
+  if (faults) {
+    const said = await student.step(
+      "a plan that does not fit",
+      async () => {},
+      () => student.reads(/The model's answer didn't fit[^\n]*/),
+    );
+    assert.match(said, /^The model's answer didn't fit/);
+    await student.screenshot("setup-plan-misfit");
+    await student.press("Try again");
+  }
   await student.step(
-    "end the session",
-    () => student.press("End session"),
-    () => student.reads("That's enough for now"),
+    "the plan",
+    async () => {},
+    () => student.reads("A lab report of about 1000 words."),
   );
-  await student.reads("Write up the method and results.");
-  await student.screenshot("session-wrap-up");
+  await student.reads("Explain osmosis in your own words");
+  await student.screenshot("setup-plan");
+  await student.press("Looks right");
+  await student.missing("dialog", /^Set up/);
+  await student.screenshot("assignment-planned");
 });
 
-// Not yet on the road, since their screens are still to come: opening the assignment, setting it
-// up and planning it (the session then runs on the assignment's track, from Home, and its third
-// turn claims the first milestone, which the director confirms), and the flashcards reviewed.
+stage(
+  "a study session on the lab: three turns, one with a photo, one claiming the milestone, which is confirmed",
+  async () => {
+    await student.press("Work on this");
+    await student.step(
+      "the opening move",
+      async () => {},
+      () => student.reads("Let's start with osmosis."),
+    );
+    await student.screenshot("session-opening");
+
+    if (faults) await service.fault("rate_limit", "directorStep");
+    await student.type("Your message", "Why does the potato lose mass?");
+    await student.enter("Your message");
+    if (faults) {
+      await student.reads("The model is busy right now. Wait a minute and try again.");
+      await student.screenshot("session-rate-limited");
+      await student.press("Try again");
+    }
+    await student.step(
+      "a typed turn",
+      async () => {},
+      () => student.reads("Good question. Let's look at it on the board."),
+    );
+    await student.screenshot("session-turn-typed");
+
+    await dragOnto(student.windowId, [photo]);
+    await student.sees("img", "Photo 1 of your work");
+    await student.screenshot("session-photo-waiting");
+    if (faults) await service.fault("hold", "directorStep");
+    await student.enter("Your message");
+    if (faults) {
+      const held = service.modelCalls("directorStep").length;
+      await student.until(() => service.modelCalls("directorStep").some((c) => c.fault === "hold"), "the held turn");
+      killComponent();
+      await student.step(
+        "the AI component killed mid-turn",
+        async () => {},
+        () => student.reads("The AI component stopped unexpectedly. Try again."),
+      );
+      await student.screenshot("session-component-killed");
+      await student.press("Try again");
+      assert.ok(held > 0);
+    }
+    await student.step(
+      "the photo turn",
+      async () => {},
+      () =>
+        student.until(async () => {
+          const calls = service.modelCalls("directorStep");
+          return calls.at(-1)?.images === 1 && calls.at(-1).fault === undefined;
+        }, "the photo sent to the model"),
+    );
+    await student.reads("Here's my work.");
+    await student.screenshot("session-turn-photo");
+
+    await student.step(
+      "claim the milestone",
+      () => student.press("I think I'm done"),
+      () => student.reads(/Milestone done/i),
+    );
+    await student.reads("Next: Write the method and results");
+    await student.screenshot("session-milestone-done");
+
+    await student.step(
+      "end the session",
+      () => student.press("End session"),
+      () => student.reads("That's enough for now"),
+    );
+    await student.reads("Write up the method and results.");
+    await student.screenshot("session-wrap-up");
+  },
+);
+
+// Not yet on the road, since its screen is still to come: the flashcards reviewed.
 
 stage("the program started again finds everything still there", async () => {
   await driver.quit();
@@ -314,7 +371,15 @@ stage("the program started again finds everything still there", async () => {
   await until(() => programProcesses().program.length === 0, "the program's end");
   await student.step("start again", openProgram, () => student.sees("button", /BIO 110/));
   assert.equal(await student.find("heading", "Welcome to Ardel"), null, "signed out by the restart");
-  await student.screenshot("restarted");
+  // Home leads with the lab, on its next milestone, the first of three done.
+  await student.reads("Write the method and results");
+  await student.sees("list", "Plan: 1 of 3 done");
+  await student.screenshot("restarted-home");
+  await student.press(/BIO 110/);
+  await student.press("Study");
+  // The session's four cards, due.
+  await student.reads(/4\s+due now/i);
+  await student.screenshot("restarted-study-board");
 });
 
 stage("the database holds exactly the road's rows", async () => {
@@ -349,50 +414,91 @@ stage("the database holds exactly the road's rows", async () => {
   assert.deepEqual(rows("SELECT purpose, route, ok, count(*) FROM model_calls GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"), [
     "doodles | generator | 1 | 1",
     "ingest | reader | 1 | 3",
+    // Tidying the notebook once the first milestone was done.
+    "milestone | reflection | 1 | 1",
+    // The work check the claim asked for, judged since the brief asks a question.
+    "review | generator | 1 | 1",
+    "review | judge | 1 | 1",
     // The rate-limited turn: each of the component's four tries.
     ...(faults ? ["session | director | 0 | 4"] : []),
-    // The opening move and the two turns (the photo turn's killed try never reported back).
-    "session | director | 1 | 3",
-    // The lab's brief has a question, so each director step is judged.
-    "session | judge | 1 | 3",
+    // The opening move, the typed and the photo turn (whose killed try never reported back),
+    // the answer to the claim and the next milestone's opening, each judged.
+    "session | director | 1 | 5",
+    "session | judge | 1 | 5",
     "session | reflection | 1 | 1",
+    // With faults, the rate-limited questions and the plan that did not fit, with its
+    // correction, before the questions and the plan that worked.
+    ...(faults ? ["setup | director | 0 | 4", "setup | director | 1 | 4"] : ["setup | director | 1 | 2"]),
+    "setup | judge | 1 | 1",
   ]);
 
-  // One session, ended with the reflection's summary: the opening move, then two turns of
-  // the student's and the director's; a failed try left no item of its own.
+  // The lab set up with the student's two answers and planned into three milestones, the first
+  // done in the session.
+  assert.deepEqual(
+    rows(`SELECT a.name, json_extract(s.answers, '$.length'), json_extract(s.answers, '$.data'),
+          json_extract(s.scope, '$.summary'), s.planned_at > 0
+          FROM assignment_setup s JOIN assignments a ON a.id = s.assignment_id`),
+    [
+      "Osmosis Lab | About 1000 words | Masses at 0%, 5% and 10% salt after an hour. | A lab report of about 1000 words. | 1",
+    ],
+  );
+  assert.deepEqual(
+    rows(`SELECT m.title, m.status, m.done_at IS NOT NULL FROM milestones m
+          JOIN assignments a ON a.id = m.assignment_id WHERE a.name = 'Osmosis Lab' ORDER BY m.position`),
+    [
+      "Explain osmosis in your own words | done | 1",
+      "Write the method and results | todo | 0",
+      "Write the discussion | todo | 0",
+    ],
+  );
+  assert.equal(query("SELECT count(*) AS n FROM milestones")[0].n, 3);
+
+  // One session on the lab's track, ended with the reflection's summary. Its board: the
+  // opening move, the typed turn, the photo turn, the claim with the work check it asked for
+  // and the director's confirmation, then the next milestone's opening; a failed try left no
+  // item of its own.
   assert.deepEqual(
     rows(`SELECT s.track, a.name, s.ended_at >= s.started_at, json_extract(s.summary, '$.cardsAdded'),
           json_extract(s.summary, '$.nextTime'), s.plan FROM sessions s JOIN assignments a ON a.id = s.assignment_id`),
-    ["course | Osmosis Lab | 1 | 3 | Write up the method and results. | Start with the results table."],
+    ["assignment | Osmosis Lab | 1 | 4 | Write up the method and results. | Start with the results table."],
   );
   assert.deepEqual(
-    rows(`SELECT key, coalesce(say, json_extract(move, '$.text'), ''), json_array_length(blocks),
-          json_array_length(json_extract(move, '$.photos')) FROM board_items ORDER BY position`),
+    rows(`SELECT key, json_extract(move, '$.action'), coalesce(say, json_extract(move, '$.text'), ''),
+          json_array_length(blocks), json_array_length(json_extract(move, '$.photos')),
+          json_extract(move, '$.milestoneId') FROM board_items ORDER BY position`),
     [
-      "s1-0 | Let's start with osmosis. | 2 | ",
-      "s1-1 | Why does the potato lose mass? | 0 | ",
-      "s1-2 | Good question. Let's look at it on the board. | 2 | ",
-      "s1-3 | Here's my work. | 0 | 1",
-      "s1-4 | Good question. Let's look at it on the board. | 2 | ",
+      "s1-0 |  | Let's start with osmosis. | 2 |  | 1",
+      "s1-1 | student | Why does the potato lose mass? | 0 |  | ",
+      "s1-2 |  | Good question. Let's look at it on the board. | 2 |  | 1",
+      "s1-3 | student | Here's my work. | 0 | 1 | ",
+      "s1-4 |  | Good question. Let's look at it on the board. | 2 |  | 1",
+      "s1-5 | student | I think I'm done with “Explain osmosis in your own words”. | 0 |  | ",
+      "s1-6 | work_check |  | 0 |  | ",
+      "s1-7 | milestone_done | Yes, that explanation holds up. Well done. | 0 |  | 1",
+      "s1-8 |  | Let's start with osmosis. | 2 |  | 2",
     ],
   );
   // A card for each flashcard block of the board, on its item.
-  assert.deepEqual(rows("SELECT substr(id, 1, 4), concept, front FROM cards ORDER BY id"), [
-    "s1-0 | osmosis | What moves in osmosis?",
-    "s1-2 | osmosis | What moves in osmosis?",
-    "s1-4 | osmosis | What moves in osmosis?",
-  ]);
-  // Each try of a turn records the student's request.
   assert.deepEqual(
-    rows("SELECT kind, json_extract(payload, '$.text'), json_extract(payload, '$.photos') FROM events ORDER BY id"),
+    rows("SELECT substr(id, 1, 4), concept, front FROM cards ORDER BY id"),
+    ["s1-0", "s1-2", "s1-4", "s1-8"].map((item) => `${item} | osmosis | What moves in osmosis?`),
+  );
+  // Each try of a turn records the student's request; the claim, its check and the
+  // confirmation follow.
+  assert.deepEqual(
+    rows(
+      "SELECT kind, coalesce(json_extract(payload, '$.text'), json_extract(payload, '$.milestone'), '') FROM events ORDER BY id",
+    ),
     [
-      "request | Why does the potato lose mass? | 0",
-      ...(faults ? ["request | Why does the potato lose mass? | 0"] : []),
-      "request | Here's my work. | 1",
-      ...(faults ? ["request | Here's my work. | 1"] : []),
+      "request | Why does the potato lose mass?",
+      ...(faults ? ["request | Why does the potato lose mass?"] : []),
+      "request | Here's my work.",
+      ...(faults ? ["request | Here's my work."] : []),
+      "request | I think I'm done with “Explain osmosis in your own words”.",
+      "done_claim | Explain osmosis in your own words",
+      "work_check | ",
+      "milestone_done | Explain osmosis in your own words",
     ],
   );
   assert.deepEqual(rows("SELECT text FROM notebooks"), ["- can explain osmosis"]);
-  for (const table of ["milestones", "assignment_setup"])
-    assert.equal(query(`SELECT count(*) AS n FROM ${table}`)[0].n, 0, `rows in ${table}`);
 });

@@ -25,6 +25,7 @@ const roles = {
   dialog: 'dialog[open], [role=dialog], [role=alertdialog]',
   status: '[role=status], [role=alert], [aria-live]',
   region: 'section[aria-label], [role=region], nav, main, aside',
+  list: 'ol, ul, [role=list]',
   listitem: 'li, [role=listitem]',
   option: 'option, [role=option]',
   img: 'img[alt], [role=img]',
