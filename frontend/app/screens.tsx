@@ -3,6 +3,9 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { FlashcardsScreen } from "../screens/Flashcards";
+import { LessonScreen } from "../screens/Lesson";
+import { LibraryScreen } from "../screens/Library";
 import { UpdatesLayer } from "../screens/Updates";
 import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
 
@@ -85,10 +88,10 @@ export const standInScreens: ScreenSet = {
   board: standIn("Study"),
   course: standIn("Course"),
   assignment: standIn("Assignment"),
-  lesson: standIn("Lesson"),
+  lesson: LessonScreen,
   session: standIn("Session"),
-  library: standIn("Library"),
-  cards: standIn("Flashcards"),
+  library: LibraryScreen,
+  cards: FlashcardsScreen,
   settings: standIn("Settings"),
   addAssignment: AddAssignmentStandIn,
   setup: SetupStandIn,
