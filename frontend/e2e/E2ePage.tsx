@@ -1,11 +1,12 @@
 import type { WorkNote } from "../api";
 import { sampleBlocks } from "../board/contract/sample_blocks";
 import { BoardColumn } from "../board/render";
+import { sampleLesson } from "../screens/Lesson";
 import { FileViewer } from "../viewers";
 import { useCourseFile } from "./course_file";
 import { BoardSplit, BoardTimings, DocxTimings } from "./timings";
 
-/** `?view=board`, `?view=file&name=…&notes=[…]`, `?view=bench-board`, `?view=bench-board-split` or `?view=bench-docx&name=…`. */
+/** `?view=board`, `?view=lesson` (the sample lesson's blocks), `?view=file&name=…&notes=[…]`, `?view=bench-board`, `?view=bench-board-split` or `?view=bench-docx&name=…`. */
 export function E2ePage({ query }: { query: URLSearchParams }) {
   const view = query.get("view");
   return (
@@ -14,6 +15,7 @@ export function E2ePage({ query }: { query: URLSearchParams }) {
       style={{ padding: "var(--s5)", height: "100vh", boxSizing: "border-box", overflow: "auto" }}
     >
       {view === "board" && <BoardColumn blocks={Object.values(sampleBlocks)} />}
+      {view === "lesson" && <BoardColumn blocks={sampleLesson.blocks} />}
       {view === "file" && (
         <CourseFileView name={query.get("name") ?? ""} notes={JSON.parse(query.get("notes") ?? "[]") as WorkNote[]} />
       )}

@@ -4,21 +4,17 @@ import { Chip, Icon } from "../../ui";
 export function LessonTray({ onMake }: { onMake: () => void }) {
   return (
     <div className="tray lesson-tray">
-      <label className="field is-disabled ask-field">
+      <div className="field tray-ask">
         <Icon name="chat" />
-        <input disabled aria-label="Ask me things" placeholder="Asking me things arrives with the director" />
-        <span className="kbd" aria-hidden="true">
-          Ctrl K
-        </span>
-      </label>
-      <div className="tray-chips">
-        <Chip icon="plus" onClick={onMake}>
-          Another mini-lesson
-        </Chip>
-        <Chip icon="bulb" disabled>
-          Hint
-        </Chip>
+        <span>Asking me things arrives with the director</span>
+        <kbd className="kbd">Ctrl K</kbd>
       </div>
+      <Chip icon="plus" onClick={onMake}>
+        Another mini-lesson
+      </Chip>
+      <Chip icon="bulb" disabled>
+        Hint
+      </Chip>
     </div>
   );
 }

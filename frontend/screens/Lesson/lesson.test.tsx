@@ -108,7 +108,7 @@ describe("a stored lesson", () => {
   it("a lesson made by generate_lesson is opened by the id the system answered, with its notes above its blocks", async () => {
     app = await showApp({ name: "board", courseId: 1 }, [calculus], {
       generate_lesson: { result: { id: "L-42", notes: [] } },
-      get_lesson: { run: ({ id }) => (id === "L-42" ? limits : null) },
+      get_lesson: { run: (args) => ((args as { id: string }).id === "L-42" ? limits : null) },
     });
     const made = await courseModelApi.generateLesson(1, "limits at infinity", null);
     act(() => app!.store.go({ name: "lesson", courseId: 1, lessonId: made.id }));
@@ -176,11 +176,8 @@ describe("the strip and the tray", () => {
   it("goes back to where the student came from; the tray's ask field and Hint wait for the director", async () => {
     app = await showApp({ name: "lesson", courseId: 1 }, [calculus]);
     await screen.findByRole("heading", { level: 1 });
-    expect(screen.getByRole("textbox", { name: "Ask me things" })).toBeDisabled();
-    expect(screen.getByRole("textbox", { name: "Ask me things" })).toHaveAttribute(
-      "placeholder",
-      "Asking me things arrives with the director",
-    );
+    expect(screen.getByText("Asking me things arrives with the director")).toBeVisible();
+    expect(screen.queryByRole("textbox")).toBeNull();
     expect(screen.getByRole("button", { name: "Hint" })).toBeDisabled();
     await userEvent.click(screen.getByRole("button", { name: /^Assignments/ }));
     expect(app.store.getSnapshot().route).toEqual({ name: "home" });

@@ -85,8 +85,10 @@ describe("the Library", () => {
     const finishes: Array<() => void> = [];
     app = await open({
       rescan_course: {
-        run: ({ courseId }) =>
-          new Promise((resolve) => finishes.push(() => resolve(courseId === 1 ? biology : chemistry))),
+        run: (args) =>
+          new Promise((resolve) =>
+            finishes.push(() => resolve((args as { courseId: number }).courseId === 1 ? biology : chemistry)),
+          ),
       },
     });
     await userEvent.click(await screen.findByRole("button", { name: "Rescan Biology" }));
