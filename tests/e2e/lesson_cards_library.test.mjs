@@ -104,11 +104,18 @@ before(async () => {
   await call("account_verify", { email: "sam@example.org", code: "123456" });
   ({ course: biology } = await call("import_course", { folder: biologyFolder }));
   ({ course: calculus } = await call("import_course", { folder: calculusFolder }));
+  // More folders than the Library's column holds, so its list scrolls.
+  for (const name of ["HIST 110 World History", "CHEM 120 Chemistry", "PHYS 130 Physics", "ECON 140 Economics", "PSYC 150 Psychology"]) {
+    const folder = join(process.env.HOME, "Documents", name);
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, "notes.txt"), `${name}\n`);
+    await call("import_course", { folder });
+  }
   const session = await call("start_session", { courseId: biology.id, assignmentId: null, track: "course" });
   await call("session_step", { sessionId: session.id, request: "Make me cards on cells", claim: false, review: false, typed: true, photos: [] });
   assert.equal(await call("due_count", { courseId: null }), 3);
   await driver.navigate().refresh();
-  await until(async () => (await texts("nav.rail .rail-item.course")).length === 2, "the courses in the rail");
+  await until(async () => (await texts("nav.rail .rail-item.course")).length === 7, "the courses in the rail");
 });
 after(async () => {
   await driver?.quit().catch(() => {});
@@ -144,8 +151,12 @@ test("three due cards are reviewed one at a time, and the deck then says all cau
 test("the Library removes a course and leaves its folder untouched on disk", async () => {
   const before = readdirSync(biologyFolder).sort();
   await click('nav.rail button[aria-label="Library"]');
-  await until(async () => (await texts(".library-course h3")).length === 2, "the course folders");
-  assert.deepEqual(await texts(".library-folder .caption"), ["2 files · 0 assignments · syllabus found", "1 file · 0 assignments · syllabus found"]);
+  await until(async () => (await texts(".library-course h3")).length === 7, "the course folders");
+  assert.deepEqual((await texts(".library-folder .caption")).slice(0, 3), ["2 files · 0 assignments · syllabus found", "1 file · 0 assignments · syllabus found", "1 file · 0 assignments"]);
+  // Nothing is cut off: the folders scroll inside their block, and the screen itself does not.
+  const fit = await driver.executeScript(`const list = document.querySelector(".library-list"), screen = document.querySelector(".library-screen");
+    return { listScrolls: list.scrollHeight > list.clientHeight, screenFits: screen.scrollHeight <= screen.clientHeight, listEnd: list.getBoundingClientRect().bottom <= innerHeight }`);
+  assert.deepEqual(fit, { listScrolls: true, screenFits: true, listEnd: true });
   await screenshot("library.png");
   await assertAccessible(driver, "the Library");
 
@@ -156,8 +167,8 @@ test("the Library removes a course and leaves its folder untouched on disk", asy
   await assertAccessible(driver, "the Library's removal confirmation");
   await clickButton("Remove course", '[role="dialog"]');
   await until(async () => (await text(".toast")) === `Removed ${biology.name}. Its folder is untouched.`, "the removal toast");
-  assert.deepEqual(await texts(".library-course h3"), [calculus.name]);
-  assert.deepEqual((await call("list_courses")).map((c) => c.id), [calculus.id]);
+  assert.equal((await texts(".library-course h3"))[0], calculus.name);
+  assert.ok(!(await call("list_courses")).some((c) => c.id === biology.id), "the course is still listed");
   assert.deepEqual(readdirSync(biologyFolder).sort(), before, "the course folder changed");
   await screenshot("library-removed.png");
 });
