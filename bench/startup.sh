@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Start-up benchmark: builds the release program and measures exec to the first paint of
-# its first screen under a private Xvfb display, on a first start (fresh data folder) and a
-# warm start, beside a bare WebKitGTK view painting the same built page from a custom
-# scheme in a window like the program's.
+# Start-up benchmark: builds the release program and measures exec to the first light text
+# of its first screen under a private Xvfb display, on a first start (fresh data folder) and
+# a warm start, beside two bare WebKitGTK views in a window like the program's, from a custom
+# scheme: one painting a single static heading, one painting the same built page.
 #   bench/startup.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +19,5 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=":$(head -n1 "$work/display")" build/release/bin/startup_paint "${1:-10}" "$width" "$height" \
-  build/release/bin/ardel -- build/release/bin/startup_bare build/release/dist "$width" "$height" "$background"
+  build/release/bin/ardel -- build/release/bin/startup_bare build/release/dist "$width" "$height" "$background" \
+  -- build/release/bin/startup_bare --heading "$width" "$height" "$background"

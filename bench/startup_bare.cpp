@@ -1,8 +1,10 @@
 // The bare engine of the start-up figure: a window like the program's (its size, no
 // decorations, its dark background, the same renderer choice) holding one WebKitGTK view
-// that paints the program's built page from a custom scheme, and nothing else.
+// that paints, from a custom scheme, either the program's built page or (with --heading)
+// one static heading in the page's light text, and nothing else.
 //
 //   startup_bare DIST_FOLDER WIDTH HEIGHT BACKGROUND
+//   startup_bare --heading WIDTH HEIGHT BACKGROUND
 //
 // BACKGROUND is "#RRGGBB". It runs until it is killed.
 
@@ -17,6 +19,7 @@
 namespace {
 
 std::filesystem::path dist;
+std::string heading_page;  // set with --heading: the one page served
 
 const char* content_type(const std::string& path) {
   const std::string ext = std::filesystem::path(path).extension().string();
@@ -30,6 +33,13 @@ const char* content_type(const std::string& path) {
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer) {
+  if (!heading_page.empty()) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(heading_page.data(),
+                                                               static_cast<gssize>(heading_page.size()), nullptr);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(heading_page.size()), "text/html");
+    g_object_unref(stream);
+    return;
+  }
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path.empty() || path == "/") path = "/index.html";
   gchar* bytes = nullptr;
@@ -59,10 +69,15 @@ void choose_renderer() {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: startup_bare DIST_FOLDER WIDTH HEIGHT BACKGROUND\n");
+    std::fprintf(stderr, "usage: startup_bare DIST_FOLDER|--heading WIDTH HEIGHT BACKGROUND\n");
     return 2;
   }
-  dist = argv[1];
+  if (std::string(argv[1]) == "--heading")
+    heading_page =
+        std::string("<!doctype html><html><body style=\"margin:0;background:") + argv[4] +
+        "\"><h1 style=\"margin:8px 16px;color:#eceae1;font:700 13px sans-serif\">Ardel</h1></body></html>";
+  else
+    dist = argv[1];
   const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
   GdkRGBA background{};
   choose_renderer();

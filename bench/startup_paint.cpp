@@ -1,11 +1,11 @@
 // Start-up figure: the time from exec to the first paint of the page's first screen on
 // the screen, for the program on a first start (a fresh data folder) and on a warm start
-// (the same folder again), and for a bare engine painting the same page, side by side in
-// one run. The first paint is the first frame with text (light pixels on the dark
-// background) anywhere in the window, whatever the first screen shows. Run under a bare X
-// server (no window manager), where the window opens at the screen's top-left corner.
+// (the same folder again), and for two bare engines, one painting the same page and one a
+// single static heading, side by side in one run. The first paint is the first frame with text (light pixels on
+// the dark background) anywhere in the window, whatever the first screen shows. Run under a bare X server (no
+// window manager), where the window opens at the screen's top-left corner.
 //
-//   startup_paint RUNS WIDTH HEIGHT PROGRAM -- BARE_COMMAND...
+//   startup_paint RUNS WIDTH HEIGHT PROGRAM -- BARE_COMMAND... -- HEADING_COMMAND...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -123,11 +123,13 @@ double median(std::vector<double> times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int separator = 0;
+  std::vector<int> separators;
   for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--") separator = i;
-  if (argc < 7 || separator != 5 || separator + 1 >= argc) {
-    std::fprintf(stderr, "usage: startup_paint RUNS WIDTH HEIGHT PROGRAM -- BARE_COMMAND...\n");
+    if (std::string(argv[i]) == "--") separators.push_back(i);
+  if (argc < 9 || separators.size() != 2 || separators[0] != 5 || separators[1] <= separators[0] + 1 ||
+      separators[1] + 1 >= argc) {
+    std::fprintf(stderr,
+                 "usage: startup_paint RUNS WIDTH HEIGHT PROGRAM -- BARE_COMMAND... -- HEADING_COMMAND...\n");
     return 2;
   }
   // Read before GDK sees the arguments: it takes "--" out.
@@ -135,20 +137,20 @@ int main(int argc, char** argv) {
   window_width = std::atoi(argv[2]);
   window_height = std::atoi(argv[3]);
   const std::vector<std::string> program{argv[4]};
-  const std::vector<std::string> bare(argv + separator + 1, argv + argc);
+  const std::vector<std::string> bare(argv + separators[0] + 1, argv + separators[1]);
+  const std::vector<std::string> heading(argv + separators[1] + 1, argv + argc);
   if (!gdk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "startup_paint: no display\n");
     return 1;
   }
 
-  // Interleaved, so that the three see the same load on the machine.
-  std::vector<double> first, warm, engine;
+  // Interleaved, so that the four see the same load on the machine.
+  std::vector<double> first, warm, engine, still;
   for (int i = 0; i < runs; ++i) {
-    const std::filesystem::path home = make_home(), bare_home = make_home();
+    const std::filesystem::path home = make_home(), bare_home = make_home(), heading_home = make_home();
     const double times[] = {measure_once(program, home), measure_once(program, home),
-                            measure_once(bare, bare_home)};
-    std::filesystem::remove_all(home);
-    std::filesystem::remove_all(bare_home);
+                            measure_once(bare, bare_home), measure_once(heading, heading_home)};
+    for (const auto& folder : {home, bare_home, heading_home}) std::filesystem::remove_all(folder);
     for (const double ms : times)
       if (ms < 0) {
         std::fprintf(stderr, "startup_paint: run %d: a page never painted\n", i + 1);
@@ -157,11 +159,17 @@ int main(int argc, char** argv) {
     first.push_back(times[0]);
     warm.push_back(times[1]);
     engine.push_back(times[2]);
+    still.push_back(times[3]);
   }
-  const double bare_ms = median(engine);
-  std::printf("exec to first paint, median of %d runs:\n", runs);
-  std::printf("  bare engine          %7.1f ms\n", bare_ms);
-  std::printf("  program, warm start  %7.1f ms  %.2fx\n", median(warm), median(warm) / bare_ms);
-  std::printf("  program, first start %7.1f ms  %.2fx\n", median(first), median(first) / bare_ms);
+  const double bare_ms = median(engine), heading_ms = median(still);
+  std::printf(
+      "exec to first light text, median of %d runs (ratios against the static heading, then the built page):\n",
+      runs);
+  std::printf("  static heading       %7.1f ms\n", heading_ms);
+  std::printf("  bare engine, page    %7.1f ms  %.2fx\n", bare_ms, bare_ms / heading_ms);
+  std::printf("  program, warm start  %7.1f ms  %.2fx  %.2fx\n", median(warm), median(warm) / heading_ms,
+              median(warm) / bare_ms);
+  std::printf("  program, first start %7.1f ms  %.2fx  %.2fx\n", median(first), median(first) / heading_ms,
+              median(first) / bare_ms);
   return 0;
 }

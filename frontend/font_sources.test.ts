@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { woff2Only } from "./font_sources";
+import postcss from "postcss";
+import { fontsWoff2Only } from "./font_sources";
 
-describe("KaTeX's fonts as woff2 alone", () => {
+describe("the page's fonts as woff2 alone", () => {
   it.each([
     [
       '@font-face{font-family:KaTeX_AMS;src:url(fonts/A.woff2) format("woff2"),url(fonts/A.woff) format("woff"),url(fonts/A.ttf) format("truetype")}',
@@ -13,7 +14,11 @@ describe("KaTeX's fonts as woff2 alone", () => {
     ],
     ['@font-face{src:url(b.woff) format("woff")}', '@font-face{src:url(b.woff) format("woff")}'],
     [".katex{font:normal 1.21em KaTeX_Main}", ".katex{font:normal 1.21em KaTeX_Main}"],
-  ])("cuts %j to its woff2 source", (css, cut) => {
-    expect(woff2Only(css)).toBe(cut);
+    [
+      "@font-face {\n  font-family: 'Gochi Hand';\n  src: url(./files/g-400.woff2) format('woff2'), url(./files/g-400.woff) format('woff');\n}",
+      "@font-face {\n  font-family: 'Gochi Hand';\n  src: url(./files/g-400.woff2) format('woff2');\n}",
+    ],
+  ])("cuts %j to its woff2 source", async (css, cut) => {
+    expect((await postcss([fontsWoff2Only()]).process(css, { from: undefined })).css).toBe(cut);
   });
 });

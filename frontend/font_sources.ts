@@ -1,25 +1,28 @@
-import type { Plugin } from "vite";
+import type { Plugin } from "postcss";
 
-// The web view reads woff2, so KaTeX's fonts ship in that form alone: the woff and ttf
-// copies its stylesheet also names are left out of the build.
+// The web view reads woff2, so the page's fonts (its own from @fontsource, and KaTeX's)
+// ship in that form alone: the woff and ttf copies their stylesheets also name are left out
+// of the build.
 
-/** Each `src` of the stylesheet cut to its woff2 sources; one without any stays as it is. */
-export function woff2Only(css: string): string {
-  return css.replace(/(src\s*:\s*)([^;}]*)/g, (whole, name: string, sources: string) => {
-    const kept = sources.split(",").filter((source) => /format\(\s*["']woff2["']\s*\)/.test(source));
-    return kept.length > 0 ? `${name}${kept.map((source) => source.trim()).join(",")}` : whole;
-  });
+/** An @font-face `src` value cut to its woff2 sources; one without any stays as it is. */
+export function woff2Sources(value: string): string {
+  const kept = value.split(",").filter((source) => /format\(\s*["']woff2["']\s*\)/.test(source));
+  return kept.length > 0 ? kept.map((source) => source.trim()).join(",") : value;
 }
 
-const katexStyles = /[\\/]katex[\\/]dist[\\/]katex(\.min)?\.css$/;
-
-/** Vite plugin: KaTeX's stylesheet through `woff2Only` before its font addresses are resolved. */
-export function katexFontsWoff2Only(): Plugin {
+/** PostCSS plugin: every @font-face `src` of the build's stylesheets (imported ones inlined
+ * first) through `woff2Sources`, before the font addresses are resolved. */
+export function fontsWoff2Only(): Plugin {
   return {
-    name: "katex-fonts-woff2-only",
-    enforce: "pre",
-    transform(code, id) {
-      return katexStyles.test(id.split("?")[0]) ? { code: woff2Only(code), map: null } : null;
+    postcssPlugin: "fonts-woff2-only",
+    // Once, as the build's own address rewriting runs once too: a later visitor would see
+    // the woff copies already emitted.
+    Once(root) {
+      root.walkAtRules("font-face", (rule) => {
+        rule.walkDecls("src", (declaration) => {
+          declaration.value = woff2Sources(declaration.value);
+        });
+      });
     },
   };
 }

@@ -1,6 +1,6 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
-import { katexFontsWoff2Only } from "./font_sources";
+import { fontsWoff2Only } from "./font_sources";
 import { prerenderFirstScreen } from "./prerender";
 
 declare const process: { env: Record<string, string | undefined> };
@@ -10,7 +10,8 @@ const e2ePages = process.env.ARDEL_E2E_PAGES === "1";
 // The build lands in the folder CMake names (its build folder's dist/), else in dist/ beside
 // config/; from there it is compiled into the program.
 export default defineConfig({
-  plugins: [react(), katexFontsWoff2Only(), prerenderFirstScreen("/app/FirstScreen.tsx", "FirstScreen")],
+  plugins: [react(), prerenderFirstScreen("/app/FirstScreen.tsx", "FirstScreen")],
+  css: { postcss: { plugins: [fontsWoff2Only()] } },
   clearScreen: false,
   server: { port: 1420, strictPort: true, host: "127.0.0.1" },
   build: {

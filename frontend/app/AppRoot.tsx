@@ -16,20 +16,45 @@ function LoadFault({ text, retry }: { text: string; retry: () => void }) {
   );
 }
 
+/** While the account and the first course list load: the outline of a screen. With the
+ * bare frame around it, it depends on nothing that loads, so the build draws it into the page
+ * and the window paints it before any script has run. */
+function Opening() {
+  return (
+    <div className="opening" aria-busy="true" aria-label="Loading">
+      <div className="skel hand" />
+      <div className="skel" />
+      <div className="skel short" />
+    </div>
+  );
+}
+
 /** What the window shows: sign-in, first start or the framed screens, and what lies over them. */
 export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
   const app = useApp();
   const { account, offline, loaded, loadError, courses, intake, dragOver, dragHint, setupFor, toastText } = app;
   const S = screens;
 
+  // Every state draws the frame first in the same fragment, so the title bar painted while
+  // loading stays in place as the screen arrives.
   if (loadError !== null && !loaded) {
     return (
-      <WindowFrame bare>
-        <LoadFault text={loadError} retry={() => void app.firstLoad()} />
-      </WindowFrame>
+      <>
+        <WindowFrame bare>
+          <LoadFault text={loadError} retry={() => void app.firstLoad()} />
+        </WindowFrame>
+      </>
     );
   }
-  if (!loaded || (account === undefined && !offline)) return <div className="win" />;
+  if (!loaded || (account === undefined && !offline)) {
+    return (
+      <>
+        <WindowFrame bare drawing={false}>
+          <Opening />
+        </WindowFrame>
+      </>
+    );
+  }
 
   const way = { label: "Try again", onClick: () => {} };
   let frame;

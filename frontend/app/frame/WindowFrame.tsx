@@ -3,13 +3,22 @@ import { BoardBackground } from "./BoardBackground";
 import { Rail } from "./Rail";
 import { TitleBar } from "./TitleBar";
 
-/** The window: the title bar over the board, with the rail unless bare. */
-export function WindowFrame({ bare = false, children }: { bare?: boolean; children?: ReactNode }) {
+/** The window: the title bar over the board, with the rail unless bare, and the board's
+ * drawing unless told not to (while loading, before the preferences that shape it are read). */
+export function WindowFrame({
+  bare = false,
+  drawing = true,
+  children,
+}: {
+  bare?: boolean;
+  drawing?: boolean;
+  children?: ReactNode;
+}) {
   return (
     <div className="win">
       <TitleBar />
       <div className={bare ? "app bare" : "app"}>
-        <BoardBackground />
+        {drawing && <BoardBackground />}
         {!bare && <Rail />}
         {children}
       </div>

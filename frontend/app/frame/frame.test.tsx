@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { hydrateRoot } from "react-dom/client";
+import { renderToString } from "react-dom/server";
 import userEvent from "@testing-library/user-event";
 import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
 import { AppProvider, AppStore, defaultPrefs, setPrefs, type Route } from "../../state";
@@ -39,13 +41,48 @@ function show(script: Record<string, Reply> = {}) {
 const rail = () => screen.getByRole("navigation", { name: "Courses and tools" });
 
 describe("the window", () => {
-  it("shows only the empty window until the account and courses have answered", async () => {
+  it("shows the title bar over the outline of a screen until the account and courses have answered, then keeps it", async () => {
     let answer!: (value: unknown) => void;
     show({ account_status: { run: () => new Promise((resolve) => (answer = resolve)) } });
     await waitFor(() => expect(shell.argsOf("list_courses")).toHaveLength(1));
-    expect(document.querySelector(".win")!.childElementCount).toBe(0);
+    const titleBar = document.querySelector(".win > .titlebar");
+    expect(titleBar).toHaveTextContent("Ardel");
+    expect(document.querySelector(".app.bare > .opening[aria-busy='true']")).not.toBeNull();
+    expect(document.querySelector(".rail, .board-bg")).toBeNull();
     await act(async () => answer({ email: "s@uni.edu" }));
     expect(await screen.findByRole("navigation", { name: "Courses and tools" })).toBeInTheDocument();
+    expect(document.querySelector(".win > .titlebar")).toBe(titleBar);
+    expect(document.querySelector(".opening")).toBeNull();
+  });
+
+  it("takes the prerendered page over in place, without a mismatch", async () => {
+    ({ shell, restore } = installFakeShell({
+      account_status: { result: null },
+      list_courses: { result: [] },
+    }));
+    const container = document.createElement("div");
+    container.innerHTML = renderToString(
+      <AppProvider store={new AppStore()}>
+        <AppRoot />
+      </AppProvider>,
+    );
+    document.body.append(container);
+    const titleBar = container.querySelector(".titlebar");
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    const root = await act(async () =>
+      hydrateRoot(
+        container,
+        <AppProvider store={new AppStore()}>
+          <AppRoot />
+        </AppProvider>,
+      ),
+    );
+    await waitFor(() => expect(container.querySelector("h1")).toHaveTextContent("Sign in"));
+    expect(errors).not.toHaveBeenCalled();
+    expect(container.querySelector(".titlebar")).toBe(titleBar);
+    errors.mockRestore();
+    act(() => root.unmount());
+    container.remove();
   });
 
   it("with courses: the title bar and the rail around the screen", async () => {
