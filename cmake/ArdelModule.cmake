@@ -1,4 +1,5 @@
 # Shared compile settings for every target of the project.
+include(${CMAKE_CURRENT_LIST_DIR}/ArdelLicences.cmake)  # each module notes what it links
 
 function(ardel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
@@ -27,6 +28,7 @@ function(ardel_module name)
   target_include_directories(ardel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(ardel_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   ardel_warnings(ardel_${name})
+  ardel_note_linked_files(ardel_${name})
 endfunction()
 
 # ardel_test(NAME SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.

@@ -1,6 +1,7 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { fontsWoff2Only } from "./font_sources";
+import { licenceData } from "./licence_data";
 import { prerenderFirstScreen } from "./prerender";
 
 declare const process: { env: Record<string, string | undefined> };
@@ -10,7 +11,11 @@ const e2ePages = process.env.ARDEL_E2E_PAGES === "1";
 // The build lands in the folder CMake names (its build folder's dist/), else in dist/ beside
 // config/; from there it is compiled into the program.
 export default defineConfig({
-  plugins: [react(), prerenderFirstScreen("/app/FirstScreen.tsx", "FirstScreen")],
+  plugins: [
+    react(),
+    licenceData(process.env.ARDEL_SYSTEM_LICENCES),
+    prerenderFirstScreen("/app/FirstScreen.tsx", "FirstScreen"),
+  ],
   css: { postcss: { plugins: [fontsWoff2Only()] } },
   clearScreen: false,
   server: { port: 1420, strictPort: true, host: "127.0.0.1" },

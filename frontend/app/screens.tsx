@@ -3,10 +3,13 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { FirstStart } from "../screens/FirstStart";
 import { FlashcardsScreen } from "../screens/Flashcards";
 import { LessonScreen } from "../screens/Lesson";
 import { LibraryScreen } from "../screens/Library";
-import { UpdatesLayer } from "../screens/Updates";
+import { SettingsScreen } from "../screens/Settings";
+import { SignIn } from "../screens/SignIn";
+import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
 import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
@@ -81,9 +84,13 @@ function SetupStandIn() {
   );
 }
 
+function Settings({ tab }: { tab?: SettingsTab }) {
+  return <SettingsScreen tab={tab} updates={<UpdatesSection />} />;
+}
+
 export const standInScreens: ScreenSet = {
-  signIn: standIn("Sign in"),
-  firstStart: standIn("Welcome"),
+  signIn: SignIn,
+  firstStart: FirstStart,
   home: HomeStandIn,
   board: standIn("Study"),
   course: standIn("Course"),
@@ -92,7 +99,7 @@ export const standInScreens: ScreenSet = {
   session: standIn("Session"),
   library: LibraryScreen,
   cards: FlashcardsScreen,
-  settings: standIn("Settings"),
+  settings: Settings,
   addAssignment: AddAssignmentStandIn,
   setup: SetupStandIn,
   updates: UpdatesLayer,

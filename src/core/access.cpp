@@ -26,9 +26,9 @@ const Json& member(const Json& object, std::string_view key) {
   return found == object.end() ? kNull : *found;
 }
 
-std::chrono::milliseconds RequestContext::next_timeout() const {
+std::chrono::milliseconds RequestContext::time_left() const {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return std::max(std::chrono::milliseconds(1), std::min(left, settings.call_timeout));
+  return std::max(std::chrono::milliseconds(1), left);
 }
 
 bool RequestContext::pause(std::chrono::milliseconds length) const {

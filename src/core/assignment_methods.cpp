@@ -62,6 +62,10 @@ Expected<Json, AiError> review_work(RequestContext& context, const Json& params)
   task.material = member(params, "input");
   const std::size_t open_notes =
       member(task.material, "openNotes").is_array() ? task.material["openNotes"].size() : 0;
+  Json note_numbers = Json::array();
+  for (std::size_t n = 1; n <= open_notes; ++n) note_numbers.push_back(n);
+  task.schema = task_schema(task.name);
+  allow_entries_only(member_schema(task.schema, "stillOpen"), std::move(note_numbers), "n");
   task.check = [open_notes](Json& answer) -> std::optional<std::string> {
     if (!answer.is_object()) return "the answer must be an object";
     Json& notes = answer["notes"];

@@ -12,20 +12,28 @@
 
 namespace ardel::core {
 
+//! The longest one request may take, all its calls and retries together; below the
+//! program's own wait for a reply (330 s).
+inline constexpr std::chrono::milliseconds kRequestDeadline{300'000};
+//! The slowest a model is counted on to write: each effort's largest answer fits the
+//! request's deadline at this rate.
+inline constexpr int kSlowestTokensPerSecond = 50;
+
 struct ComponentSettings {
-  //! The longest one HTTP exchange may take.
-  std::chrono::milliseconds call_timeout{150'000};
-  //! The longest one request may take, all its calls and retries together; below the
-  //! program's own wait for a reply.
-  std::chrono::milliseconds request_deadline{300'000};
+  //! The longest a model's streamed answer may go without a byte; it may take as long as
+  //! the request has while bytes keep coming.
+  std::chrono::milliseconds silence_limit{60'000};
+  //! The longest one exchange with the account service may take.
+  std::chrono::milliseconds service_timeout{150'000};
+  std::chrono::milliseconds request_deadline = kRequestDeadline;
   //! How long the end of input waits for requests in flight before abandoning them.
   std::chrono::milliseconds stop_grace{3'000};
   //! The first wait before a rate-limited call is tried again (doubled each time).
   std::chrono::milliseconds retry_backoff{1'000};
 };
 
-//! The defaults, with ARDEL_CORE_TIMEOUT_MS (per call) and ARDEL_CORE_STOP_GRACE_MS
-//! applied when set to a positive number.
+//! The defaults, with ARDEL_CORE_SILENCE_MS, ARDEL_CORE_DEADLINE_MS (per request) and
+//! ARDEL_CORE_STOP_GRACE_MS applied when set to a positive number.
 ComponentSettings settings_from_environment();
 
 //! Reads request lines from `input_fd` until it ends, answers each on `output_fd` as it

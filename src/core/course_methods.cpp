@@ -16,6 +16,8 @@ Expected<Json, AiError> pick_doodles(RequestContext& context, const Json& params
   std::set<std::string> library;
   for (const Json& entry : member(task.material, "library").is_array() ? task.material["library"] : Json::array())
     if (member(entry, "id").is_string()) library.insert(entry["id"].get<std::string>());
+  task.schema = task_schema(task.name);
+  allow_entries_only(member_schema(task.schema, "ids"), Json(library));
   task.check = [library](Json& answer) -> std::optional<std::string> {
     if (!answer.is_object()) return "the answer must be an object";
     if (auto fault = text_list_fault(answer, "ids")) return fault;

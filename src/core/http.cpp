@@ -21,15 +21,24 @@ struct HeaderListCleanup {
 using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
 
+using Clock = std::chrono::steady_clock;
+
 struct Exchange {
   HttpResponse response;
   const std::atomic<bool>* abort = nullptr;
+  std::chrono::milliseconds silence_limit{0};
+  // The last time a byte went out or came in, and how many had by then.
+  Clock::time_point last_activity = Clock::now();
+  curl_off_t sent = 0;
+  curl_off_t received = 0;
   bool too_large = false;
+  bool went_silent = false;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   const std::size_t bytes = size * count;
+  exchange->last_activity = Clock::now();
   if (exchange->response.body.size() + bytes > kMaxAnswerBytes) {
     exchange->too_large = true;
     return 0;
@@ -42,6 +51,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   const std::size_t bytes = size * count;
+  exchange->last_activity = Clock::now();
   std::string line(data, bytes);
   std::string lower = line;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -55,8 +65,22 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return bytes;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Exchange*>(user)->abort->load() ? 1 : 0;
+// libcurl calls this at least once a second, so a silence is noticed within a second of
+// its limit. A request still being sent is not silent.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  auto* exchange = static_cast<Exchange*>(user);
+  if (exchange->abort->load()) return 1;
+  const auto now = Clock::now();
+  if (sent != exchange->sent || received != exchange->received) {
+    exchange->sent = sent;
+    exchange->received = received;
+    exchange->last_activity = now;
+  }
+  if (exchange->silence_limit.count() > 0 && now - exchange->last_activity > exchange->silence_limit) {
+    exchange->went_silent = true;
+    return 1;
+  }
+  return 0;
 }
 
 HttpFailure failure_of(CURLcode code) {
@@ -78,6 +102,8 @@ HttpFailure failure_of(CURLcode code) {
       return HttpFailure::Insecure;
     case CURLE_ABORTED_BY_CALLBACK:
       return HttpFailure::Aborted;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpFailure::TooLarge;
     default:
       return HttpFailure::Other;
   }
@@ -102,6 +128,7 @@ Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, cons
   }
   Exchange exchange;
   exchange.abort = &abort;
+  exchange.silence_limit = request.silence_limit;
   const long timeout_ms = std::max<long>(1, static_cast<long>(request.timeout.count()));
   CURL* handle = curl.get();
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
@@ -113,6 +140,7 @@ Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, cons
   curl_easy_setopt(handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, std::min<long>(timeout_ms, kConnectLimit.count()));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
@@ -128,12 +156,17 @@ Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, cons
   } else {
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   }
+  exchange.last_activity = Clock::now();
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) {
-    if (exchange.too_large) return unexpected(HttpError{HttpFailure::Other, "the answer is too large"});
+    if (exchange.too_large) return unexpected(HttpError{HttpFailure::TooLarge, "the answer is too large"});
+    if (exchange.went_silent) return unexpected(HttpError{HttpFailure::Timeout, "no byte came for too long"});
     return unexpected(HttpError{failure_of(code), curl_easy_strerror(code)});
   }
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.response.status);
+  const char* content_type = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type != nullptr)
+    exchange.response.content_type = content_type;
   return std::move(exchange.response);
 }
 

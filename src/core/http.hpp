@@ -1,6 +1,6 @@
 #pragma once
-// One HTTP exchange over libcurl: certificate checks on, no redirects, bounded in time,
-// abandoned when the component stops.
+// One HTTP exchange over libcurl: certificate checks on, no redirects, bounded in time (as a
+// whole, and optionally in silence between bytes), abandoned when the component stops.
 
 #include <atomic>
 #include <chrono>
@@ -17,16 +17,22 @@ struct HttpRequest {
   std::string url;
   std::vector<std::string> headers;  // "Name: value"
   std::string body;
+  //! The longest the whole exchange may take.
   std::chrono::milliseconds timeout{30'000};
+  //! The longest no byte may arrive, once the request is sent; zero for no such limit.
+  std::chrono::milliseconds silence_limit{0};
 };
 
 struct HttpResponse {
   long status = 0;
+  std::string content_type;  // as the answer names it; empty when it names none
   std::string body;
   std::optional<std::chrono::milliseconds> retry_after;
 };
 
-enum class HttpFailure { Timeout, Unreachable, Insecure, Aborted, Other };
+//! Timeout: the whole exchange or a silence took too long. TooLarge: the answer is over the
+//! size every answer is kept within (32 MiB).
+enum class HttpFailure { Timeout, Unreachable, Insecure, Aborted, TooLarge, Other };
 
 struct HttpError {
   HttpFailure failure = HttpFailure::Other;

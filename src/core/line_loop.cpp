@@ -136,7 +136,8 @@ std::chrono::milliseconds positive_env(const char* name, std::chrono::millisecon
 
 ComponentSettings settings_from_environment() {
   ComponentSettings settings;
-  settings.call_timeout = positive_env("ARDEL_CORE_TIMEOUT_MS", settings.call_timeout);
+  settings.silence_limit = positive_env("ARDEL_CORE_SILENCE_MS", settings.silence_limit);
+  settings.request_deadline = positive_env("ARDEL_CORE_DEADLINE_MS", settings.request_deadline);
   settings.stop_grace = positive_env("ARDEL_CORE_STOP_GRACE_MS", settings.stop_grace);
   return settings;
 }

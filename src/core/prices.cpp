@@ -20,9 +20,11 @@ std::optional<double> call_cost_usd(std::string_view model, const TokenUsage& us
   return cost / 1'000'000.0;
 }
 
+// Each effort's largest answer, written at the slowest rate counted on, fits the request's
+// deadline with time to spare for the first token: 14,000 tokens take 280 s at 50 a second.
 OutputBudget budget_for_effort(std::string_view effort) {
-  if (effort == "medium") return {16'000, 4'000};
-  if (effort == "high") return {32'000, 16'000};
+  if (effort == "medium") return {12'000, 4'000};
+  if (effort == "high") return {14'000, 8'000};
   return {8'192, 0};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/http.hpp"
 #include "core/provider.hpp"
+#include "core/provider_answer.hpp"
 
 namespace ardel::core {
 namespace {
@@ -14,11 +15,7 @@ constexpr std::string_view kMode = "messages";
 constexpr std::string_view kRateLimited = "The model is busy right now. Wait a minute and try again.";
 constexpr std::string_view kRefused = "The model provider refused your sign-in. Sign in again to keep going.";
 constexpr std::string_view kTooLong = "The model took too long to answer.";
-
-std::int64_t count_at(const Json& usage, std::string_view key) {
-  const Json& value = member(usage, key);
-  return value.is_number_integer() ? value.get<std::int64_t>() : 0;
-}
+constexpr std::string_view kUnreadable = "The model provider sent an answer Ardel couldn't read.";
 
 CallRecord call_record(const RouteAccess& access, Clock::time_point started) {
   CallRecord record;
@@ -29,16 +26,6 @@ CallRecord call_record(const RouteAccess& access, Clock::time_point started) {
   record.cost_usd = call_cost_usd(access.model, {});
   record.latency_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
   return record;
-}
-
-// The provider's own error text, when its answer carries one.
-std::string provider_message(const std::string& body) {
-  Json parsed = Json::parse(body, nullptr, false);
-  const Json& message = member(member(parsed, "error"), "message");
-  if (!message.is_string()) return {};
-  std::string text = to_valid_utf8(message.get<std::string>());
-  if (text.size() > 300) text.resize(300);
-  return text;
 }
 
 }  // namespace
@@ -54,13 +41,16 @@ AiError http_failure_error(const HttpError& error, std::string_view party) {
       return new_ai_error_owned("network", "Couldn't make a secure connection to " + std::string(party) + ".");
     case HttpFailure::Aborted:
       return new_ai_error("server", "The AI component is stopping.");
+    case HttpFailure::TooLarge:
+      return new_ai_error_owned("server",
+                                "The answer from " + std::string(party) + " was too large for Ardel to read.");
     case HttpFailure::Other:
       break;
   }
   return new_ai_error_owned("network", "The connection to " + std::string(party) + " failed.");
 }
 
-Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAccess& access, const Json& body) {
+Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAccess& access, Json body) {
   const std::string url = access.base_url + "/v1/messages";
   if (auto allowed = check_credential_url(access.base_url); !allowed)
     return unexpected(new_ai_error_owned("server", std::move(allowed.error())));
@@ -69,59 +59,60 @@ Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAcc
   request.url = url;
   request.headers = {"Content-Type: application/json", "Expect:", "x-api-key: " + access.secret,
                      "anthropic-version: " + std::string(kApiVersion)};
+  body["stream"] = true;
   request.body = to_json_text(body);
+  request.silence_limit = context.settings.silence_limit;
 
   std::chrono::milliseconds backoff = context.settings.retry_backoff;
   for (int attempt = 1;; ++attempt) {
     if (context.out_of_time()) return unexpected(new_ai_error("network", kTooLong));
-    request.timeout = context.next_timeout();
+    request.timeout = context.time_left();
     const auto started = Clock::now();
-    auto answer = http_exchange(request, context.abort);
+    auto exchange = http_exchange(request, context.abort);
     CallRecord record = call_record(access, started);
 
-    if (!answer) {
-      AiError error = http_failure_error(answer.error(), "the model provider");
+    if (!exchange) {
+      AiError error = http_failure_error(exchange.error(), "the model provider");
       record.error = error.message;
       context.calls.push_back(std::move(record));
-      std::fprintf(stderr, "ardel-core: %s: %s\n", url.c_str(), answer.error().detail.c_str());
+      std::fprintf(stderr, "ardel-core: %s: %s\n", url.c_str(), exchange.error().detail.c_str());
       return unexpected(std::move(error));
     }
-    const HttpResponse& response = *answer;
-    Json parsed = Json::parse(response.body, nullptr, false);
-    const Json& usage = member(parsed, "usage");
-    TokenUsage tokens{count_at(usage, "input_tokens"), count_at(usage, "output_tokens"),
-                      count_at(usage, "cache_read_input_tokens"), count_at(usage, "cache_creation_input_tokens")};
-    record.input_tokens = tokens.input;
-    record.output_tokens = tokens.output;
-    record.cache_read_tokens = tokens.cache_read;
-    record.cache_write_tokens = tokens.cache_write;
-    record.cost_usd = call_cost_usd(access.model, tokens);
-
-    if (response.status == 200 && parsed.is_object() && member(parsed, "content").is_array()) {
-      record.ok = true;
-      context.calls.push_back(std::move(record));
-      const Json& stop = member(parsed, "stop_reason");
-      return ModelReply{parsed["content"], stop.is_string() ? stop.get<std::string>() : std::string()};
-    }
-
-    const std::string detail = provider_message(response.body);
-    record.error = "HTTP " + std::to_string(response.status) + (detail.empty() ? "" : ": " + detail);
+    ProviderAnswer answer = read_provider_answer(exchange->status, exchange->content_type, exchange->body);
+    record.input_tokens = answer.tokens.input;
+    record.output_tokens = answer.tokens.output;
+    record.cache_read_tokens = answer.tokens.cache_read;
+    record.cache_write_tokens = answer.tokens.cache_write;
+    record.cost_usd = call_cost_usd(access.model, answer.tokens);
+    record.ok = answer.kind == ProviderAnswer::Kind::Message;
+    if (!record.ok) record.error = answer.summary;
     context.calls.push_back(std::move(record));
-    if (response.status == 200)
-      return unexpected(new_ai_error("server", "The model provider sent an answer Ardel couldn't read."));
-    if (response.status == 401 || response.status == 403) return unexpected(new_ai_error("auth", kRefused));
-    if (response.status == 429 || response.status == 529) {
-      std::chrono::milliseconds wait = response.retry_after.value_or(backoff);
-      backoff *= 2;
-      const bool fits = Clock::now() + wait < context.deadline;
-      if (attempt >= kAttempts || wait > kLongestRetryWait || !fits)
-        return unexpected(new_ai_error("rate_limit", kRateLimited));
-      if (!context.pause(wait)) return unexpected(new_ai_error("server", "The AI component is stopping."));
-      continue;
+
+    switch (answer.kind) {
+      case ProviderAnswer::Kind::Message:
+        return ModelReply{std::move(answer.content), std::move(answer.stop_reason)};
+      case ProviderAnswer::Kind::Unreadable:
+        return unexpected(new_ai_error("server", kUnreadable));
+      case ProviderAnswer::Kind::Cut:
+        return unexpected(new_ai_error("network", "The connection to the model provider failed."));
+      case ProviderAnswer::Kind::Refused:
+        return unexpected(new_ai_error("auth", kRefused));
+      case ProviderAnswer::Kind::RateLimited: {
+        std::chrono::milliseconds wait = exchange->retry_after.value_or(backoff);
+        backoff *= 2;
+        const bool fits = Clock::now() + wait < context.deadline;
+        if (attempt >= kAttempts || wait > kLongestRetryWait || !fits)
+          return unexpected(new_ai_error("rate_limit", kRateLimited));
+        if (!context.pause(wait)) return unexpected(new_ai_error("server", "The AI component is stopping."));
+        continue;
+      }
+      case ProviderAnswer::Kind::Failed:
+        break;
     }
-    std::string message =
-        "The model provider answered with an error (HTTP " + std::to_string(response.status) + ")";
-    message += detail.empty() ? "." : ": " + detail;
+    std::string message = exchange->status == 200 ? std::string("The model provider answered with an error")
+                                                  : "The model provider answered with an error (HTTP " +
+                                                        std::to_string(exchange->status) + ")";
+    message += answer.detail.empty() ? "." : ": " + answer.detail;
     return unexpected(new_ai_error_owned("server", std::move(message)));
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The model provider's messages API: one call with bounded retries of rate limits, each
-// attempt reported as a CallRecord.
+// The model provider's messages API: one streamed call with bounded retries of rate limits,
+// each attempt reported as a CallRecord.
 
 #include "core/request.hpp"
 
@@ -11,8 +11,10 @@ struct ModelReply {
   std::string stop_reason;
 };
 
-//! Posts `body` (model and budgets already in it) to the route's messages API.
-Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAccess& access, const Json& body);
+//! Posts `body` (model and budgets already in it) to the route's messages API and reads the
+//! streamed answer: the exchange may go on while bytes keep coming, within the request's
+//! deadline, and fails as a time-out after the silence limit.
+Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAccess& access, Json body);
 
 //! The plain sentence of an HTTP failure towards a named party ("the model provider").
 AiError http_failure_error(const struct HttpError& error, std::string_view party);

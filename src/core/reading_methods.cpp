@@ -35,6 +35,12 @@ Expected<Json, AiError> read_assignment(RequestContext& context, const Json& par
                    {"folder", member(params, "folder")},
                    {"today", member(params, "today")}};
   const Json assessments = member(params, "assessments").is_array() ? params["assessments"] : Json::array();
+  Json matches = Json::array();
+  for (const Json& title : assessments)
+    if (title.is_string()) matches.push_back(title);
+  matches.push_back(nullptr);
+  task.schema = task_schema(task.name);
+  allow_only(member_schema(member_schema(task.schema, "data"), "matches"), std::move(matches));
   task.check = [assessments](Json& answer) -> std::optional<std::string> {
     if (auto fault = notes_fault(answer)) return fault;
     auto decoded = read_assignment_from_json(member(answer, "data"));

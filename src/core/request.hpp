@@ -20,8 +20,8 @@ struct RequestContext {
   //! Every provider call of the request, in order, for the reply's `calls`.
   std::vector<CallRecord> calls;
 
-  //! The time limit of the next exchange: the call limit, cut to what the request has left.
-  std::chrono::milliseconds next_timeout() const;
+  //! What the request has left of its time (at least 1 ms).
+  std::chrono::milliseconds time_left() const;
   bool out_of_time() const { return Clock::now() >= deadline; }
   //! Waits, waking early when the component stops; false when it stopped.
   bool pause(std::chrono::milliseconds length) const;

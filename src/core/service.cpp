@@ -35,7 +35,8 @@ std::optional<std::string> token_of(const Json& params) {
 }
 
 std::string service_message(const std::string& body) {
-  Json parsed = Json::parse(body, nullptr, false);
+  auto read = read_json_text(body);
+  const Json parsed = read ? std::move(*read) : Json();
   const Json& message = member(member(parsed, "error"), "message");
   return message.is_string() ? to_valid_utf8(message.get<std::string>()).substr(0, 300) : std::string();
 }
@@ -62,7 +63,7 @@ Expected<Json, AiError> call_service(RequestContext& context, const Json& params
   }
   if (token) request.headers.push_back("Authorization: Bearer " + *token);
   if (context.out_of_time()) return unexpected(new_ai_error("network", "The model took too long to answer."));
-  request.timeout = context.next_timeout();
+  request.timeout = std::min(context.time_left(), context.settings.service_timeout);
 
   auto answer = http_exchange(request, context.abort);
   if (!answer) {
@@ -75,10 +76,10 @@ Expected<Json, AiError> call_service(RequestContext& context, const Json& params
   const long status = answer->status;
   if (status >= 200 && status < 300) {
     if (answer->body.empty()) return Json();
-    Json parsed = Json::parse(answer->body, nullptr, false);
-    if (parsed.is_discarded())
+    auto parsed = read_json_text(answer->body);
+    if (!parsed)
       return unexpected(new_ai_error("server", "The Ardel service sent an answer Ardel couldn't read."));
-    return parsed;
+    return std::move(*parsed);
   }
   const std::string detail = service_message(answer->body);
   if ((status == 400 || status == 401) && call.refused)

@@ -12,6 +12,16 @@ std::optional<std::string> optional_text_fault(const Json& object, const char* k
   return std::nullopt;
 }
 
+// The ids the contract allows for the blocks of item `item`, as an ECMA-262 pattern.
+std::string block_id_pattern(const std::string& item) {
+  std::string pattern = "^";
+  for (char c : item) {
+    if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "-[^-]+$";
+}
+
 // The photos of a turn as image content for the model.
 std::vector<Json> photo_blocks(const Json& photos) {
   std::vector<Json> blocks;
@@ -38,6 +48,8 @@ Expected<Json, AiError> director_step(RequestContext& context, const Json& param
   task.material = {{"context", member(params, "context")}, {"itemId", item_id}};
   task.attachments = photo_blocks(member(params, "photos"));
   const std::string item = item_id.get<std::string>();
+  task.schema = task_schema(task.name);
+  member_schema(member_schema(task.schema, "blocks")["items"], "id")["pattern"] = block_id_pattern(item);
   task.check = [item](Json& answer) -> std::optional<std::string> {
     if (!answer.is_object()) return "the answer must be an object";
     const Json& move = member(answer, "move");

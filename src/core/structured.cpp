@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "core/provider.hpp"
@@ -16,11 +17,10 @@ std::string system_prompt(std::string_view task) {
   return text;
 }
 
-Json answer_tool(std::string_view task) {
-  Json schema = resource_json("schemas/" + std::string(task) + ".json");
-  if (!schema.is_object()) schema = {{"type", "object"}};
-  return {
-      {"name", kToolName}, {"description", "Give your whole answer, once."}, {"input_schema", std::move(schema)}};
+Json answer_tool(const Task& task) {
+  return {{"name", kToolName},
+          {"description", "Give your whole answer, once."},
+          {"input_schema", task.schema.is_null() ? task_schema(task.name) : task.schema}};
 }
 
 // The answer tool's call in the model's content, if it made one.
@@ -81,7 +81,7 @@ class Conversation {
                  {"system", Json::array({{{"type", "text"},
                                           {"text", system_prompt(task_.name)},
                                           {"cache_control", {{"type", "ephemeral"}}}}})},
-                 {"tools", Json::array({answer_tool(task_.name)})},
+                 {"tools", Json::array({answer_tool(task_)})},
                  {"messages", messages_}};
     if (budget.thinking_tokens > 0) {
       // Extended thinking allows no forced tool; the prompt asks for the tool instead.
@@ -144,6 +144,30 @@ std::vector<std::string> judge_problems(RequestContext& context, const RouteAcce
 }
 
 }  // namespace
+
+Json task_schema(std::string_view task) {
+  Json schema = resource_json("schemas/" + std::string(task) + ".json");
+  if (!schema.is_object()) schema = {{"type", "object"}};
+  return schema;
+}
+
+Json& member_schema(Json& object_schema, const char* key) { return object_schema["properties"][key]; }
+
+void allow_only(Json& value_schema, Json values) {
+  Json distinct = Json::array();
+  for (Json& value : values)
+    if (std::find(distinct.begin(), distinct.end(), value) == distinct.end()) distinct.push_back(std::move(value));
+  value_schema["enum"] = std::move(distinct);
+}
+
+void allow_entries_only(Json& list_schema, Json values, const char* member) {
+  if (values.empty()) {
+    list_schema["maxItems"] = 0;
+    return;
+  }
+  Json& item = list_schema["items"];
+  allow_only(member != nullptr ? member_schema(item, member) : item, std::move(values));
+}
 
 Expected<Json, AiError> ask_model(RequestContext& context, const RouteAccess& access, const Task& task,
                                   const std::optional<RouteAccess>& judge) {

@@ -20,7 +20,19 @@ struct Task {
   Json material;                  // sent as JSON text
   std::vector<Json> attachments;  // content blocks sent before the material (images)
   AnswerCheck check;
+  //! The answer's schema when the request narrows it (see allow_only); null: the task's own.
+  Json schema;
 };
+
+//! The answer schema of a task, as config/core/schemas holds it.
+Json task_schema(std::string_view task);
+//! The schema of the member `key` within an object's schema.
+Json& member_schema(Json& object_schema, const char* key);
+//! Narrows a value's schema to these values, so the model is told what the check accepts.
+void allow_only(Json& value_schema, Json values);
+//! Narrows a list's schema to entries (or, naming a `member`, entries whose member) among
+//! these values; with no values, to the empty list.
+void allow_entries_only(Json& list_schema, Json values, const char* member = nullptr);
 
 //! Asks for the task's answer; `invalid_output` after a second answer that does not fit.
 //! With a judge, the judge reads the answer and one revision is asked for when it finds

@@ -34,11 +34,11 @@ class AccountMethodsTest : public ::testing::Test {
 };
 
 TEST_F(AccountMethodsTest, EachMethodFollowsTheServiceContract) {
-  answer("POST /v1/auth/start", MockResponse{204, "", {}, {}});
+  answer("POST /v1/auth/start", MockResponse::plain(204));
   answer("POST /v1/auth/verify", MockResponse::json({{"token", "tok-2"}, {"expires", 3600}}));
   answer("GET /v1/account", MockResponse::json({{"email", "sam@example.org"}, {"plan", "student"}}));
-  answer("POST /v1/auth/sign-out", MockResponse{204, "", {}, {}});
-  answer("POST /v1/feedback", MockResponse{204, "", {}, {}});
+  answer("POST /v1/auth/sign-out", MockResponse::plain(204));
+  answer("POST /v1/feedback", MockResponse::plain(204));
   answer("POST /v1/transcribe", MockResponse::json({{"text", "integrate by parts"}}));
 
   struct Case {
@@ -119,11 +119,16 @@ TEST_F(AccountMethodsTest, RefusalsAndFailuresKeepTheirMeaning) {
       {"authStart", with(context(nullptr), {{"email", "not-an-address"}}), "POST /v1/auth/start",
        MockResponse::json({{"error", {{"message", "That is not an e-mail address."}}}}, 422), "bad_request",
        "That is not an e-mail address."},
-      {"authStart", with(context(nullptr), {{"email", "a@b.c"}}), "POST /v1/auth/start",
-       MockResponse{429, "", {}, {}}, "rate_limit", "Too many tries"},
-      {"account", context(), "GET /v1/account", MockResponse{503, "", {}, {}}, "server", "(HTTP 503)"},
+      {"authStart", with(context(nullptr), {{"email", "a@b.c"}}), "POST /v1/auth/start", MockResponse::plain(429),
+       "rate_limit", "Too many tries"},
+      {"account", context(), "GET /v1/account", MockResponse::plain(503), "server", "(HTTP 503)"},
       {"account", context(), "GET /v1/account", MockResponse::json({{"name", "no email"}}), "server",
        "missing field `email`"},
+      {"account", context(), "GET /v1/account",
+       MockResponse::plain(200, "{\"email\":" + std::string(200'000, '[') + std::string(200'000, ']') + "}"),
+       "server", "sent an answer Ardel couldn't read"},
+      {"account", context(), "GET /v1/account", MockResponse::plain(200, std::string((32u << 20) + 1, ' ')),
+       "server", "The answer from the Ardel service was too large for Ardel to read."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method + " " + c.kind);

@@ -72,6 +72,9 @@ class CoreTest : public ::testing::Test {
   std::unique_ptr<CoreProcess> core;
 };
 
-inline MockResponse answer_with(Json input) { return MockResponse::json(tool_answer(std::move(input))); }
+//! The answer tool called with `input`, streamed as the messages API streams.
+inline MockResponse answer_with(Json input) {
+  return MockResponse::events(message_events(tool_answer(std::move(input))));
+}
 
 }  // namespace ardel::testing

@@ -1,6 +1,7 @@
 // Each model method: the messages API request it makes and the result it answers.
 
 #include <functional>
+#include <regex>
 
 #include "core/core_fixture.hpp"
 #include "support/course_fixture.hpp"
@@ -228,6 +229,7 @@ TEST_F(ModelMethodsTest, EachMethodAsksTheRoutesModelWithItsToolAndAnswersTheChe
     EXPECT_EQ(requests[0].header("anthropic-version"), "2023-06-01");
     const Json body = requests[0].json();
     EXPECT_EQ(body["model"], method.model);
+    EXPECT_EQ(body["stream"], true);
     EXPECT_EQ(body["system"][0]["cache_control"]["type"], "ephemeral");
     EXPECT_NE(body["system"][0]["text"].get<std::string>().find("Task:"), std::string::npos);
     EXPECT_EQ(body["tools"][0]["name"], "answer");
@@ -237,7 +239,7 @@ TEST_F(ModelMethodsTest, EachMethodAsksTheRoutesModelWithItsToolAndAnswersTheChe
       EXPECT_FALSE(body.contains("thinking"));
       EXPECT_EQ(body["tool_choice"], (Json{{"name", "answer"}, {"type", "tool"}}));
     } else {
-      EXPECT_EQ(body["max_tokens"], 16000);
+      EXPECT_EQ(body["max_tokens"], 12000);
       EXPECT_EQ(body["thinking"], (Json{{"budget_tokens", 4000}, {"type", "enabled"}}));
       EXPECT_EQ(body["tool_choice"], (Json{{"type", "auto"}}));
     }
@@ -372,6 +374,100 @@ TEST_F(ModelMethodsTest, TheJudgesFindingsGetOneRevisionAndAJudgeContentKeepsThe
       const std::string findings = bodies.at(2)["messages"].back()["content"][0]["content"];
       EXPECT_NE(findings.find("It answers the essay question outright."), std::string::npos);
     }
+  }
+}
+
+// The answer a model gives that follows the schema it was sent to the letter: where the
+// schema lists values, the first of them; elsewhere what `seed` holds (which may be any
+// text the schema allows).
+Json following_schema(const Json& schema, const Json& seed) {
+  if (schema.contains("enum")) return schema["enum"].at(0);
+  if (seed.is_object()) {
+    Json answer = Json::object();
+    for (const auto& [key, value] : seed.items())
+      answer[key] = following_schema(schema.value("properties", Json::object()).value(key, Json::object()), value);
+    return answer;
+  }
+  if (seed.is_array()) {
+    Json answer = Json::array();
+    if (schema.value("maxItems", 1) == 0) return answer;
+    for (const Json& item : seed) answer.push_back(following_schema(schema.value("items", Json::object()), item));
+    return answer;
+  }
+  return seed;
+}
+
+TEST_F(ModelMethodsTest, WhatTheCheckTakesOnlyFromTheRequestTheSchemaListsSoAnAnswerFollowingItFitsAtOnce) {
+  // Seeds give any text where the check takes only the request's own values.
+  std::map<std::string, std::function<void(Json&)>> anything = {
+      {"readAssignment", [](Json& answer) { answer["data"]["matches"] = "Any assessment"; }},
+      {"pickDoodles", [](Json& answer) { answer["ids"] = {"any-doodle"}; }},
+      {"reviewWork",
+       [](Json& answer) {
+         answer["stillOpen"] = {{{"n", 7}}};
+       }},
+      {"directorStep",
+       [](Json& answer) {
+         answer["blocks"] = {{{"type", "explanation"}, {"id", "s7-3-e1"}, {"body", "A limit."}}};
+       }},
+  };
+  for (const MethodCase& method : method_cases()) {
+    SCOPED_TRACE(method.method);
+    Json seed = method.answer;
+    if (auto found = anything.find(method.method); found != anything.end()) found->second(seed);
+    server = std::make_unique<MockHttpServer>([seed](const MockRequest& request) {
+      const Json schema = request.json()["tools"][0]["input_schema"];
+      return answer_with(following_schema(schema, seed));
+    });
+    core = std::make_unique<CoreProcess>();
+    ASSERT_TRUE(core->started());
+    const Json reply = core->call(method.method, method.params(access(method.model, method.effort)));
+    ASSERT_TRUE(reply.contains("result")) << reply.dump();
+    EXPECT_EQ(reply["result"]["calls"].size(), 1u) << "a correction was asked for";
+  }
+
+  // Where the request's values are too many to list, or a prefix, the schema still says so.
+  struct Narrowed {
+    std::string method;
+    Json params;
+    std::string where;  // a JSON pointer into the schema sent
+    Json expected;
+  };
+  const Json library_of_none = {{"library", Json::array()}};
+  const std::vector<Narrowed> narrowed = {
+      {"pickDoodles", {{"generator", nullptr}, {"input", library_of_none}}, "/properties/ids/maxItems", 0},
+      {"reviewWork",
+       {{"input", {{"openNotes", Json::array()}}}, {"judge", nullptr}, {"reviewer", nullptr}},
+       "/properties/stillOpen/maxItems",
+       0},
+      {"readAssignment",
+       {{"assessments", {"Essay", "Essay", "Quiz"}}, {"reader", nullptr}},
+       "/properties/data/properties/matches/enum",
+       {"Essay", "Quiz", nullptr}},
+  };
+  for (const Narrowed& row : narrowed) {
+    SCOPED_TRACE(row.method);
+    serve({answer_with(Json::object())});
+    Json params = row.params;
+    for (const char* key : {"generator", "reviewer", "reader"})
+      if (params.contains(key)) params[key] = access();
+    core->call(row.method, params);
+    EXPECT_EQ(provider_bodies().at(0)["tools"][0]["input_schema"].at(Json::json_pointer(row.where)), row.expected);
+  }
+
+  const auto cases = method_cases();
+  const auto director =
+      std::find_if(cases.begin(), cases.end(), [](auto& c) { return c.method == "directorStep"; });
+  serve({answer_with(Json::object())});
+  core->call("directorStep", director->params(access()));
+  const std::regex block_id(provider_bodies()
+                                .at(0)["tools"][0]["input_schema"]
+                                .at(Json::json_pointer("/properties/blocks/items/properties/id/pattern"))
+                                .get<std::string>(),
+                            std::regex::ECMAScript);
+  for (const auto& [id, allowed] : std::vector<std::pair<std::string, bool>>{
+           {"s7-3-e1", true}, {"e1", false}, {"s7-3-a-b", false}, {"s7-30-e1", false}, {"s7-3-", false}}) {
+    EXPECT_EQ(std::regex_match(id, block_id), allowed) << id;
   }
 }
 

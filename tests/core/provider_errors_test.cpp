@@ -39,7 +39,7 @@ TEST_F(ProviderErrorsTest, StatusesMapToKindsAfterBoundedRetries) {
       {"retry-after beyond what we wait", {status(429, {}, {{"retry-after", "600"}})}, "rate_limit", "busy", 1},
       {"server error", {status(500)}, "server", "(HTTP 500): provider says no", 1},
       {"bad request", {status(400)}, "server", "(HTTP 400)", 1},
-      {"unreadable answer", {MockResponse{200, "<html>", {}, {}}}, "server", "couldn't read", 1},
+      {"unreadable answer", {MockResponse::plain(200, "<html>")}, "server", "couldn't read", 1},
   };
   for (const FailureCase& failure : cases) {
     SCOPED_TRACE(failure.name);
@@ -74,7 +74,7 @@ TEST_F(ProviderErrorsTest, RetriesWaitForTheBackoffWhenNoRetryAfterIsGiven) {
 TEST_F(ProviderErrorsTest, ATimeOutIsANetworkError) {
   MockResponse slow = answer_with(kTidied);
   slow.delay = std::chrono::seconds(20);
-  serve({slow}, {"ARDEL_CORE_TIMEOUT_MS=300"});
+  serve({slow}, {"ARDEL_CORE_SILENCE_MS=300"});
   const Json reply = core->call("tidyNotebook", tidy(access()));
   ASSERT_TRUE(reply.contains("error")) << reply.dump();
   EXPECT_EQ(reply["error"]["kind"], "network");

@@ -44,6 +44,14 @@ TEST(EffortBudget, LowWithoutThinkingMediumAndHighWithThinkingInsideTheOutput) {
   EXPECT_LT(budget_for_effort("medium").max_tokens, budget_for_effort("high").max_tokens);
 }
 
+TEST(EffortBudget, EachEffortsLargestAnswerFitsTheRequestsDeadlineAtTheSlowestRate) {
+  const auto deadline = std::chrono::duration_cast<std::chrono::seconds>(kRequestDeadline).count();
+  for (const char* effort : {"low", "medium", "high"}) {
+    const int seconds = budget_for_effort(effort).max_tokens / kSlowestTokensPerSecond;
+    EXPECT_LT(seconds, deadline) << effort;
+  }
+}
+
 TEST(PriceTable, CostsEveryKindOfTokenAndKnowsOnlyItsModels) {
   const TokenUsage usage{1'000'000, 100'000, 2'000'000, 400'000};
   // 3.00 + 1.50 + 0.60 + 1.50

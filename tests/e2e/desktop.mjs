@@ -63,3 +63,34 @@ export function dragSource(x, y, paths) {
   });
   return { saw: (step) => steps.includes(step), last: () => steps.at(-1), kill: () => process_.kill() };
 }
+
+/** Drags `paths` from the drag source onto the middle of a window with the real pointer and
+ * drops them there. `whileOver` runs while the drag is over the window, before the drop. */
+export async function dragOnto(windowId, paths, whileOver = async () => {}) {
+  const source = dragSource(1460, 20, paths);
+  try {
+    const sourceId = await until(() => windowsNamed("^ardel-drag-source$")[0] ?? null, "the drag source");
+    const box = geometry(sourceId);
+    const from = { x: box.x + 40, y: box.y + 40 };
+    const target = geometry(windowId);
+    const into = { x: target.x + 640, y: target.y + 400 };
+    xdotool("mousemove", String(from.x), String(from.y));
+    xdotool("mousedown", "1");
+    await glide(from, into);
+    await until(() => source.saw("begin"), "the drag");
+    await whileOver();
+    // Release only where the window has taken the drop; a nudge gives the source a fresh
+    // motion to report while it waits.
+    let nudge = 0;
+    await until(async () => {
+      if (source.last() === "accepted") return true;
+      nudge = 1 - nudge;
+      xdotool("mousemove", String(into.x + nudge), String(into.y));
+      return false;
+    }, "the window taking the drop");
+    xdotool("mouseup", "1");
+    await until(() => source.saw("end"), "the end of the drag");
+  } finally {
+    source.kill();
+  }
+}

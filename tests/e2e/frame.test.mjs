@@ -10,7 +10,7 @@ import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "n
 import { join } from "node:path";
 import { assertAccessible } from "./axe.mjs";
 import { By, bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
-import { dragSource, geometry, glide, pause, until, windowsNamed, xdotool } from "./desktop.mjs";
+import { dragOnto, geometry, pause, until, windowsNamed } from "./desktop.mjs";
 
 const token = "tok-run-only-5f2c";
 const script = {
@@ -67,7 +67,7 @@ const loadedFonts = () =>
   driver.executeScript(`return [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family)`);
 
 test("with no keyring, signing in keeps the account for this run only, says so once, and writes no token to disk", async () => {
-  await until(async () => (await texts(".app.bare h1"))[0] === "Sign in", "the sign-in screen");
+  await until(async () => (await texts(".app.bare h1"))[0] === "Welcome to Ardel", "the sign-in screen");
   await assertAccessible(driver, "the frame, signed out");
   const verify = () => bridgeCall(driver, "account_verify", { email: "sam@example.org", code: "123456" });
   assert.deepEqual(await verify(), {
@@ -81,7 +81,7 @@ test("with no keyring, signing in keeps the account for this run only, says so o
 
 test("signed in with no courses, first start shows the title bar over the board, in the system's fonts from the page's own assets", async () => {
   await until(async () => (await texts(".titlebar-title"))[0] === "Ardel", "the title bar");
-  await until(async () => (await texts(".app.bare h1")).length > 0, "the first-start screen");
+  await until(async () => (await texts(".app.bare h1"))[0] === "Hi, I’m your ardel.", "the first-start screen");
   assert.deepEqual(await texts(".wc button"), ["", "", ""]);
   const labels = await driver.executeScript(`return [...document.querySelectorAll(".wc button")].map((b) => b.getAttribute("aria-label"))`);
   assert.deepEqual(labels, ["Minimize", "Maximize", "Close"]);
@@ -102,34 +102,11 @@ test("a course folder dragged onto the window is offered for import, imported, a
   writeFileSync(join(folder, "syllabus.txt"), "CS 161: processes, threads, scheduling.\n");
   writeFileSync(join(folder, "Lab 1", "lab1.txt"), "Write a shell.\n");
 
-  const source = dragSource(1460, 20, [folder]);
-  try {
-    const sourceId = await until(() => windowsNamed("^ardel-drag-source$")[0] ?? null, "the drag source");
-    const box = geometry(sourceId);
-    const from = { x: box.x + 40, y: box.y + 40 };
-    const target = geometry(windowId);
-    const into = { x: target.x + 640, y: target.y + 400 };
-    xdotool("mousemove", String(from.x), String(from.y));
-    xdotool("mousedown", "1");
-    await glide(from, into);
-    await until(() => source.saw("begin"), "the drag");
+  await dragOnto(windowId, [folder], async () => {
     const hint = await until(async () => (await texts(".drop-overlay .drop-card"))[0], "the drop overlay");
     assert.equal(hint, "Drop a course folder, or an assignment’s files");
     screenshot("frame-drop.png");
-    // Release only where the window has taken the drop; a nudge gives the source a fresh
-    // motion to report while it waits.
-    let nudge = 0;
-    await until(async () => {
-      if (source.last() === "accepted") return true;
-      nudge = 1 - nudge;
-      xdotool("mousemove", String(into.x + nudge), String(into.y));
-      return false;
-    }, "the window taking the drop");
-    xdotool("mouseup", "1");
-    await until(() => source.saw("end"), "the end of the drag");
-  } finally {
-    source.kill();
-  }
+  });
 
   const rail = await until(async () => {
     const labels = await driver.executeScript(`return [...document.querySelectorAll("nav.rail button")].map((b) => b.getAttribute("aria-label"))`);

@@ -1,13 +1,15 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for tests and benchmarks of the AI component: it
 // records every request and answers each through a handler, after the answer's delay,
-// without holding up the others. Plain HTTP: the component allows it for loopback only.
+// without holding up the others; an answer may come whole or in pieces over time (chunked),
+// and may be cut. Plain HTTP: the component allows it for loopback only.
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,13 +33,36 @@ struct MockRequest {
 };
 
 struct MockResponse {
+  //! Bytes of a chunked body, sent after a pause.
+  struct Piece {
+    std::chrono::milliseconds pause{0};
+    std::string bytes;
+  };
+
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};
+  //! When not empty, the body instead: sent in chunked coding, one chunk per piece.
+  std::vector<Piece> pieces;
+  //! Ends the connection after the pieces without the last chunk, as a dropped one ends.
+  bool cut = false;
 
+  static MockResponse plain(int status, std::string body = {}) {
+    return {status, std::move(body), {}, {}, {}, false};
+  }
   static MockResponse json(const nlohmann::json& value, int status = 200) {
-    return {status, value.dump(), {{"Content-Type", "application/json"}}, {}};
+    MockResponse response = plain(status, value.dump());
+    response.headers.emplace_back("Content-Type", "application/json");
+    return response;
+  }
+  //! Server-sent events, one piece each, `pause` apart.
+  static MockResponse events(const std::vector<std::string>& events,
+                             std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+    MockResponse response = plain(200);
+    response.headers.emplace_back("Content-Type", "text/event-stream; charset=utf-8");
+    for (const std::string& event : events) response.pieces.push_back({pause, event});
+    return response;
   }
 };
 
@@ -107,9 +132,25 @@ class MockHttpServer {
       }
       std::string out = "HTTP/1.1 " + std::to_string(response.status) + " Mock\r\n";
       for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-      out += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-      out += response.body;
-      co_await asio::async_write(socket, asio::buffer(out), asio::use_awaitable);
+      if (response.pieces.empty()) {
+        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += response.body;
+        co_await asio::async_write(socket, asio::buffer(out), asio::use_awaitable);
+      } else {
+        out += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        co_await asio::async_write(socket, asio::buffer(out), asio::use_awaitable);
+        for (const MockResponse::Piece& piece : response.pieces) {
+          if (piece.pause.count() > 0) {
+            asio::steady_timer timer(socket.get_executor(), piece.pause);
+            co_await timer.async_wait(asio::use_awaitable);
+          }
+          std::ostringstream chunk;
+          chunk << std::hex << piece.bytes.size() << "\r\n" << piece.bytes << "\r\n";
+          co_await asio::async_write(socket, asio::buffer(chunk.str()), asio::use_awaitable);
+        }
+        if (!response.cut)
+          co_await asio::async_write(socket, asio::buffer(std::string("0\r\n\r\n")), asio::use_awaitable);
+      }
       asio::error_code ignored;
       socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     } catch (const std::exception&) {
@@ -162,6 +203,61 @@ inline nlohmann::json tool_answer(nlohmann::json input, int input_tokens = 100, 
         {"output_tokens", output_tokens},
         {"cache_read_input_tokens", cache_read},
         {"cache_creation_input_tokens", cache_write}}}};
+}
+
+}  // namespace ardel::testing
+
+namespace ardel::testing {
+
+//! A messages API answer (as `tool_answer` gives it) as the API streams it: server-sent
+//! events, one string each, a tool's input and a text in several pieces.
+inline std::vector<std::string> message_events(const nlohmann::json& message) {
+  using nlohmann::json;
+  auto event = [](const json& data) {
+    return "event: " + data["type"].get<std::string>() + "\ndata: " + data.dump() + "\n\n";
+  };
+  auto pieces = [](const std::string& text) {
+    std::vector<std::string> parts;
+    const std::size_t size = std::max<std::size_t>(1, (text.size() + 2) / 3);
+    for (std::size_t at = 0; at < text.size(); at += size) parts.push_back(text.substr(at, size));
+    return parts;
+  };
+  std::vector<std::string> events;
+  json start = message;
+  start["content"] = json::array();
+  start["stop_reason"] = nullptr;
+  start["usage"]["output_tokens"] = 1;
+  events.push_back(event({{"type", "message_start"}, {"message", start}}));
+  events.push_back(event({{"type", "ping"}}));
+  for (std::size_t index = 0; index < message["content"].size(); ++index) {
+    const json& block = message["content"][index];
+    json opened = block;
+    std::vector<json> deltas;
+    if (block["type"] == "tool_use") {
+      opened["input"] = json::object();
+      for (const std::string& part : pieces(block["input"].dump()))
+        deltas.push_back({{"type", "input_json_delta"}, {"partial_json", part}});
+    } else if (block["type"] == "text") {
+      opened["text"] = "";
+      for (const std::string& part : pieces(block["text"].get<std::string>()))
+        deltas.push_back({{"type", "text_delta"}, {"text", part}});
+    } else if (block["type"] == "thinking") {
+      opened["thinking"] = "";
+      opened.erase("signature");
+      for (const std::string& part : pieces(block["thinking"].get<std::string>()))
+        deltas.push_back({{"type", "thinking_delta"}, {"thinking", part}});
+      deltas.push_back({{"type", "signature_delta"}, {"signature", block["signature"]}});
+    }
+    events.push_back(event({{"type", "content_block_start"}, {"index", index}, {"content_block", opened}}));
+    for (const json& delta : deltas)
+      events.push_back(event({{"type", "content_block_delta"}, {"index", index}, {"delta", delta}}));
+    events.push_back(event({{"type", "content_block_stop"}, {"index", index}}));
+  }
+  events.push_back(event({{"type", "message_delta"},
+                          {"delta", {{"stop_reason", message["stop_reason"]}, {"stop_sequence", nullptr}}},
+                          {"usage", {{"output_tokens", message["usage"]["output_tokens"]}}}}));
+  events.push_back(event({{"type", "message_stop"}}));
+  return events;
 }
 
 }  // namespace ardel::testing

@@ -77,7 +77,7 @@ describe("the window", () => {
         </AppProvider>,
       ),
     );
-    await waitFor(() => expect(container.querySelector("h1")).toHaveTextContent("Sign in"));
+    await waitFor(() => expect(container.querySelector("h1")).toHaveTextContent("Welcome to Ardel"));
     expect(errors).not.toHaveBeenCalled();
     expect(container.querySelector(".titlebar")).toBe(titleBar);
     errors.mockRestore();
@@ -94,12 +94,12 @@ describe("the window", () => {
   });
 
   it.each<[string, Record<string, Reply>, string]>([
-    ["signed out: sign-in without the rail", { account_status: { result: null } }, "Sign in"],
-    ["no courses: first start without the rail", { list_courses: { result: [] } }, "Welcome"],
+    ["signed out: sign-in without the rail", { account_status: { result: null } }, "Welcome to Ardel"],
+    ["no courses: first start without the rail", { list_courses: { result: [] } }, "Hi, I’m your ardel."],
     [
       "offline with no courses: first start",
       { account_status: { error: { kind: "network", message: "x" } }, list_courses: { result: [] } },
-      "Welcome",
+      "Hi, I’m your ardel.",
     ],
   ])("%s", async (_, script, title) => {
     show(script);

@@ -1,0 +1,28 @@
+import type { ReactNode } from "react";
+import { Icon, type IconName } from "../../ui";
+
+export interface PickCardProps {
+  selected: boolean;
+  onPick: () => void;
+  title: string;
+  tag?: string;
+  icon?: IconName;
+  children?: ReactNode;
+}
+
+/** A card the student picks: pressed while its choice holds. */
+export function PickCard({ selected, onPick, title, tag, icon, children }: PickCardProps) {
+  return (
+    <button
+      type="button"
+      className={selected ? "pick-card is-selected" : "pick-card"}
+      aria-pressed={selected}
+      onClick={onPick}
+    >
+      {tag && <span className="tag">{tag}</span>}
+      {icon && <Icon name={icon} size="md" />}
+      <span className="pick-title">{title}</span>
+      {children}
+    </button>
+  );
+}

@@ -1,0 +1,1 @@
+export { SignIn, codeDigits } from "./SignIn";

@@ -1,0 +1,1 @@
+export { CLASS_BASE_FALLBACK, useClassBase } from "./useClassBase";
