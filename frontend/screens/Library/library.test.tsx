@@ -143,8 +143,9 @@ describe("the Library", () => {
     await userEvent.click(await screen.findByRole("button", { name: "Remove Biology" }));
     app.shell.script("list_courses", { result: [] });
     await userEvent.click(screen.getByRole("button", { name: "Remove course" }));
-    expect(await screen.findByRole("heading", { name: "Welcome" })).toBeVisible();
-    expect(screen.queryByRole("navigation")).toBeNull();
+    await waitFor(() => expect(screen.queryByRole("navigation")).toBeNull());
+    expect(document.querySelector(".app")).toHaveClass("bare");
+    expect(screen.queryByRole("heading", { name: "Library" })).toBeNull();
   });
 
   it("Add a course folder picks a folder, imports it and opens the new course's Home", async () => {
