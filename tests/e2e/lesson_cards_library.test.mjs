@@ -130,6 +130,7 @@ test("three due cards are reviewed one at a time, and the deck then says all cau
   await click('nav.rail button[aria-label="Flashcards"]');
   await until(async () => (await text(".strip .pill")) === "3 due", "three cards due");
   assert.equal(await text(".card-stage .caption"), `${biology.name} · cells`);
+  await screenshot("cards.png");
   await assertAccessible(driver, "the Flashcards screen");
   const ratings = ["Good", "Easy", "Hard"];
   for (const [index, rating] of ratings.entries()) {
