@@ -4,6 +4,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/ArdelLicences.cmake)  # each module notes what
 function(ardel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+  # GCC 12, optimising, reports -Wrestrict inside std::string concatenation where nothing can
+  # overlap (GCC bug 105329, a false positive of that compiler); other builds keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
   if(ARDEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -5,8 +5,10 @@ import { sampleLesson } from "../screens/Lesson";
 import { FileViewer } from "../viewers";
 import { useCourseFile } from "./course_file";
 import { BoardSplit, BoardTimings, DocxTimings } from "./timings";
+import { ToolsView } from "./ToolsView";
+import "./tools_view.css";
 
-/** `?view=board`, `?view=lesson` (the sample lesson's blocks), `?view=file&name=…&notes=[…]`, `?view=bench-board`, `?view=bench-board-split` or `?view=bench-docx&name=…`. */
+/** `?view=board`, `?view=lesson` (the sample lesson's blocks), `?view=file&name=…&notes=[…]`, `?view=tools&assignment=…`, `?view=bench-board`, `?view=bench-board-split` or `?view=bench-docx&name=…`. */
 export function E2ePage({ query }: { query: URLSearchParams }) {
   const view = query.get("view");
   return (
@@ -19,6 +21,7 @@ export function E2ePage({ query }: { query: URLSearchParams }) {
       {view === "file" && (
         <CourseFileView name={query.get("name") ?? ""} notes={JSON.parse(query.get("notes") ?? "[]") as WorkNote[]} />
       )}
+      {view === "tools" && <ToolsView query={query} />}
       {view === "bench-board" && <BoardTimings />}
       {view === "bench-board-split" && <BoardSplit />}
       {view === "bench-docx" && <DocxTimings name={query.get("name") ?? ""} />}

@@ -305,6 +305,8 @@ struct ScannedFile {
 struct FolderScan {
   std::vector<ScannedFile> files;  //!< sorted by rel_path, byte order; unique paths
   bool truncated = false;          //!< the walk stopped at its file limit
+  //! Folders (relative paths) whose listing failed or broke off: their files may be missing.
+  std::vector<std::string> unlisted_folders;
 };
 
 //! A catalogued file with its course's folder.

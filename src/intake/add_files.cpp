@@ -30,7 +30,7 @@ Result<CopyPlan> plan_copies(const std::string& course_folder, const std::vector
   CopyPlan plan{root, {}};
   for (const std::string& path : paths) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return unexpected("Can't find " + path);
+    if (!names_a_path(path) || ::stat(path.c_str(), &info) != 0) return unexpected("Can't find " + path);
     if (S_ISDIR(info.st_mode))
       return unexpected(path + " is a folder. Drop the files inside it, or add the whole folder as a course.");
     if (static_cast<std::uint64_t>(info.st_size) > kMaxAddedFileBytes)

@@ -50,9 +50,9 @@ std::string without_trailing_slashes(std::string path) {
 
 Result<std::string> ensure_base_folder(const std::string& base) {
   std::error_code error;
-  if (fs::is_directory(base, error)) return base;
+  if (names_a_path(base) && fs::is_directory(base, error)) return base;
   const fs::path parent = fs::path(without_trailing_slashes(base)).parent_path();
-  if (parent.empty() || !fs::is_directory(parent, error))
+  if (!names_a_path(base) || parent.empty() || !fs::is_directory(parent, error))
     return unexpected(
         std::string("The folder for your classes doesn't exist. Pick another in Settings \u203a Files."));
   if (!fs::create_directory(base, error) && error)

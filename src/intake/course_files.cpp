@@ -74,7 +74,7 @@ Result<TextLines> read_course_text_file(const std::string& path) {
 
 std::optional<PathInfo> inspect_path(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (!names_a_path(path) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
   auto name = last_component(path);
   if (!name) return std::nullopt;
   return PathInfo{path, std::move(*name), S_ISDIR(info.st_mode), static_cast<std::uint64_t>(info.st_size)};

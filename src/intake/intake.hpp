@@ -46,7 +46,8 @@ FileKind file_kind_for_ext(std::string_view ext);
 std::string extension_of(std::string_view name);
 
 //! Walks a course folder with the course filter. Fails with "{} isn't a folder I can open"
-//! when the path is no folder, or with the text of a metadata error.
+//! when the path is no folder or cannot be listed, or with the text of a metadata error. A
+//! subfolder that cannot be listed is passed over and named in `unlisted_folders`.
 Result<FolderScan> scan_course_folder(const std::string& folder);
 
 //! "CS 101" from "cs101 Intro": 2 to 5 leading letters, then 2 to 4 digits.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +17,8 @@ std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); 
 std::string error_text(const std::error_code& error) { return error.message(); }
 
 std::string errno_text(int error_number) { return std::generic_category().message(error_number); }
+
+bool names_a_path(std::string_view path) { return path.find('\0') == std::string_view::npos; }
 
 bool anything_at(const fs::path& path) {
   struct stat info {};
@@ -49,6 +52,7 @@ bool lies_within(std::string_view folder, std::string_view path) {
 }
 
 Result<std::string> canonical_text(const std::string& path) {
+  if (!names_a_path(path)) return unexpected(errno_text(ENOENT));
   std::error_code error;
   const fs::path canonical = fs::canonical(path, error);
   if (error) return unexpected(error_text(error));

@@ -6,13 +6,14 @@
 
 #include "files/files.hpp"
 #include "intake/intake.hpp"
+#include "intake/paths.hpp"
 #include "intake/text.hpp"
 
 namespace ardel::intake {
 
 std::optional<FilePeek> peek_path(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (!names_a_path(path) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
   auto name = last_component(path);
   if (!name) return std::nullopt;
   FilePeek peek{std::move(*name), {}};

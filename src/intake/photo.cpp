@@ -71,6 +71,7 @@ Result<std::string> read_photo_file(const std::string& path) {
   const std::string name = last_component(path).value_or(lossy_utf8(path));
   if (!has_picture_extension(path))
     return unexpected(name + " isn't a picture Ardel can read. Use a JPEG, PNG or screenshot.");
+  if (!names_a_path(path)) return unexpected("Can't open " + name + ": " + errno_text(ENOENT));
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return unexpected("Can't open " + name + ": " + errno_text(errno));
   const auto size = static_cast<std::uint64_t>(info.st_size);

@@ -38,11 +38,15 @@ class FolderWalker {
  public:
   FolderScan scan;
 
-  //! Lists one folder at `depth` (its entries are at depth + 1). An unreadable folder or
-  //! a listing that breaks off is skipped silently.
+  //! Whether the scanned folder's own listing failed.
+  bool top_unlisted = false;
+
+  //! Lists one folder at `depth` (its entries are at depth + 1). A folder that cannot be
+  //! listed, or whose listing breaks off, is noted and the walk goes on; one that vanished
+  //! while walked holds nothing.
   Result<Walk> visit(const fs::path& folder, const std::string& rel_prefix, int depth) {
     std::error_code error;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
       const fs::directory_entry& entry = *it;
       const std::string raw_name = entry.path().filename().native();
@@ -72,10 +76,19 @@ class FolderWalker {
       }
       add_file(rel_prefix, name, info);
     }
+    if (error) note_unlisted(rel_prefix, depth, error);
     return Walk::Continue;
   }
 
  private:
+  void note_unlisted(const std::string& rel_prefix, int depth, const std::error_code& error) {
+    if (depth == 0) {
+      top_unlisted = true;
+    } else if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+      scan.unlisted_folders.push_back(rel_prefix.substr(0, rel_prefix.size() - 1));
+    }
+  }
+
   void add_file(const std::string& rel_prefix, const std::string& name, const struct stat& info) {
     ScannedFile file;
     file.rel_path = rel_prefix + name;
@@ -98,6 +111,7 @@ Result<FolderScan> scan_course_folder(const std::string& folder) {
   FolderWalker walker;
   auto walked = walker.visit(folder, "", 0);
   if (!walked) return unexpected(std::move(walked.error()));
+  if (walker.top_unlisted) return unexpected(folder + " isn't a folder I can open");
   auto& files = walker.scan.files;
   std::stable_sort(files.begin(), files.end(),
                    [](const ScannedFile& a, const ScannedFile& b) { return a.rel_path < b.rel_path; });

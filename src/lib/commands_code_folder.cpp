@@ -51,6 +51,7 @@ Expected<Unit, AiError> open_code_editor(AppState& state, shell::Host& host, std
   if (!*linked) return unexpected(new_ai_error("bad_request", kNoCodeFolder));
   auto canonical = intake::canonical_text(**linked);
   if (!canonical) return unexpected(new_ai_error("bad_request", kCodeFolderUnavailable));
+  if (auto refused = work::refuse_work_folder(*canonical)) return unexpected(std::move(*refused));
   std::error_code error;
   if (!fs::is_directory(*canonical, error)) return unexpected(new_ai_error("bad_request", kNotACodeFolder));
   if (host.open_url(editor_link(*canonical))) return unexpected(new_ai_error("bad_request", kEditorFailed));
@@ -78,6 +79,7 @@ Expected<std::string, AiError> open_draft(AppState& state, shell::Host& host, st
   if (!*linked) return unexpected(new_ai_error("bad_request", kNoWorkFolder));
   auto canonical = intake::canonical_text(**linked);
   if (!canonical) return unexpected(new_ai_error("bad_request", kWorkFolderUnavailable));
+  if (auto refused = work::refuse_work_folder(*canonical)) return unexpected(std::move(*refused));
   std::string chosen;
   if (auto scan = intake::scan_course_folder(*canonical)) {
     chosen = draft_or_folder(*canonical, *scan);

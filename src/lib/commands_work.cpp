@@ -11,10 +11,6 @@
 namespace ardel {
 namespace {
 
-constexpr std::string_view kNotAFolder = "Pick a folder (not a whole drive).";
-constexpr std::string_view kTooBroad =
-    "That folder is too big to hold one assignment's work. Pick the work's own folder instead.";
-
 Expected<TextLines, AiError> work_file_text(AppState& state, std::int64_t assignment_id,
                                             const std::string& rel_path) {
   auto stored = answering_sql_errors(state, [&](db::Connection& connection) {
@@ -25,23 +21,14 @@ Expected<TextLines, AiError> work_file_text(AppState& state, std::int64_t assign
   return work::work_file_lines(**stored);  // split without the lock
 }
 
-//! A code folder may not be the root, the home folder, or a folder that holds the data folder.
-bool too_broad(const std::string& canonical) {
-  if (intake::refuse_broad_folder(canonical)) return true;
-  auto data_folder = db::app_data_folder();
-  if (!data_folder) return false;
-  auto canonical_data = intake::canonical_text(data_folder->string());
-  return canonical_data && intake::lies_within(canonical, *canonical_data);
-}
-
 Expected<std::string, AiError> link_code_folder(AppState& state, std::int64_t assignment_id,
                                                 const std::string& path) {
   auto canonical = intake::canonical_text(path);
   if (!canonical) return unexpected(new_ai_error_owned("bad_request", "Can't open " + path));
+  if (auto refused = work::refuse_work_folder(*canonical)) return unexpected(std::move(*refused));
   std::error_code error;
-  if (*canonical == "/" || !std::filesystem::is_directory(*canonical, error))
-    return unexpected(new_ai_error("bad_request", kNotAFolder));
-  if (too_broad(*canonical)) return unexpected(new_ai_error("bad_request", kTooBroad));
+  if (!std::filesystem::is_directory(*canonical, error))
+    return unexpected(new_ai_error("bad_request", work::kNotAWorkFolder));
   auto stored = answering_sql_errors(state, [&](db::Connection& connection) {
     work::set_code_folder(connection, assignment_id, *canonical);
     return Unit{};

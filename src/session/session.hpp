@@ -53,7 +53,8 @@ ItemSlot board_item_count(db::Connection& connection, std::int64_t session_id);
 void append_student_item(db::Connection& connection, std::int64_t session_id, std::string_view text,
                          const std::vector<std::string>& photos);
 
-//! Stores one board item and a card (`INSERT OR IGNORE`) for each of its flashcard blocks.
+//! Stores one board item and a card (`INSERT OR IGNORE`) for each of its flashcard blocks,
+//! in one transaction (the caller has none open).
 void insert_board_item(db::Connection& connection, std::int64_t session_id, std::int64_t course_id,
                        const ItemSlot& slot, const std::optional<std::string>& say, const Json& blocks,
                        const Json& move);

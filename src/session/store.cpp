@@ -21,6 +21,27 @@ std::int64_t newest_event_id(db::Connection& connection, std::int64_t session_id
       "SELECT COALESCE(MAX(id), 0) FROM events WHERE session_id = ?1 AND kind = ?2", session_id, kind);
 }
 
+//! A card row for each flashcard block of an item (an id already stored adds none).
+void insert_cards(db::Connection& connection, std::int64_t course_id, const ItemSlot& slot, const Json& blocks,
+                  const Json& move) {
+  const auto text_or_empty = [](const Json& value, const char* key) {
+    if (!value.is_object()) return std::string();
+    const auto found = value.find(key);
+    return found != value.end() && found->is_string() ? found->get<std::string>() : std::string();
+  };
+  const std::string concept_name = text_or_empty(move, "concept");
+  db::Statement insert_card = connection.prepare(
+      "INSERT OR IGNORE INTO cards (id, course_id, concept, front, back) VALUES (?1, ?2, ?3, ?4, ?5)");
+  for (const Json& block : blocks) {
+    if (!block.is_object()) continue;
+    const auto type = block.find("type");
+    if (type == block.end() || *type != "flashcard") continue;
+    const auto id = block.find("id");
+    const std::string card_id = id != block.end() && id->is_string() ? id->get<std::string>() : slot.key;
+    insert_card.run(card_id, course_id, concept_name, text_or_empty(block, "front"), text_or_empty(block, "back"));
+  }
+}
+
 }  // namespace
 
 std::optional<SessionView> load_session_head(db::Connection& connection, std::int64_t session_id) {
@@ -103,27 +124,14 @@ void append_student_item(db::Connection& connection, std::int64_t session_id, st
 void insert_board_item(db::Connection& connection, std::int64_t session_id, std::int64_t course_id,
                        const ItemSlot& slot, const std::optional<std::string>& say, const Json& blocks,
                        const Json& move) {
+  // The item and its cards are stored together or not at all: a kill or a failing insert
+  // never leaves the item on the board with some of its cards missing.
+  db::Transaction transaction(connection);
   connection.execute(
       "INSERT INTO board_items (key, session_id, position, say, blocks, move) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
       slot.key, session_id, slot.position, say, to_json_text(blocks), to_json_text(move));
-  if (!blocks.is_array()) return;
-
-  const auto text_or_empty = [](const Json& value, const char* key) {
-    if (!value.is_object()) return std::string();
-    const auto found = value.find(key);
-    return found != value.end() && found->is_string() ? found->get<std::string>() : std::string();
-  };
-  const std::string concept_name = text_or_empty(move, "concept");
-  db::Statement insert_card = connection.prepare(
-      "INSERT OR IGNORE INTO cards (id, course_id, concept, front, back) VALUES (?1, ?2, ?3, ?4, ?5)");
-  for (const Json& block : blocks) {
-    if (!block.is_object()) continue;
-    const auto type = block.find("type");
-    if (type == block.end() || *type != "flashcard") continue;
-    const auto id = block.find("id");
-    const std::string card_id = id != block.end() && id->is_string() ? id->get<std::string>() : slot.key;
-    insert_card.run(card_id, course_id, concept_name, text_or_empty(block, "front"), text_or_empty(block, "back"));
-  }
+  if (blocks.is_array()) insert_cards(connection, course_id, slot, blocks, move);
+  transaction.commit();
 }
 
 std::int64_t items_since_done_claim(db::Connection& connection, std::int64_t session_id) {

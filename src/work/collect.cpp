@@ -38,28 +38,55 @@ std::optional<std::string> catalogue_file_text(const std::string& course_folder,
   return joined_lines(*lines);
 }
 
-//! Whether the linked folder lies inside the assignment's own folder of the course.
-bool inside_assignment_folder(db::Connection& connection, const Course& course, std::int64_t assignment_id,
-                              const std::string& code_folder) {
+//! The assignment's own folder in the course, as stored; none when it is not listed.
+std::optional<std::string> assignment_folder_name(db::Connection& connection, const Course& course,
+                                                  std::int64_t assignment_id) {
   const std::vector<Assignment> assignments = db::list_course_assignments(connection, course.id);
   const auto entry = std::find_if(assignments.begin(), assignments.end(),
                                   [&](const Assignment& each) { return each.id == assignment_id; });
-  if (entry == assignments.end()) return false;
-  auto assignment_folder = intake::canonical_text(course.folder + "/" + entry->folder);
-  if (!assignment_folder) return false;
-  auto canonical_code = intake::canonical_text(code_folder);
-  return canonical_code && intake::lies_within(*assignment_folder, *canonical_code);
+  if (entry == assignments.end()) return std::nullopt;
+  return entry->folder;
 }
 
-Expected<Unit, AiError> add_code_folder_files(const std::string& code_folder, std::vector<WorkFile>& files) {
-  auto scan = intake::scan_course_folder(code_folder);
-  if (!scan) return unexpected(new_ai_error("not_found", kWorkFolderUnavailable));
-  const std::string name = intake::last_component(code_folder).value_or("code");
+//! Whether the linked folder (canonical) lies inside the assignment's own folder of the course.
+bool inside_assignment_folder(const Course& course, const std::optional<std::string>& assignment_folder,
+                              const std::string& canonical_code) {
+  if (!assignment_folder) return false;
+  auto canonical_assignment = intake::canonical_text(course.folder + "/" + *assignment_folder);
+  return canonical_assignment && intake::lies_within(*canonical_assignment, canonical_code);
+}
+
+//! Whether a folder the scan could not list lies in the assignment's own folder.
+bool assignment_folder_unlisted(const db::FolderScan& scan, const std::optional<std::string>& assignment_folder) {
+  if (!assignment_folder) return false;
+  return std::any_of(scan.unlisted_folders.begin(), scan.unlisted_folders.end(),
+                     [&](const std::string& folder) { return intake::lies_within(*assignment_folder, folder); });
+}
+
+//! The linked folder as it resolves now, checked as linking checks it; none when no folder
+//! is linked.
+Expected<std::optional<std::string>, AiError> resolved_code_folder(const std::optional<std::string>& linked) {
+  if (!linked) return std::optional<std::string>();
+  auto canonical = intake::canonical_text(*linked);
+  if (!canonical) return unexpected(new_ai_error("not_found", kWorkFolderUnavailable));
+  if (auto refused = refuse_work_folder(*canonical)) return unexpected(std::move(*refused));
+  return std::optional<std::string>(std::move(*canonical));
+}
+
+//! Adds the text files of the code folder (read through its canonical path), named under
+//! the linked folder's own name.
+Expected<Unit, AiError> add_code_folder_files(const std::string& linked, const std::string& canonical,
+                                              std::vector<WorkFile>& files) {
+  auto scan = intake::scan_course_folder(canonical);
+  // A folder partly unread must not make its unread files look deleted.
+  if (!scan || !scan->unlisted_folders.empty())
+    return unexpected(new_ai_error("not_found", kWorkFolderUnavailable));
+  const std::string name = intake::last_component(linked).value_or("code");
   std::size_t taken = 0;
   for (const db::ScannedFile& file : scan->files) {
     if (file.kind != db::FileKind::Text) continue;
     if (taken++ == kMaxCodeFolderFiles) break;
-    auto path = intake::resolve_course_file(code_folder, file.rel_path);
+    auto path = intake::resolve_course_file(canonical, file.rel_path);
     if (!path) continue;
     auto lines = intake::read_course_text_file(*path);
     if (!lines) continue;
@@ -94,20 +121,28 @@ Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& conn
   try {
     const std::optional<Course> course = db::get_course(connection, *course_id);
     if (!course) return unexpected(new_ai_error("not_found", setup::kNoSuchCourse));
+    const std::optional<std::string> assignment_folder =
+        assignment_folder_name(connection, *course, assignment_id);
+
     // A folder that cannot be read must not make every stored work file look deleted.
     auto scan = intake::scan_course_folder(course->folder);
-    if (!scan) return unexpected(new_ai_error("not_found", kCourseFolderUnavailable));
-    // An unchanged folder leaves the catalogue (and its file ids) as it is.
-    if (!catalogue_matches(connection, course->id, *scan)) db::replace_course_files(connection, course->id, *scan);
+    if (!scan || assignment_folder_unlisted(*scan, assignment_folder))
+      return unexpected(new_ai_error("not_found", kCourseFolderUnavailable));
+    // An unchanged folder leaves the catalogue (and its file ids) as it is, and a partial
+    // scan would drop the files of the folders it could not list.
+    if (scan->unlisted_folders.empty() && !catalogue_matches(connection, course->id, *scan))
+      db::replace_course_files(connection, course->id, *scan);
 
     std::vector<WorkFile> files;
     for (const File& file : db::list_course_files(connection, course->id, assignment_id)) {
       if (auto text = catalogue_file_text(course->folder, file))
         files.push_back(WorkFile{file.rel_path, std::move(*text)});
     }
-    const std::optional<std::string> code_folder = code_folder_path(connection, assignment_id);
-    if (!code_folder || inside_assignment_folder(connection, *course, assignment_id, *code_folder)) return files;
-    auto added = add_code_folder_files(*code_folder, files);
+    const std::optional<std::string> linked = code_folder_path(connection, assignment_id);
+    auto code_folder = resolved_code_folder(linked);
+    if (!code_folder) return unexpected(std::move(code_folder).error());
+    if (!*code_folder || inside_assignment_folder(*course, assignment_folder, **code_folder)) return files;
+    auto added = add_code_folder_files(*linked, **code_folder, files);
     if (!added) return unexpected(std::move(added).error());
     return files;
   } catch (const db::Error& error) {

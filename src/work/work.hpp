@@ -40,6 +40,16 @@ std::string assignment_notes_text(db::Connection& connection, std::int64_t assig
 //! Stores the notes exactly as typed.
 void save_assignment_notes(db::Connection& connection, std::int64_t assignment_id, std::string_view text);
 
+inline constexpr std::string_view kNotAWorkFolder = "Pick a folder (not a whole drive).";
+inline constexpr std::string_view kWorkFolderTooBroad =
+    "That folder is too big to hold one assignment's work. Pick the work's own folder instead.";
+
+//! Why a folder (its canonical path) may not be an assignment's code or work folder: the
+//! root (kNotAWorkFolder), the home folder or a folder holding the data folder
+//! (kWorkFolderTooBroad), both of kind `bad_request`; none when it may. Linking checks the
+//! picked folder, and every use of the linked folder checks what it resolves to now.
+std::optional<AiError> refuse_work_folder(const std::string& canonical);
+
 //! ASCII letters, digits and "-./:_~" as themselves; every other byte as "%XX".
 std::string percent_encode(std::string_view text);
 
@@ -66,8 +76,10 @@ struct WorkFile {
 };
 
 //! Refreshes the course's catalogue, then reads the assignment's text and DOCX files and up
-//! to 60 text files of a code folder linked outside the assignment's folder. A course or
-//! code folder that cannot be read fails (`not_found`), so nothing stored is forgotten.
+//! to 60 text files of a code folder linked outside the assignment's folder. A course folder,
+//! assignment folder or code folder that cannot be read, in full, fails (`not_found`), so
+//! nothing stored is forgotten; a linked folder that now resolves to one linking refuses
+//! fails as linking does (refuse_work_folder), before anything is stored.
 Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& connection,
                                                             std::int64_t assignment_id);
 //! Stores each file's text (cut at kMaxWorkFileChars) with its fingerprint, counts the

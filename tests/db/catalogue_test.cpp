@@ -23,7 +23,7 @@ ScannedFile file(std::string rel_path, FileKind kind = FileKind::Text, std::int6
 }
 
 FolderScan scan_of(std::vector<ScannedFile> files, bool truncated = false) {
-  return FolderScan{std::move(files), truncated};
+  return FolderScan{std::move(files), truncated, {}};
 }
 
 class CatalogueTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,13 +21,28 @@
 
 namespace ardel::testing {
 
+//! The program and arguments that start the runner so that file permissions bind it as they
+//! bind a student: as root, setpriv first drops the capabilities that read and search past
+//! them; for anyone else, nothing.
+inline std::vector<std::string> bound_by_file_permissions() {
+  if (::geteuid() != 0) return {};
+  return {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+}
+
 class InvokeSession {
  public:
-  explicit InvokeSession(std::vector<std::string> options = {}) {
+  //! Starts the runner with `options`, through `launcher` (a program and its arguments)
+  //! when one is given.
+  explicit InvokeSession(std::vector<std::string> options = {}, std::vector<std::string> launcher = {}) {
     int to_child[2];
     int from_child[2];
     if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) return;
-    const std::string program = invoke_executable().string();
+    std::string program = invoke_executable().string();
+    if (!launcher.empty()) {
+      options.insert(options.begin(), program);
+      options.insert(options.begin(), launcher.begin() + 1, launcher.end());
+      program = launcher.front();
+    }
     std::vector<char*> argv = invoke_argv(program, options);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -87,6 +103,11 @@ class InvokeSession {
 
   //! Every line read so far, in order.
   const std::vector<nlohmann::json>& seen() const { return seen_; }
+
+  //! Ends the runner at once, as a crash or a kill would (finish() then reaps it).
+  void kill() {
+    if (child_ > 0) ::kill(child_, SIGKILL);
+  }
 
   //! Ends the input and waits for the runner to exit; its exit status, or -1.
   int finish() {

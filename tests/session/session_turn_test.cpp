@@ -121,6 +121,64 @@ TEST_F(SessionTurnTest, AFailedDirectorStepKeepsWhatTheTurnWroteBeforeIt) {
   EXPECT_EQ(signed_out.at(0), error("auth", "You're signed out. Sign in again to keep going."));
 }
 
+//! `count` flashcard blocks with ids c0, c1, …
+Json flashcards(int count) {
+  Json blocks = Json::array();
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    blocks.push_back({{"type", "flashcard"}, {"id", "c" + n}, {"front", "Front " + n}, {"back", "Back " + n}});
+  }
+  return blocks;
+}
+
+TEST_F(SessionTurnTest, AnItemIsStoredWithAllItsCardsOrNotAtAll) {
+  // The third card cannot be written: neither the item nor the cards before it stay.
+  sql().execute_batch(
+      "CREATE TRIGGER refuse_card BEFORE INSERT ON cards WHEN NEW.id = 'c2'"
+      " BEGIN SELECT RAISE(ABORT, 'card refused'); END");
+  const auto answers = run_in_order({director_rule({{"action", "explain"}, {"say", "Cards"}}, flashcards(4))},
+                                    {step(session, {{"request", "quiz me"}})});
+  EXPECT_EQ(answers.at(0), error("server", "card refused"));
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM board_items"), 1);  // the student's own
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM cards"), 0);
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM model_calls WHERE purpose = 'session'"), 1);
+}
+
+TEST_F(SessionTurnTest, AKillWhileAnItemIsStoredLeavesItWithAllItsCardsOrNone) {
+  constexpr int kCards = 20'000;
+  standin.emplace(home, Json{{"rules",
+                              {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},
+                               {{"method", "account"}, {"result", {{"email", "sam@example.org"}}}},
+                               director_rule({{"action", "explain"}}, flashcards(kCards))}}});
+  const std::string file = (home.data_dir() / "ardel.sqlite3").string();
+  database.reset();
+  InvokeSession live({"--ai-component", StandIn::executable().string(), "--credential-store", "memory"});
+  ASSERT_TRUE(live.started());
+  const int verified = live.send(call("account_verify", {{"email", "sam@example.org"}, {"code", "1"}}));
+  ASSERT_TRUE(live.answer(verified).value_or(Json()).contains("ok"));
+  const int turn = live.send(step(session, {{"request", "quiz me"}}));
+
+  // Killed as soon as any of the director's item or its cards can be seen (or the turn is done).
+  db::Connection reader = db::Connection::open("file:" + file + "?mode=ro");
+  reader.set_busy_timeout(std::chrono::seconds(5));
+  const auto written = [&] {
+    return reader.query_value<std::int64_t>(
+        "SELECT (SELECT COUNT(*) FROM board_items WHERE key = 's1-1') + (SELECT COUNT(*) FROM cards)");
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool answered = false;
+  while (written() == 0 && !answered && std::chrono::steady_clock::now() < deadline) {
+    if (auto line = live.next(std::chrono::milliseconds(2)); line && line->value("seq", -1) == turn)
+      answered = true;
+  }
+  live.kill();
+  live.finish();
+
+  database.emplace(open_fresh(home));
+  const auto items = value<std::int64_t>("SELECT COUNT(*) FROM board_items WHERE key = 's1-1'");
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM cards"), items == 1 ? kCards : 0);
+}
+
 TEST_F(SessionTurnTest, OtherCommandsAnswerWhileTheDirectorThinks) {
   standin.emplace(home, Json{{"rules",
                               {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},

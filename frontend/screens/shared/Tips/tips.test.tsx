@@ -1,0 +1,199 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { getPrefs, setPrefs } from "../../../state";
+import { useShortcut } from "../../../ui";
+import { arrowFrom, loopAround, placeNote, type Rect } from "./tip_geometry";
+import { CoachMarks } from ".";
+
+const window_ = { width: 1024, height: 680 };
+const note = { width: 300, height: 120 };
+const rect = (left: number, top: number, width: number, height: number): Rect => ({ left, top, width, height });
+
+describe("placing the note", () => {
+  it.each<[string, Rect, Rect[], { left: number; top: number }]>([
+    ["to the right when there is room", rect(100, 300, 120, 40), [], { left: 274, top: 260 }],
+    ["to the left of a target at the right edge", rect(880, 300, 120, 40), [], { left: 526, top: 260 }],
+    ["below a wide target", rect(16, 300, 990, 40), [], { left: 361, top: 390 }],
+    [
+      "on the left when the right side is taken by a button",
+      rect(500, 300, 80, 40),
+      [rect(620, 200, 360, 300)],
+      { left: 146, top: 260 },
+    ],
+  ])("goes %s", (_, target, obstacles, expected) => {
+    expect(placeNote(target, note, window_, obstacles)).toMatchObject(expected);
+  });
+
+  it("stays inside the window and never above 40 px from the top", () => {
+    for (const target of [rect(960, 2, 60, 30), rect(0, 640, 40, 40), rect(980, 650, 44, 30), rect(300, 0, 400, 20)]) {
+      const place = placeNote(target, note, window_, []);
+      expect(place.left).toBeGreaterThanOrEqual(16);
+      expect(place.left + place.width).toBeLessThanOrEqual(window_.width - 16);
+      expect(place.top).toBeGreaterThanOrEqual(40);
+      expect(place.top + place.height).toBeLessThanOrEqual(window_.height - 16);
+    }
+  });
+});
+
+describe("the loop and the arrow", () => {
+  it("loops around the grown target, squeezed to stay 6 px inside the window near its edge", () => {
+    expect(loopAround(rect(100, 100, 80, 40), window_)).toMatchObject({ cx: 140, cy: 120, a: 54, b: 30 });
+    expect(loopAround(rect(1000, 660, 20, 16), window_)).toMatchObject({ cx: 1010, cy: 668, a: 8, b: 6 });
+    const path = loopAround(rect(100, 100, 80, 40), window_).path;
+    expect(path).toMatch(/^M\d+\.\d \d+\.\d( L\d+\.\d \d+\.\d)+$/);
+    // From t = −0.3 to 2π + 0.25 in steps of 0.05.
+    expect(path.split("L")).toHaveLength(137);
+  });
+
+  it("draws an arrow only when it is longer than 24 px", () => {
+    const loop = loopAround(rect(100, 100, 80, 40), window_);
+    expect(arrowFrom(rect(300, 200, 300, 120), loop)).toMatch(/^M\S+ \S+ Q\S+ \S+ \S+ \S+ M\S+ \S+ L\S+ \S+ L\S+ \S+$/);
+    // A note 40 px beside the grown target starts its arrow 20 px from the loop's end: too short.
+    expect(arrowFrom(rect(234, 60, 300, 120), loop)).toBeNull();
+    expect(arrowFrom(rect(0, 0, 400, 400), loop)).toBeNull();
+  });
+});
+
+describe("CoachMarks", () => {
+  beforeEach(() => setPrefs({ tipsSeen: [] }));
+  afterEach(() => setPrefs({ tipsSeen: [] }));
+
+  /** A target of the given size; jsdom lays nothing out, so each element says where it is. */
+  function Target({
+    tip,
+    size = [80, 36],
+    disabled = false,
+  }: {
+    tip: string;
+    size?: [number, number];
+    disabled?: boolean;
+  }) {
+    return (
+      <button
+        type="button"
+        data-tip={tip}
+        disabled={disabled}
+        ref={(element) => {
+          if (element) element.getBoundingClientRect = () => new DOMRect(200, 200, size[0], size[1]);
+        }}
+      >
+        {tip}
+      </button>
+    );
+  }
+  const note = () => screen.findByRole("note");
+
+  it("shows the unseen tips whose targets are on screen, one at a time, counting them, and remembers each", async () => {
+    setPrefs({ tipsSeen: ["home.go", "home.add"] });
+    render(
+      <>
+        <Target tip="go" />
+        <Target tip="dots" />
+        <Target tip="flip" />
+        <Target tip="add" />
+        <CoachMarks screen="home" />
+      </>,
+    );
+    expect(await note()).toHaveTextContent("Your plan. Hover a dot to see the step.");
+    expect(screen.getByText("1 of 2")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Got it" })).toHaveFocus();
+    expect(screen.getByRole("button", { name: "Skip tips" })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Got it" }));
+    expect(await note()).toHaveTextContent("Flip to your other assignments. Or press ← →");
+    expect(screen.getByText("2 of 2")).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Skip tips" })).toBeNull();
+    expect(getPrefs().tipsSeen).toEqual(["home.go", "home.add", "home.dots"]);
+    await userEvent.click(screen.getByRole("button", { name: "Done" }));
+    expect(screen.queryByRole("note")).toBeNull();
+    expect(getPrefs().tipsSeen).toEqual(["home.go", "home.add", "home.dots", "home.flip"]);
+  });
+
+  it.each([
+    ["missing", null],
+    ["disabled", <Target key="f" tip="flip" disabled />],
+    ["of no size", <Target key="f" tip="flip" size={[0, 36]} />],
+  ])("leaves out a target that is %s, without marking it seen", async (_, flip) => {
+    render(
+      <>
+        <Target tip="go" />
+        {flip}
+        <CoachMarks screen="home" />
+      </>,
+    );
+    expect(await note()).toHaveTextContent("Pick up right where you left off.");
+    expect(screen.getByText("1 of 1")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Done" }));
+    expect(getPrefs().tipsSeen).toEqual(["home.go"]);
+  });
+
+  it.each([
+    ["Skip tips", () => userEvent.click(screen.getByRole("button", { name: "Skip tips" }))],
+    ["Escape", () => userEvent.keyboard("{Escape}")],
+  ])("%s marks every tip left as seen and ends the tips", async (_, dismiss) => {
+    setPrefs({ tipsSeen: ["home.go"] });
+    render(
+      <>
+        <Target tip="go" />
+        <Target tip="dots" />
+        <Target tip="add" />
+        <CoachMarks screen="home" />
+      </>,
+    );
+    await note();
+    await dismiss();
+    await waitFor(() => expect(screen.queryByRole("note")).toBeNull());
+    expect(getPrefs().tipsSeen).toEqual(["home.go", "home.dots", "home.add"]);
+  });
+
+  it("takes Escape before the window's other key handlers, and only while a tip is shown", async () => {
+    const pressed: string[] = [];
+    function Screen() {
+      useShortcut((event) => {
+        pressed.push(event.key);
+        return true;
+      });
+      return <Target tip="ask" />;
+    }
+    render(
+      <>
+        <Screen />
+        <CoachMarks screen="session" />
+      </>,
+    );
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(pressed).toEqual(["Escape"]);
+    await note();
+    act(() => (document.activeElement as HTMLElement).blur());
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(pressed).toEqual(["Escape"]);
+    expect(screen.queryByRole("note")).toBeNull();
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(pressed).toEqual(["Escape", "Escape"]);
+  });
+
+  it("follows the window: a resize places the note again", async () => {
+    let at = 200;
+    render(
+      <>
+        <button
+          type="button"
+          data-tip="files"
+          ref={(element) => {
+            if (element) element.getBoundingClientRect = () => new DOMRect(at, 200, 80, 36);
+          }}
+        >
+          files
+        </button>
+        <CoachMarks screen="assignment" />
+      </>,
+    );
+    const shown = await note();
+    const before = shown.style.left;
+    at = 20;
+    act(() => {
+      window.dispatchEvent(new Event("resize"));
+    });
+    await waitFor(() => expect(screen.getByRole("note").style.left).not.toBe(before));
+  });
+});

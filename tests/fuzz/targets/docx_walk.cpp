@@ -1,0 +1,38 @@
+// The walk over a DOCX main document part, fed its XML directly: the first byte says whether
+// the part was cut at the size limit, the rest is the XML. Any text gives normalised text or
+// a failure text, never a crash; text that comes out is valid UTF-8.
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include "files/docx_walk.hpp"
+#include "files/unicode_text.hpp"
+#include "fuzz_support.hpp"
+
+namespace {
+
+void ignore_message(void*, const char*, ...) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // libxml2 also prints some encoding failures on its global channel; the walk's answer is
+  // what is under test, and the log stays readable.
+  xmlInitParser();
+  xmlSetGenericErrorFunc(nullptr, ignore_message);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ardel;
+  if (size == 0) return 0;
+  const auto end = (data[0] & 1) != 0 ? files::PartEnd::cut : files::PartEnd::whole;
+  auto walked = files::walk_document_part(fuzz::as_text(data + 1, size - 1), end);
+  if (!walked) {
+    fuzz::check(!walked.error().empty(), "a failure says why");
+    return 0;
+  }
+  fuzz::check(walked->status == TextStatus::ok, "a walked part is read");
+  fuzz::check(files::is_valid_utf8(walked->text), "the text is valid UTF-8");
+  return 0;
+}
