@@ -268,8 +268,9 @@ export interface SessionSummary {
   checksRight: number;
   checks: number;
   cardsAdded: number;
-  did?: string;
-  nextTime?: string;
+  /** What the reflection says was done; absent (or null) when the session closed without one. */
+  did?: string[] | null;
+  nextTime?: string | null;
 }
 
 export interface Card {

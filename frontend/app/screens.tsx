@@ -7,6 +7,7 @@ import { FirstStart } from "../screens/FirstStart";
 import { FlashcardsScreen } from "../screens/Flashcards";
 import { LessonScreen } from "../screens/Lesson";
 import { LibraryScreen } from "../screens/Library";
+import { SessionRoute } from "../screens/Session";
 import { SettingsScreen } from "../screens/Settings";
 import { SignIn } from "../screens/SignIn";
 import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
@@ -96,7 +97,7 @@ export const standInScreens: ScreenSet = {
   course: standIn("Course"),
   assignment: standIn("Assignment"),
   lesson: LessonScreen,
-  session: standIn("Session"),
+  session: SessionRoute,
   library: LibraryScreen,
   cards: FlashcardsScreen,
   settings: Settings,

@@ -1,23 +1,29 @@
 import type { WorkNote } from "../api";
+import type { Route } from "../state";
 import { sampleBlocks } from "../board/contract/sample_blocks";
 import { BoardColumn } from "../board/render";
-import { sampleLesson } from "../screens/Lesson";
 import { FileViewer } from "../viewers";
 import { useCourseFile } from "./course_file";
+import { RoutedApp } from "./RoutedApp";
 import { BoardSplit, BoardTimings, DocxTimings } from "./timings";
 import { ToolsView } from "./ToolsView";
 import "./tools_view.css";
 
-/** `?view=board`, `?view=lesson` (the sample lesson's blocks), `?view=file&name=…&notes=[…]`, `?view=tools&assignment=…`, `?view=bench-board`, `?view=bench-board-split` or `?view=bench-docx&name=…`. */
+/**
+ * `?view=board`, `?view=file&name=…&notes=[…]`, `?view=tools&assignment=…`, `?view=bench-board`,
+ * `?view=bench-board-split`, `?view=bench-docx&name=…`, or `?view=app&route={…}` (the whole app
+ * at a route; with `&last=<item key>` the session board is timed until that item shows, see
+ * `probeSessionBoard`).
+ */
 export function E2ePage({ query }: { query: URLSearchParams }) {
   const view = query.get("view");
+  if (view === "app") return <RoutedApp route={JSON.parse(query.get("route") ?? "{}") as Route} />;
   return (
     <div
       className="e2e-page"
       style={{ padding: "var(--s5)", height: "100vh", boxSizing: "border-box", overflow: "auto" }}
     >
       {view === "board" && <BoardColumn blocks={Object.values(sampleBlocks)} />}
-      {view === "lesson" && <BoardColumn blocks={sampleLesson.blocks} />}
       {view === "file" && (
         <CourseFileView name={query.get("name") ?? ""} notes={JSON.parse(query.get("notes") ?? "[]") as WorkNote[]} />
       )}

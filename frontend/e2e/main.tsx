@@ -4,6 +4,10 @@ import { createRoot } from "react-dom/client";
 import "../app/styles.css";
 import { installDragRegions } from "../api";
 import { E2ePage } from "./E2ePage";
+import { probeSessionBoard } from "./session_probe";
 
 installDragRegions();
-createRoot(document.getElementById("root")!).render(<E2ePage query={new URLSearchParams(location.search)} />);
+const query = new URLSearchParams(location.search);
+const last = query.get("last");
+if (query.get("view") === "app" && last !== null) probeSessionBoard(last);
+createRoot(document.getElementById("root")!).render(<E2ePage query={query} />);

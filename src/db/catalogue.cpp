@@ -53,6 +53,14 @@ constexpr std::string_view kDeleteEmptyAssignments =
     " AND NOT EXISTS (SELECT 1 FROM assignment_notes t WHERE t.assignment_id = assignments.id)"
     " AND NOT EXISTS (SELECT 1 FROM sessions t WHERE t.assignment_id = assignments.id)";
 
+// A scan that could not list some folders (?2, a JSON list of relative paths) did not see
+// their files: the rows below them stay, and so do the assignments they lie in.
+constexpr std::string_view kDeleteListedFiles =
+    "DELETE FROM files WHERE course_id = ?1 AND NOT EXISTS (SELECT 1 FROM json_each(?2) u"
+    " WHERE substr(files.rel_path, 1, length(u.value) + 1) = u.value || '/')";
+constexpr std::string_view kKeepUnlistedAssignments =
+    " AND folder NOT IN (SELECT substr(value, 1, instr(value || '/', '/') - 1) FROM json_each(?2))";
+
 enum class FileWrite { Insert, Upsert };
 
 void store_folder_scan(Connection& connection, std::int64_t course_id, const std::vector<ScannedFile>& files,
@@ -178,6 +186,13 @@ void replace_course_files(Connection& connection, std::int64_t course_id, const 
   Transaction transaction(connection);
   if (scan.truncated) {
     store_folder_scan(connection, course_id, scan.files, FileWrite::Upsert);
+  } else if (!scan.unlisted_folders.empty()) {
+    const std::string unlisted = to_json_text(Json(scan.unlisted_folders));
+    connection.execute(kDeleteListedFiles, course_id, unlisted);
+    // A listing that broke off may have seen some files of a folder whose rows stayed.
+    store_folder_scan(connection, course_id, scan.files, FileWrite::Upsert);
+    connection.execute(std::string(kDeleteEmptyAssignments) + std::string(kKeepUnlistedAssignments), course_id,
+                       unlisted);
   } else {
     connection.execute("DELETE FROM files WHERE course_id = ?1", course_id);
     store_folder_scan(connection, course_id, scan.files, FileWrite::Insert);

@@ -329,7 +329,8 @@ std::int64_t insert_course(Connection& connection, std::string_view name, const 
                            std::string_view folder, const std::vector<ScannedFile>& files);
 //! Replaces the course's files with a new scan, in one transaction. Assignments that keep
 //! a file keep their ids; one left without files goes only when nothing of the student's
-//! hangs on it. A truncated scan updates what it saw and deletes nothing.
+//! hangs on it. A truncated scan updates what it saw and deletes nothing; the rows of files
+//! below folders the scan could not list stay as they were, with their assignments.
 void replace_course_files(Connection& connection, std::int64_t course_id, const FolderScan& scan);
 //! By rel_path; only the assignment's files when one is given.
 std::vector<File> list_course_files(Connection& connection, std::int64_t course_id,

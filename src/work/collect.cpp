@@ -128,8 +128,8 @@ Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& conn
     auto scan = intake::scan_course_folder(course->folder);
     if (!scan || assignment_folder_unlisted(*scan, assignment_folder))
       return unexpected(new_ai_error("not_found", kCourseFolderUnavailable));
-    // An unchanged folder leaves the catalogue (and its file ids) as it is, and a partial
-    // scan would drop the files of the folders it could not list.
+    // An unchanged folder leaves the catalogue (and its file ids) as it is, and so does a
+    // partial scan, which never matches it and would renumber the files at every collection.
     if (scan->unlisted_folders.empty() && !catalogue_matches(connection, course->id, *scan))
       db::replace_course_files(connection, course->id, *scan);
 

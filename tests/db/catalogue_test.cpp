@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "db/db.hpp"
 #include "support/db_fixture.hpp"
 
@@ -147,6 +149,29 @@ TEST_F(CatalogueTest, TruncatedRescanDeletesNothingItDidNotSee) {
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0].modified, 7);
   EXPECT_EQ(assignment_folders(course).size(), 2u);
+}
+
+TEST_F(CatalogueTest, RescanKeepsWhatLiesBelowFoldersItCouldNotList) {
+  const auto course = add("/c", {file("hw1/a.txt"), file("hw1/deep/b.txt", FileKind::Text, 1),
+                                 file("hw1/gone.txt"), file("hw10/c.txt"), file("hw2/d.txt"), file("top.txt")});
+  const auto hw1 = assignment_id(course, "hw1");
+  const auto kept_id = list_course_files(connection(), course, std::nullopt)[1].id;
+  // hw1/deep broke off after one file, and hw3 (a folder holding only an empty one) was not
+  // listed at all; hw10 only shares a prefix with hw1.
+  connection().execute("INSERT INTO assignments (course_id, name, folder) VALUES (?1, 'hw3', 'hw3')", course);
+  FolderScan scan = scan_of({file("hw1/a.txt"), file("hw1/deep/b.txt", FileKind::Text, 9), file("new/e.txt")});
+  scan.unlisted_folders = {"hw1/deep", "hw3"};
+  replace_course_files(connection(), course, scan);
+
+  std::vector<std::string> paths;
+  for (const auto& f : list_course_files(connection(), course, std::nullopt)) paths.push_back(f.rel_path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"hw1/a.txt", "hw1/deep/b.txt", "new/e.txt"}));
+  const auto kept = list_course_files(connection(), course, hw1)[1];
+  EXPECT_EQ(kept.id, kept_id);
+  EXPECT_EQ(kept.modified, 9);
+  auto folders = assignment_folders(course);
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"hw1", "hw3", "new"}));
 }
 
 TEST_F(CatalogueTest, AFailedRescanChangesNothing) {

@@ -4,9 +4,9 @@ import { createRequire } from "node:module";
 import { join } from "node:path";
 
 const require = createRequire(join(process.env.ARDEL_SOURCE_DIR, "frontend", "package.json"));
-const { Builder, By, until } = require("selenium-webdriver");
+const { Builder, By, Key, until } = require("selenium-webdriver");
 
-export { By, until };
+export { By, Key, until };
 
 /** A WebDriver session whose browser is ardel itself (or the copy at `binary`), started
  * with its automation flag. */

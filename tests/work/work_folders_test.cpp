@@ -11,6 +11,7 @@
 #include "invoke/invoke_session.hpp"
 #include "support/answer_table.hpp"
 #include "support/temp_home.hpp"
+#include "support/unreadable.hpp"
 
 namespace ardel::testing {
 namespace {
@@ -24,24 +25,6 @@ constexpr const char* kWorkUnavailable = "Your work folder is unavailable. Pick 
 constexpr const char* kNotAFolder = "Pick a folder (not a whole drive).";
 constexpr const char* kTooBroad =
     "That folder is too big to hold one assignment's work. Pick the work's own folder instead.";
-
-//! A folder nobody may list or enter while this lives (the runner is started bound by file
-//! permissions, root included); its mode comes back after.
-class Unreadable {
- public:
-  explicit Unreadable(fs::path folder) : folder_(std::move(folder)) {
-    fs::permissions(folder_, fs::perms::none, fs::perm_options::replace);
-  }
-  ~Unreadable() {
-    std::error_code ignored;
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ignored);
-  }
-  Unreadable(const Unreadable&) = delete;
-  Unreadable& operator=(const Unreadable&) = delete;
-
- private:
-  fs::path folder_;
-};
 
 class WorkFoldersTest : public AnswerTableTest {
  protected:
