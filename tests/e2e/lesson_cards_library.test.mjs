@@ -76,6 +76,8 @@ const clickButton = async (name, within = "body") => {
     () => driver.executeScript(`return [...document.querySelectorAll(arguments[0] + " button")].find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === arguments[1] && !b.disabled) ?? null`, within, name),
     `the button ${name}`,
   );
+  // Blocks far from the view are not laid out (content-visibility), so the button is brought into view first.
+  await driver.executeScript(`arguments[0].scrollIntoView({ block: "center" })`, found);
   await found.click();
 };
 const screenshot = async (name) => {
@@ -121,9 +123,24 @@ after(async () => {
   await driver?.quit().catch(() => {});
 });
 
-test("a mini-lesson is made through the dialog and opened by the id the system answered", async () => {
-  assert.deepEqual(await call("list_lessons", { courseId: calculus.id }), []);
-  // TODO(lesson route): reach the Study board once it stands, and make the lesson there.
+// The whole app at a route, on the end-to-end page, for places no screen leads to yet.
+const openRoute = (route) => driver.get(`ardel://localhost/e2e.html?view=app&route=${encodeURIComponent(JSON.stringify(route))}`);
+
+test("a generated lesson opens by the id the system answered, shows its note and counts what the student does", async () => {
+  const made = await call("generate_lesson", { courseId: calculus.id, topic: "limits at infinity", assignmentId: null });
+  assert.notEqual(made.id, lessonDocument.id, "the lesson kept the writer's own id");
+  await openRoute({ name: "lesson", courseId: calculus.id, lessonId: made.id });
+  await until(async () => (await text(".lesson-screen h1")) === "Limits far out", "the new lesson");
+  assert.deepEqual(await texts(".lesson-screen .strip .pill"), ["Part 1 of 2", "“limits at infinity” · just now"]);
+  assert.deepEqual((await texts(".lesson-notes li")).map((note) => note.trim()), made.notes);
+  assert.equal((await texts(".lesson-board .board-block")).length, 3);
+
+  await clickButton("A0", ".lesson-board");
+  await clickButton("Check", ".lesson-board");
+  await clickButton("Show answer", ".lesson-board");
+  await until(async () => (await text(".lesson-screen .strip .caption")) === "2 things you did · saved once the ardel can learn from them", "the count of what was done");
+  await screenshot("lesson.png");
+  await assertAccessible(driver, "the Lesson screen");
 });
 
 test("three due cards are reviewed one at a time, and the deck then says all caught up", async () => {
@@ -174,13 +191,15 @@ test("the Library removes a course and leaves its folder untouched on disk", asy
   await screenshot("library-removed.png");
 });
 
-test("the sample lesson's blocks all draw in the real web view, its SVG without its script", async () => {
-  await driver.get("ardel://localhost/e2e.html?view=lesson");
-  await until(async () => (await driver.executeScript(`return document.querySelectorAll(".board-column > .board-block").length`)) === 12, "the sample lesson's blocks");
-  // Diagrams draw as they come near the view, so the page is read from top to bottom.
-  const end = await driver.executeScript(`const page = document.querySelector(".e2e-page"); return page.scrollHeight - page.clientHeight`);
-  for (let at = 0, shot = 1; at < end + 560; at += 560, shot++) {
-    await driver.executeScript(`document.querySelector(".e2e-page").scrollTop = arguments[0]`, Math.min(at, end));
+test("without a lesson id the Lesson screen shows the sample lesson, every block drawn and its SVG without its script", async () => {
+  await openRoute({ name: "lesson", courseId: calculus.id });
+  await until(async () => (await text(".lesson-screen h1")) === "When the integral comes back around", "the sample lesson");
+  assert.deepEqual(await texts(".lesson-screen .strip .pill"), ["Part 2 of 3", "Sample lesson"]);
+  assert.equal((await texts(".lesson-board .board-block")).length, 12);
+  // Diagrams draw as they come near the view, so the board is read from top to bottom.
+  const end = await driver.executeScript(`const board = document.querySelector(".lesson-board"); return board.scrollHeight - board.clientHeight`);
+  for (let at = 0, shot = 1; at < end + 400; at += 400, shot++) {
+    await driver.executeScript(`document.querySelector(".lesson-board").scrollTop = arguments[0]`, Math.min(at, end));
     await until(async () => (await texts(".mermaid-wait")).length === 0 || (await driver.executeScript(`const wait = document.querySelector(".mermaid-wait").getBoundingClientRect(); return wait.top > innerHeight`)), "the diagrams in view");
     // The chalk of plots and diagrams is drawn over about three seconds.
     await pause(3000);
@@ -191,4 +210,5 @@ test("the sample lesson's blocks all draw in the real web view, its SVG without 
   const drawing = await driver.executeScript(`const root = document.querySelector(".safe-svg-block").shadowRoot;
     return { labels: [...root.querySelectorAll("text")].map((t) => t.textContent), scripts: root.querySelectorAll("script").length, ran: window.sampleLessonScriptRan ?? null }`);
   assert.deepEqual(drawing, { labels: ["∫ u dv", "∫ v du"], scripts: 0, ran: null });
+  await assertAccessible(driver, "the Lesson screen with the sample lesson");
 });

@@ -15,7 +15,6 @@ import "./lesson.css";
 export function LessonScreen({ courseId, lessonId }: { courseId: number; lessonId?: string }) {
   const record = useLesson(lessonId);
   const [done, setDone] = useState(0);
-  const [, setMaking] = useState(false);
   const sample = lessonId === undefined;
   const shown = sample ? lessonView(sampleLesson) : record ? lessonView(record.lesson) : null;
 
@@ -50,7 +49,7 @@ export function LessonScreen({ courseId, lessonId }: { courseId: number; lessonI
           </>
         )}
       </div>
-      <LessonTray onMake={() => setMaking(true)} />
+      <LessonTray />
     </main>
   );
 }
