@@ -3,8 +3,11 @@
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import { useApp, type SettingsTab } from "../state";
+import { StudyBoard } from "../screens/Board";
+import { CourseScreen } from "../screens/Course";
 import { FirstStart } from "../screens/FirstStart";
 import { FlashcardsScreen } from "../screens/Flashcards";
+import { HomeScreen } from "../screens/Home";
 import { LessonScreen } from "../screens/Lesson";
 import { LibraryScreen } from "../screens/Library";
 import { SessionRoute } from "../screens/Session";
@@ -58,12 +61,6 @@ function StandIn({ title }: { title: string }) {
 
 const standIn = (title: string) => () => <StandIn title={title} />;
 
-function HomeStandIn({ courseId }: { courseId: number | null }) {
-  const { courses } = useApp();
-  const course = courses.find((c) => c.id === courseId);
-  return <StandIn title={course ? course.name : "All assignments"} />;
-}
-
 function AddAssignmentStandIn({ files, onClose }: { files: PathInfo[]; onClose: () => void }) {
   return (
     <Dialog title="Add an assignment" actions={<Button onClick={onClose}>Close</Button>}>
@@ -92,9 +89,9 @@ function Settings({ tab }: { tab?: SettingsTab }) {
 export const standInScreens: ScreenSet = {
   signIn: SignIn,
   firstStart: FirstStart,
-  home: HomeStandIn,
-  board: standIn("Study"),
-  course: standIn("Course"),
+  home: HomeScreen,
+  board: StudyBoard,
+  course: CourseScreen,
   assignment: standIn("Assignment"),
   lesson: LessonScreen,
   session: SessionRoute,

@@ -4,6 +4,7 @@ import { sampleBlocks } from "../board/contract/sample_blocks";
 import { BoardColumn } from "../board/render";
 import { FileViewer } from "../viewers";
 import { useCourseFile } from "./course_file";
+import { HomeTimings } from "./home_timings";
 import { RoutedApp } from "./RoutedApp";
 import { BoardSplit, BoardTimings, DocxTimings } from "./timings";
 import { ToolsView } from "./ToolsView";
@@ -11,7 +12,7 @@ import "./tools_view.css";
 
 /**
  * `?view=board`, `?view=file&name=…&notes=[…]`, `?view=tools&assignment=…`, `?view=bench-board`,
- * `?view=bench-board-split`, `?view=bench-docx&name=…`, or `?view=app&route={…}` (the whole app
+ * `?view=bench-board-split`, `?view=bench-docx&name=…`, `?view=bench-home`, or `?view=app&route={…}` (the whole app
  * at a route; with `&last=<item key>` the session board is timed until that item shows, see
  * `probeSessionBoard`).
  */
@@ -31,6 +32,7 @@ export function E2ePage({ query }: { query: URLSearchParams }) {
       {view === "bench-board" && <BoardTimings />}
       {view === "bench-board-split" && <BoardSplit />}
       {view === "bench-docx" && <DocxTimings name={query.get("name") ?? ""} />}
+      {view === "bench-home" && <HomeTimings />}
     </div>
   );
 }

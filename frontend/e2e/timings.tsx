@@ -51,7 +51,7 @@ async function timeMilestones<Name extends string>(
 }
 
 /** Mounts `content` in a fresh element, waits until `settled` holds after two frames, and answers the milliseconds. */
-async function timeMount(
+export async function timeMount(
   host: HTMLElement,
   content: ReactNode,
   settled: (root: HTMLElement) => boolean,
@@ -96,15 +96,15 @@ function Paragraphs({ texts }: { texts: string[] }) {
   );
 }
 
-function Report({ figures }: { figures: Record<string, number> | null }) {
+export function Report({ figures }: { figures: Record<string, number> | null }) {
   useEffect(() => {
     if (figures) (window as unknown as { __e2eTimings: unknown }).__e2eTimings = figures;
   }, [figures]);
   return <pre className="e2e-timings">{figures ? JSON.stringify(figures, null, 1) : "timing…"}</pre>;
 }
 
-const RUNS = 3;
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+export const RUNS = 3;
+export const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const scrollerOf = (element: HTMLElement) => element.closest<HTMLElement>(".e2e-page")!;
 

@@ -18,3 +18,5 @@ export {
   preparePhoto,
 } from "./photos";
 export type { PreparedPhoto } from "./photos";
+export { useChosenSeed, useDoodleSeed } from "./doodle_seed";
+export type { DoodleSeed } from "./doodle_seed";

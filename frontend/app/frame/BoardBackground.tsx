@@ -1,9 +1,9 @@
 import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { defaultDoodles } from "../../api";
-import { useAppValue, usePrefs } from "../../state";
+import { useAppValue, useChosenSeed, usePrefs } from "../../state";
 import { doodleDrawing } from "../../ui";
 import { boardGeometry, DEFAULT_SIZE } from "./background_geometry";
-import { useChosenSeed, useCourseDoodles } from "./doodle_choice";
+import { useCourseDoodles } from "./doodle_choice";
 
 function useMeasuredSize(element: React.RefObject<Element>) {
   const [size, setSize] = useState(DEFAULT_SIZE);

@@ -1,5 +1,5 @@
-// Which doodles the background draws: the seed a screen chose, and each course's doodles,
-// asked of the program at most once per course in a run.
+// Which doodles the background draws: each course's doodles, asked of the program at most
+// once per course in a run.
 import { useEffect, useSyncExternalStore } from "react";
 import {
   courseModelApi,
@@ -11,32 +11,6 @@ import {
   type CourseModel,
 } from "../../api";
 import { useApp } from "../../state";
-
-export interface DoodleSeed {
-  seed: string;
-  course: number | null;
-}
-
-let chosenSeed: DoodleSeed = { seed: "home", course: null };
-const seedSubscribers = new Set<() => void>();
-const subscribeSeed = (notify: () => void) => {
-  seedSubscribers.add(notify);
-  return () => seedSubscribers.delete(notify);
-};
-const readSeed = () => chosenSeed;
-
-/** Lets a screen choose the background's seed (and course) while it shows. */
-export function useDoodleSeed(seed: string, courseId: number | null): void {
-  useEffect(() => {
-    if (chosenSeed.seed === seed && chosenSeed.course === courseId) return;
-    chosenSeed = { seed, course: courseId };
-    for (const notify of [...seedSubscribers]) notify();
-  }, [seed, courseId]);
-}
-
-export function useChosenSeed(): DoodleSeed {
-  return useSyncExternalStore(subscribeSeed, readSeed, readSeed);
-}
 
 const cache = new Map<number, string[]>();
 const requested = new Set<number>();

@@ -90,7 +90,7 @@ describe("the window", () => {
     await screen.findByRole("navigation", { name: "Courses and tools" });
     expect(screen.getByText("Ardel", { selector: ".titlebar-title" })).toBeInTheDocument();
     expect(document.querySelector(".app")!.className).toBe("app");
-    expect(screen.getByRole("heading", { name: "All assignments" })).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "Your assignments" })).toBeInTheDocument();
   });
 
   it.each<[string, Record<string, Reply>, string]>([
@@ -202,7 +202,7 @@ describe("the rail", () => {
     const store = show();
     await screen.findByRole("navigation");
     act(() => store.go({ name: "session", courseId: 9, sessionId: 1 }));
-    expect(screen.getByRole("heading", { name: "All assignments" })).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "Your assignments" })).toBeInTheDocument();
   });
 
   it("every control in the frame can be reached with the keyboard", async () => {

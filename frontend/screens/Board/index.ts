@@ -1,0 +1,1 @@
+export { StudyBoard } from "./StudyBoard";
