@@ -123,14 +123,23 @@ after(async () => {
   await driver?.quit().catch(() => {});
 });
 
-// The whole app at a route, on the end-to-end page, for places no screen leads to yet.
+// The whole app at a route, on the end-to-end page, for places no screen leads to (the sample lesson).
 const openRoute = (route) => driver.get(`ardel://localhost/e2e.html?view=app&route=${encodeURIComponent(JSON.stringify(route))}`);
 
-test("a generated lesson opens by the id the system answered, shows its note and counts what the student does", async () => {
-  const made = await call("generate_lesson", { courseId: calculus.id, topic: "limits at infinity", assignmentId: null });
-  assert.notEqual(made.id, lessonDocument.id, "the lesson kept the writer's own id");
-  await openRoute({ name: "lesson", courseId: calculus.id, lessonId: made.id });
+test("a mini-lesson made through the Study board's dialog opens by the id the system answered, and another can be asked for from it", async () => {
+  await click(`nav.rail button[aria-label$=", ${calculus.name}"]`);
+  // Home's first coach-mark tip may lie over the tabs; the tab is pressed as the keyboard would.
+  const study = await until(() => driver.executeScript(`return [...document.querySelectorAll(".strip .seg button")].find((b) => b.textContent === "Study") ?? null`), "the Study tab");
+  await driver.executeScript(`arguments[0].click()`, study);
+  await clickButton("Mini-lesson", ".tray");
+  await until(async () => (await text('[role="dialog"] .heading')) === "Make a mini-lesson", "the mini-lesson dialog");
+  await driver.switchTo().activeElement().sendKeys("limits at infinity");
+  await clickButton("Make lesson", '[role="dialog"]');
+
   await until(async () => (await text(".lesson-screen h1")) === "Limits far out", "the new lesson");
+  const [made] = await call("list_lessons", { courseId: calculus.id });
+  assert.notEqual(made.id, lessonDocument.id, "the lesson kept the writer's own id");
+  assert.equal((await call("get_lesson", { id: made.id })).title, "Limits far out");
   assert.deepEqual(await texts(".lesson-screen .strip .pill"), ["Part 1 of 2", "“limits at infinity” · just now"]);
   assert.deepEqual((await texts(".lesson-notes li")).map((note) => note.trim()), made.notes);
   assert.equal((await texts(".lesson-board .board-block")).length, 3);
@@ -141,6 +150,13 @@ test("a generated lesson opens by the id the system answered, shows its note and
   await until(async () => (await text(".lesson-screen .strip .caption")) === "2 things you did · saved once the ardel can learn from them", "the count of what was done");
   await screenshot("lesson.png");
   await assertAccessible(driver, "the Lesson screen");
+
+  await clickButton("Another mini-lesson", ".tray");
+  await until(async () => (await text('[role="dialog"] .heading')) === "Make a mini-lesson", "the dialog from the lesson");
+  await screenshot("lesson-another.png");
+  await assertAccessible(driver, "the mini-lesson dialog over the Lesson screen");
+  await clickButton("Cancel", '[role="dialog"]');
+  await until(async () => (await texts('[role="dialog"]')).length === 0, "the dialog closed");
 });
 
 test("three due cards are reviewed one at a time, and the deck then says all caught up", async () => {

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, reportFailure, sessionApi, type Card } from "../../api";
 import type { BlockEvent } from "../../board/contract";
+import { useLoaded } from "../shared/Course";
 
 /** How long the "Rated" line of a card shows before the next card comes. */
 export const NEXT_CARD_MS = 500;
@@ -18,28 +19,32 @@ export interface CardReview {
   onEvent: (event: BlockEvent) => void;
 }
 
+const loadDueCards = () =>
+  sessionApi.dueCards(null).catch((failure: unknown) => {
+    reportFailure(failure);
+    throw failure;
+  });
+
 /**
- * Every due card of every course, one at a time. A stored rating moves on to the next card
- * after a moment; a rating that was not stored says why and draws the card again unrated,
- * so it can be rated again.
+ * Every due card of every course, loaded once a visit and shown one at a time. A stored
+ * rating moves on to the next card after a moment; a rating that was not stored says why
+ * and draws the card again unrated, so it can be rated again.
  */
 export function useCardReview(): CardReview {
-  const [cards, setCards] = useState<Card[]>();
-  const [rated, setRated] = useState(0);
+  const due = useLoaded(loadDueCards, "due");
+  const [done, setDone] = useState<ReadonlySet<string>>(() => new Set());
   const [failure, setFailure] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
+  const cards = due?.filter((card) => !done.has(card.id));
   const shown = useRef<Card | undefined>(undefined);
   shown.current = cards?.[0];
+
+  // Answers and timers of ratings outlive nothing: leaving the screen drops them.
   const live = useRef(true);
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
-
   useEffect(() => {
     live.current = true;
     const pending = timers.current;
-    sessionApi.dueCards(null).then(
-      (due) => live.current && setCards(due),
-      (error: unknown) => reportFailure(error),
-    );
     return () => {
       live.current = false;
       for (const timer of pending) clearTimeout(timer);
@@ -56,8 +61,7 @@ export function useCardReview(): CardReview {
         if (!live.current) return;
         const timer = setTimeout(() => {
           timers.current.delete(timer);
-          setCards((list) => list?.filter((entry) => entry !== card));
-          setRated((count) => count + 1);
+          setDone((before) => new Set(before).add(card.id));
         }, NEXT_CARD_MS);
         timers.current.add(timer);
       },
@@ -69,5 +73,5 @@ export function useCardReview(): CardReview {
     );
   }, []);
 
-  return { cards, rated, failure, attempt, onEvent };
+  return { cards, rated: done.size, failure, attempt, onEvent };
 }

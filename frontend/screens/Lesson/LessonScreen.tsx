@@ -1,6 +1,8 @@
 import { useState } from "react";
 import { BoardColumn } from "../../board/render";
 import { EmptyState, Icon } from "../../ui";
+import { useCourseModel } from "../shared/Course";
+import { MiniLessonDialog } from "../shared/MiniLesson";
 import { LessonStrip } from "./LessonStrip";
 import { LessonTray } from "./LessonTray";
 import { lessonView } from "./lesson_view";
@@ -15,6 +17,8 @@ import "./lesson.css";
 export function LessonScreen({ courseId, lessonId }: { courseId: number; lessonId?: string }) {
   const record = useLesson(lessonId);
   const [done, setDone] = useState(0);
+  const model = useCourseModel(courseId);
+  const [making, setMaking] = useState(false);
   const sample = lessonId === undefined;
   const shown = sample ? lessonView(sampleLesson) : record ? lessonView(record.lesson) : null;
 
@@ -49,7 +53,8 @@ export function LessonScreen({ courseId, lessonId }: { courseId: number; lessonI
           </>
         )}
       </div>
-      <LessonTray />
+      <LessonTray onMake={() => setMaking(true)} />
+      {making && <MiniLessonDialog courseId={courseId} model={model} onClose={() => setMaking(false)} />}
     </main>
   );
 }

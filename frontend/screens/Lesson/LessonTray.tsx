@@ -1,10 +1,7 @@
 import { Chip, Icon } from "../../ui";
 
-/**
- * The tray under the lesson: asking arrives with the director; another mini-lesson is one
- * press away (the chip waits, disabled, while there is no way to make one).
- */
-export function LessonTray({ onMake }: { onMake?: () => void }) {
+/** The tray under the lesson: asking arrives with the director; another mini-lesson is one press away. */
+export function LessonTray({ onMake }: { onMake: () => void }) {
   return (
     <div className="tray lesson-tray">
       <div className="field tray-ask">
@@ -12,7 +9,7 @@ export function LessonTray({ onMake }: { onMake?: () => void }) {
         <span>Asking me things arrives with the director</span>
         <kbd className="kbd">Ctrl K</kbd>
       </div>
-      <Chip icon="plus" disabled={!onMake} onClick={onMake}>
+      <Chip icon="plus" onClick={onMake}>
         Another mini-lesson
       </Chip>
       <Chip icon="bulb" disabled>

@@ -1,7 +1,7 @@
-import { act, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { courseModelApi, type Lesson } from "../../api";
+import type { Lesson } from "../../api";
 import { blockSchema } from "../../board/contract";
 import { course } from "../../test/courses";
 import { showApp, type ShownApp } from "../../test/show_app";
@@ -105,16 +105,33 @@ describe("the sample lesson", () => {
 });
 
 describe("a stored lesson", () => {
-  it("a lesson made by generate_lesson is opened by the id the system answered, with its notes above its blocks", async () => {
-    app = await showApp({ name: "board", courseId: 1 }, [calculus], {
-      generate_lesson: { result: { id: "L-42", notes: [] } },
-      get_lesson: { run: (args) => ((args as { id: string }).id === "L-42" ? limits : null) },
+  it("another mini-lesson made through the dialog is opened by the id the system answered, with its notes above its blocks", async () => {
+    const older: Lesson = {
+      ...limits,
+      id: "L-41",
+      title: "Limits nearby",
+      lesson: { ...(limits.lesson as object), title: "Limits nearby" },
+      notes: [],
+    };
+    app = await showApp({ name: "lesson", courseId: 1, lessonId: "L-41" }, [calculus], {
+      generate_lesson: { result: { id: "L-42", notes: ["I left out the answer to question 2."] } },
+      get_lesson: {
+        run: (args) => [older, limits].find((lesson) => lesson.id === (args as { id: string }).id) ?? null,
+      },
     });
-    const made = await courseModelApi.generateLesson(1, "limits at infinity", null);
-    act(() => app!.store.go({ name: "lesson", courseId: 1, lessonId: made.id }));
+    await screen.findByRole("heading", { level: 1, name: "Limits nearby" });
+    await userEvent.click(screen.getByRole("button", { name: "Another mini-lesson" }));
+    const dialog = screen.getByRole("dialog", { name: "Make a mini-lesson" });
+    await userEvent.type(within(dialog).getByRole("textbox"), "limits at infinity");
+    await userEvent.click(within(dialog).getByRole("button", { name: "Make lesson" }));
 
     expect(await screen.findByRole("heading", { level: 1, name: "Limits far out" })).toBeVisible();
-    expect(app.shell.argsOf("get_lesson")).toEqual([{ id: "L-42" }]);
+    expect(app.shell.argsOf("generate_lesson")).toEqual([
+      { courseId: 1, topic: "limits at infinity", assignmentId: null },
+    ]);
+    expect(app.shell.argsOf("get_lesson")).toEqual([{ id: "L-41" }, { id: "L-42" }]);
+    expect(app.store.getSnapshot().route).toEqual({ name: "lesson", courseId: 1, lessonId: "L-42" });
+    expect(screen.queryByRole("dialog")).toBeNull();
     expect(pills()).toEqual(["“limits at infinity” · just now"]);
     const notes = [...board().querySelectorAll(".lesson-notes li")];
     expect(notes.map((note) => note.textContent?.trim())).toEqual(limits.notes);
