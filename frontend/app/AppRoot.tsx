@@ -57,10 +57,11 @@ export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
   }
 
   const way = { label: "Try again", onClick: () => {} };
+  const covered = intake !== null || setupFor !== null;
   let frame;
   if (account === null) {
     frame = (
-      <WindowFrame bare>
+      <WindowFrame bare covered={covered}>
         <ErrorBoundary way={way}>
           <S.signIn />
         </ErrorBoundary>
@@ -68,13 +69,13 @@ export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
     );
   } else if (courses.length > 0) {
     frame = (
-      <WindowFrame>
+      <WindowFrame covered={covered}>
         <ScreenRouter screens={screens} />
       </WindowFrame>
     );
   } else {
     frame = (
-      <WindowFrame bare>
+      <WindowFrame bare covered={covered}>
         <ErrorBoundary way={way}>
           <S.firstStart />
         </ErrorBoundary>

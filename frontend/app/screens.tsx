@@ -2,7 +2,9 @@
 // puts its component here; until then a plain stand-in says the place is not built yet.
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
-import { useApp, type SettingsTab } from "../state";
+import type { SettingsTab } from "../state";
+import { AddAssignmentDialog } from "../screens/AddAssignment";
+import { AssignmentScreen } from "../screens/Assignment";
 import { StudyBoard } from "../screens/Board";
 import { CourseScreen } from "../screens/Course";
 import { FirstStart } from "../screens/FirstStart";
@@ -12,9 +14,10 @@ import { LessonScreen } from "../screens/Lesson";
 import { LibraryScreen } from "../screens/Library";
 import { SessionRoute } from "../screens/Session";
 import { SettingsScreen } from "../screens/Settings";
+import { SetupTakeover } from "../screens/Setup";
 import { SignIn } from "../screens/SignIn";
 import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
-import { Block, Button, Dialog, EmptyState, Strip } from "../ui";
+import { Block, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
   signIn: ComponentType;
@@ -61,27 +64,6 @@ function StandIn({ title }: { title: string }) {
 
 const standIn = (title: string) => () => <StandIn title={title} />;
 
-function AddAssignmentStandIn({ files, onClose }: { files: PathInfo[]; onClose: () => void }) {
-  return (
-    <Dialog title="Add an assignment" actions={<Button onClick={onClose}>Close</Button>}>
-      <ul className="caption">
-        {files.map((file) => (
-          <li key={file.path}>{file.name}</li>
-        ))}
-      </ul>
-    </Dialog>
-  );
-}
-
-function SetupStandIn() {
-  const { closeSetup } = useApp();
-  return (
-    <Dialog title="Setting up an assignment" actions={<Button onClick={closeSetup}>Close</Button>}>
-      This part of Ardel arrives in a later version.
-    </Dialog>
-  );
-}
-
 function Settings({ tab }: { tab?: SettingsTab }) {
   return <SettingsScreen tab={tab} updates={<UpdatesSection />} />;
 }
@@ -92,13 +74,13 @@ export const standInScreens: ScreenSet = {
   home: HomeScreen,
   board: StudyBoard,
   course: CourseScreen,
-  assignment: standIn("Assignment"),
+  assignment: AssignmentScreen,
   lesson: LessonScreen,
   session: SessionRoute,
   library: LibraryScreen,
   cards: FlashcardsScreen,
   settings: Settings,
-  addAssignment: AddAssignmentStandIn,
-  setup: SetupStandIn,
+  addAssignment: AddAssignmentDialog,
+  setup: SetupTakeover,
   updates: UpdatesLayer,
 };

@@ -76,7 +76,9 @@ export function TextView({
   return (
     <div className="viewer-text">
       <UnplacedNotes notes={unplaced} className="ln-unplaced" />
-      <div className="code-well" ref={well}>
+      {/* Long lines scroll sideways, so the well takes the focus for the keyboard to scroll it. */}
+      {/* eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex */}
+      <div className="code-well" ref={well} role="region" aria-label="The file’s lines" tabIndex={0}>
         {shown.map((line, index) => {
           const number = index + 1;
           const lineNotes = byLine.get(number);

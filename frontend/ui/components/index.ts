@@ -10,3 +10,6 @@ export { BackButton } from "./BackButton";
 export { Dialog, Toast } from "./overlays";
 export { ErrorBoundary } from "./ErrorBoundary";
 export { dialogOpen, isTyping, useShortcut } from "./keyboard";
+export { useFocusFirstField } from "./focus";
+export { Takeover, TakeoverBody, TakeoverHeader } from "./takeover";
+export type { TakeoverHeaderProps, TrailMark } from "./takeover";

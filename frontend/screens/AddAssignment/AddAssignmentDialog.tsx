@@ -1,0 +1,74 @@
+// Turns files the student picked or dropped into an assignment of one of their classes.
+import { useEffect, useRef } from "react";
+import { Button, Takeover, TakeoverBody, TakeoverHeader } from "../../ui";
+import { AssignmentStep } from "./AssignmentStep";
+import { ClassStep } from "./ClassStep";
+import { DoneStep } from "./DoneStep";
+import { NameStep, SyllabusStep } from "./NewClassSteps";
+import { useIntake, type IntakeProps } from "./use_intake";
+import "./add_assignment.css";
+
+export function AddAssignmentDialog(props: IntakeProps) {
+  const intake = useIntake(props);
+  const { step, steps, onClose } = intake;
+
+  const closable = useRef(step !== "done");
+  closable.current = step !== "done";
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      event.preventDefault();
+      if (closable.current) onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [onClose]);
+
+  const index = steps.indexOf(step);
+  const body = () => {
+    switch (step) {
+      case "class":
+        return <ClassStep intake={intake} />;
+      case "name":
+        return <NameStep intake={intake} />;
+      case "syllabus":
+        return <SyllabusStep intake={intake} />;
+      case "assignment":
+        return <AssignmentStep intake={intake} />;
+      case "done":
+        return <DoneStep intake={intake} />;
+    }
+  };
+
+  return (
+    <Takeover label="Add an assignment">
+      <TakeoverHeader
+        kicker="New assignment"
+        trail={{
+          label: `Step ${index + 1} of ${steps.length}`,
+          marks: steps.map((_, i) => (i === index ? "now" : i < index ? "done" : null)),
+        }}
+        onClose={step === "done" ? undefined : onClose}
+      />
+      <TakeoverBody stepKey={step} wide>
+        {body()}
+        <div className="takeover-actions">
+          {index > 0 && step !== "done" && (
+            <Button variant="quiet" icon="left" onClick={intake.back}>
+              Back
+            </Button>
+          )}
+          <span className="spacer" />
+          {step === "syllabus" && !intake.syllabus && (
+            <Button variant="quiet" onClick={intake.next}>
+              Add it later
+            </Button>
+          )}
+          <Button variant="primary" disabled={!intake.canGo} loading={intake.busy} onClick={intake.primary}>
+            {intake.primaryLabel}
+          </Button>
+        </div>
+      </TakeoverBody>
+    </Takeover>
+  );
+}

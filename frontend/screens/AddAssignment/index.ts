@@ -1,0 +1,1 @@
+export { AddAssignmentDialog } from "./AddAssignmentDialog";

@@ -1,0 +1,172 @@
+// The Files tab: the assignment's files and the student's work files, one open in the viewer
+// with the review notes beside the lines they are about.
+import { useEffect, useRef, useState } from "react";
+import {
+  coursesApi,
+  workApi,
+  type Course,
+  type CourseFile,
+  type CourseModelAssignment,
+  type WorkFileSummary,
+  type WorkNote,
+} from "../../api";
+import { useApp } from "../../state";
+import { Block, EmptyState, Icon } from "../../ui";
+import { FileViewer } from "../../viewers";
+import { AssignmentQuestions } from "./AssignmentQuestions";
+import { fileKindIcons, splitFirst, workFileAsFile } from "./work_files";
+import { SidePanels } from "./SidePanels";
+
+export interface FilesViewProps {
+  course: Course;
+  assignmentId: number | null;
+  fileId?: number;
+  info: CourseModelAssignment | null;
+  /** The assignment's folder, the list's kicker. */
+  folder: string | null;
+  focus: WorkNote | null;
+  onFocus: (note: WorkNote | null) => void;
+}
+
+function NoteCount({ count, otherwise }: { count: number; otherwise: string | number }) {
+  return count > 0 ? <span className="is-due num">{count}</span> : <span className="caption">{otherwise}</span>;
+}
+
+export function FilesView({ course, assignmentId, fileId, info, folder, focus, onFocus }: FilesViewProps) {
+  const { modelVersion } = useApp();
+  const [files, setFiles] = useState<CourseFile[]>([]);
+  const [selectedId, setSelectedId] = useState<number | null>(fileId ?? null);
+  const [notes, setNotes] = useState<WorkNote[]>([]);
+  const [workFiles, setWorkFiles] = useState<WorkFileSummary[]>([]);
+  const [workPath, setWorkPath] = useState<string | null>(null);
+  const selected = useRef(selectedId);
+  selected.current = selectedId;
+
+  useEffect(() => {
+    let live = true;
+    coursesApi.listFiles(course.id, assignmentId).then(
+      (listed) => {
+        if (!live) return;
+        const kept = assignmentId === null ? listed.filter((file) => file.assignmentId === null) : listed;
+        setFiles(kept);
+        const noted = focus ? kept.find((file) => file.relPath === focus.relPath) : undefined;
+        const still = kept.find((file) => file.id === selected.current);
+        setSelectedId((noted ?? still ?? kept[0])?.id ?? null);
+      },
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, [course.id, course.fileCount, assignmentId, focus]);
+
+  useEffect(() => {
+    if (assignmentId === null) return;
+    let live = true;
+    workApi.notes(assignmentId).then(
+      (open) => live && setNotes(open),
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, [assignmentId, modelVersion]);
+
+  useEffect(() => {
+    if (assignmentId === null) return;
+    let live = true;
+    const coursePaths = new Set(files.map((file) => file.relPath));
+    void workApi
+      .files(assignmentId)
+      .catch(() => [] as WorkFileSummary[])
+      .then((summaries) => {
+        if (!live) return;
+        const own = summaries.filter((summary) => !coursePaths.has(summary.relPath));
+        setWorkFiles(own);
+        if (focus && own.some((summary) => summary.relPath === focus.relPath)) setWorkPath(focus.relPath);
+      });
+    return () => {
+      live = false;
+    };
+  }, [assignmentId, files, modelVersion, focus]);
+
+  const notesOn = (relPath: string) => notes.filter((note) => note.relPath === relPath);
+  const courseFile = files.find((file) => file.id === selectedId) ?? null;
+  const shown =
+    workPath !== null && assignmentId !== null ? workFileAsFile(course.id, assignmentId, workPath) : courseFile;
+  const load = workPath !== null && assignmentId !== null ? () => workApi.fileText(assignmentId, workPath) : undefined;
+  const workFolderName = workFiles.length > 0 ? splitFirst(workFiles[0].relPath)[0] : "";
+
+  return (
+    <div className="assignment-cols files-cols">
+      <Block kicker={folder ?? "Course folder"} className="file-list scrolling" data-tip="files">
+        <ul aria-label="Files">
+          {files.map((file) => (
+            <li key={file.id}>
+              <button
+                type="button"
+                className={workPath === null && file.id === selectedId ? "list-row is-selected" : "list-row"}
+                aria-current={workPath === null && file.id === selectedId ? "true" : undefined}
+                onClick={() => {
+                  setSelectedId(file.id);
+                  setWorkPath(null);
+                  onFocus(null);
+                }}
+              >
+                <Icon name={fileKindIcons[file.kind]} />
+                <span className="file-name">{file.name}</span>
+                <NoteCount count={notesOn(file.relPath).length} otherwise={file.ext} />
+              </button>
+            </li>
+          ))}
+        </ul>
+        {workFiles.length > 0 && (
+          <>
+            <h3 className="kicker work-kicker">Your code · {workFolderName}</h3>
+            <ul aria-label="Your work files">
+              {workFiles.map((summary) => (
+                <li key={summary.relPath}>
+                  <button
+                    type="button"
+                    className={summary.relPath === workPath ? "list-row is-selected" : "list-row"}
+                    aria-current={summary.relPath === workPath ? "true" : undefined}
+                    onClick={() => {
+                      setWorkPath(summary.relPath);
+                      onFocus(null);
+                    }}
+                  >
+                    <Icon name="file" />
+                    <span className="file-name">{splitFirst(summary.relPath)[1] || summary.relPath}</span>
+                    <NoteCount count={notesOn(summary.relPath).length} otherwise={summary.lines} />
+                  </button>
+                </li>
+              ))}
+            </ul>
+          </>
+        )}
+      </Block>
+      <div className="viewer-col">
+        {shown ? (
+          <FileViewer
+            file={shown}
+            notes={notesOn(shown.relPath)}
+            focusLine={focus && focus.relPath === shown.relPath ? focus.line : null}
+            load={load}
+          />
+        ) : (
+          <Block>
+            <EmptyState title="This folder is empty">Add files to it and rescan the course.</EmptyState>
+          </Block>
+        )}
+      </div>
+      {assignmentId !== null ? (
+        <div className="side-col scrolling">
+          {info?.read && <AssignmentQuestions info={info} />}
+          <SidePanels assignmentId={assignmentId} onOpen={onFocus} selected={focus?.id ?? null} />
+        </div>
+      ) : (
+        <div className="side-col" />
+      )}
+    </div>
+  );
+}

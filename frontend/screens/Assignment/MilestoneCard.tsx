@@ -1,0 +1,187 @@
+// The card of one milestone: what it is, when it is done, and what the student can do with it.
+import { useState, type FormEvent } from "react";
+import type { Milestone, MilestoneEdit } from "../../api";
+import { Block, Button, FieldLabel, TextField, useFocusFirstField } from "../../ui";
+import { cardKicker } from "./milestones";
+
+export interface MilestoneCardProps {
+  milestone: Milestone;
+  milestones: readonly Milestone[];
+  currentId: number | null;
+  starting: boolean;
+  onEdit: (edit: MilestoneEdit) => void;
+  onMove: (step: -1 | 1) => void;
+  onDelete: () => void;
+  onRestart: () => void;
+  onWork: () => void;
+}
+
+function EditForm({
+  title,
+  doneWhen,
+  onTitle,
+  onDoneWhen,
+  onCancel,
+  onSave,
+}: {
+  title: string;
+  doneWhen: string;
+  onTitle: (text: string) => void;
+  onDoneWhen: (text: string) => void;
+  onCancel: () => void;
+  onSave: () => void;
+}) {
+  const form = useFocusFirstField<HTMLFormElement>();
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    onSave();
+  };
+  return (
+    <form className="ms-edit" ref={form} onSubmit={submit}>
+      <div>
+        <FieldLabel htmlFor="ms-edit-title">Milestone</FieldLabel>
+        <TextField id="ms-edit-title" onCard value={title} onChange={(event) => onTitle(event.target.value)} />
+      </div>
+      <div>
+        <FieldLabel htmlFor="ms-edit-done">Done when</FieldLabel>
+        <TextField
+          id="ms-edit-done"
+          onCard
+          placeholder="Done when…"
+          value={doneWhen}
+          onChange={(event) => onDoneWhen(event.target.value)}
+        />
+      </div>
+      <div className="ms-actions">
+        <span className="spacer" />
+        <Button variant="quiet" onClick={onCancel}>
+          Cancel
+        </Button>
+        <Button type="submit">Save</Button>
+      </div>
+    </form>
+  );
+}
+
+export function MilestoneCard({
+  milestone,
+  milestones,
+  currentId,
+  starting,
+  onEdit,
+  onMove,
+  onDelete,
+  onRestart,
+  onWork,
+}: MilestoneCardProps) {
+  const [editing, setEditing] = useState(false);
+  const [title, setTitle] = useState(milestone.title);
+  const [doneWhen, setDoneWhen] = useState(milestone.doneWhen);
+  const place = milestones.indexOf(milestone);
+  const current = milestone.id === currentId;
+  const todo = milestone.status === "todo";
+
+  const tools = (
+    <span className="ms-tools">
+      <Button
+        variant="icon-only"
+        icon="down"
+        className="turned"
+        aria-label="Move up"
+        title="Move up"
+        disabled={place <= 0}
+        onClick={() => onMove(-1)}
+      />
+      <Button
+        variant="icon-only"
+        icon="down"
+        aria-label="Move down"
+        title="Move down"
+        disabled={place >= milestones.length - 1}
+        onClick={() => onMove(1)}
+      />
+      <Button
+        variant="icon-only"
+        icon="pen"
+        aria-label="Edit"
+        title="Edit"
+        aria-expanded={editing}
+        onClick={() => setEditing((open) => !open)}
+      />
+      <Button variant="icon-only" icon="trash" aria-label="Delete" title="Delete" onClick={onDelete} />
+    </span>
+  );
+
+  return (
+    <Block
+      className={`ms-card ${milestone.status}`}
+      kicker={cardKicker(milestone, milestones, currentId)}
+      aside={tools}
+    >
+      {editing ? (
+        <EditForm
+          title={title}
+          doneWhen={doneWhen}
+          onTitle={setTitle}
+          onDoneWhen={setDoneWhen}
+          onCancel={() => setEditing(false)}
+          onSave={() => {
+            setEditing(false);
+            onEdit({ id: milestone.id, title, doneWhen });
+          }}
+        />
+      ) : (
+        <div className="ms-view">
+          <h3 className="board-title">{milestone.title}</h3>
+          {milestone.detail && <p className="body">{milestone.detail}</p>}
+          {milestone.doneWhen && (
+            <div>
+              <p className="kicker">Done when</p>
+              <p className="board-note">{milestone.doneWhen}</p>
+            </div>
+          )}
+          {milestone.concepts.length > 0 && (
+            <ul className="ms-concepts" aria-label="Concepts">
+              {milestone.concepts.map((concept) => (
+                <li key={concept} className="tag">
+                  {concept}
+                </li>
+              ))}
+            </ul>
+          )}
+          <div className="ms-actions">
+            <Button variant="quiet" icon="refresh" onClick={onRestart}>
+              Restart milestone
+            </Button>
+            {todo && (
+              <Button variant="quiet" onClick={() => onEdit({ id: milestone.id, status: "skipped" })}>
+                Skip
+              </Button>
+            )}
+            <span className="spacer" />
+            {todo && (
+              <Button
+                variant={current ? "quiet" : "secondary"}
+                icon="check"
+                onClick={() => onEdit({ id: milestone.id, status: "done" })}
+              >
+                Mark done
+              </Button>
+            )}
+            {current && (
+              <Button variant="primary" icon="play" loading={starting} onClick={onWork}>
+                Work on this
+              </Button>
+            )}
+            {milestone.status === "done" && (
+              <Button onClick={() => onEdit({ id: milestone.id, status: "todo" })}>Not done yet</Button>
+            )}
+            {milestone.status === "skipped" && (
+              <Button onClick={() => onEdit({ id: milestone.id, status: "todo" })}>Bring it back</Button>
+            )}
+          </div>
+        </div>
+      )}
+    </Block>
+  );
+}

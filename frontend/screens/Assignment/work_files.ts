@@ -1,0 +1,35 @@
+// How the Files tab lists and shows files, course files and work files alike. No React here.
+import type { CourseFile, FileKind } from "../../api";
+import type { IconName } from "../../ui";
+
+export const fileKindIcons: Record<FileKind, IconName> = {
+  pdf: "file",
+  text: "file",
+  doc: "book",
+  image: "image",
+  other: "file",
+};
+
+/** The first component of a relative path, and the rest. */
+export function splitFirst(relPath: string): [string, string] {
+  const at = relPath.search(/[\\/]/);
+  return at < 0 ? [relPath, ""] : [relPath.slice(0, at), relPath.slice(at + 1)];
+}
+
+/** A work file as the file viewer takes it: made on the spot, read through its own loader. */
+export function workFileAsFile(courseId: number, assignmentId: number, relPath: string): CourseFile {
+  const name = relPath.split(/[\\/]/).pop() ?? relPath;
+  const dot = name.lastIndexOf(".");
+  return {
+    id: -1,
+    courseId,
+    assignmentId,
+    relPath,
+    name,
+    ext: dot >= 0 ? name.slice(dot + 1) : "",
+    kind: "text",
+    size: 0,
+    modified: 0,
+    isSyllabus: false,
+  };
+}

@@ -1,0 +1,1 @@
+export { SetupTakeover } from "./SetupTakeover";

@@ -1,0 +1,40 @@
+// Milestones and setups as the assignment commands answer them, for the screens' tests.
+import type { Milestone, SetupQuestion, SetupState } from "../api";
+
+export const milestone = (
+  id: number,
+  status: Milestone["status"] = "todo",
+  extra: Partial<Milestone> = {},
+): Milestone => ({
+  id,
+  position: id,
+  title: `Step ${id}`,
+  detail: "",
+  doneWhen: "",
+  kind: "build",
+  concepts: [],
+  status,
+  doneAt: null,
+  ...extra,
+});
+
+export const planned = (
+  milestones: Milestone[],
+  scope: SetupState["scope"] = { summary: "Your part" },
+): SetupState => ({
+  assignmentId: 7,
+  status: "planned",
+  questions: [],
+  answers: {},
+  scope,
+  milestones,
+});
+
+export const answering = (questions: SetupQuestion[], answers: SetupState["answers"] = {}): SetupState => ({
+  assignmentId: 7,
+  status: "answering",
+  questions,
+  answers,
+  scope: null,
+  milestones: [],
+});

@@ -1,0 +1,64 @@
+// A full-window flow drawn over the framed screens, below the title bar: a header with a
+// kicker, a trail of steps and a close button, and one column of content.
+import { useEffect, useRef, type ReactNode } from "react";
+import { Button } from "./controls";
+import "./takeover.css";
+
+export function Takeover({ label, children }: { label: string; children: ReactNode }) {
+  const layer = useRef<HTMLDivElement>(null);
+  // The focus moves in with the flow, unless a step already took it to one of its fields.
+  useEffect(() => {
+    if (layer.current && !layer.current.contains(document.activeElement)) layer.current.focus();
+  }, []);
+  return (
+    <div className="takeover" role="dialog" aria-modal="true" aria-label={label} tabIndex={-1} ref={layer}>
+      {children}
+    </div>
+  );
+}
+
+export type TrailMark = "now" | "done" | null;
+
+export interface TakeoverHeaderProps {
+  kicker: ReactNode;
+  /** The trail's name ("Step 2 of 5") and one mark per step. */
+  trail?: { label: string; marks: readonly TrailMark[] };
+  /** Absent: no close button. */
+  onClose?: () => void;
+}
+
+export function TakeoverHeader({ kicker, trail, onClose }: TakeoverHeaderProps) {
+  return (
+    <div className="takeover-head">
+      <span className="kicker">{kicker}</span>
+      {trail && (
+        <span className="trail" role="img" aria-label={trail.label}>
+          {trail.marks.map((mark, index) => (
+            <i key={index} className={mark ?? undefined} />
+          ))}
+        </span>
+      )}
+      <span className="spacer" />
+      {onClose && <Button variant="icon-only" icon="x" aria-label="Close" title="Close (Esc)" onClick={onClose} />}
+    </div>
+  );
+}
+
+/** The column of one step; a new `stepKey` starts it fresh, with its arrival. */
+export function TakeoverBody({
+  stepKey,
+  wide = false,
+  children,
+}: {
+  stepKey: string;
+  wide?: boolean;
+  children: ReactNode;
+}) {
+  return (
+    <div className="takeover-scroll">
+      <div key={stepKey} className={wide ? "takeover-body wide" : "takeover-body"}>
+        {children}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,273 @@
+// An assignment from start to first session in the real program, with the scripted stand-in
+// as the AI component: its files dropped on the window from another program, added through
+// the dialog to a new class, set up with a question or two, planned, two milestones
+// reordered with the keyboard, and its first session started. axe-core checks every step's
+// dialog and screen; screenshots are kept under the artifacts folder.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { assertAccessible } from "./axe.mjs";
+import { By, bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
+import { dragOnto, geometry, pause, until, windowsNamed, xdotool } from "./desktop.mjs";
+
+const token = "tok-assignment-9a1e";
+const call = { providerId: "ardel", model: "m", mode: "text", inputTokens: 10, outputTokens: 20, cacheReadTokens: 0, cacheWriteTokens: 0, costUsd: 0, latencyMs: 7, ok: true, error: null };
+const questions = [
+  { id: "part", text: "Which part of the shell is yours?", kind: "choice", choices: ["The parser", "Running commands", "All of it"], required: true },
+  { id: "own_words", text: "Anything I should know about how you work?", kind: "text", choices: [], required: false },
+];
+const milestones = [
+  { title: "Read a line and split it into words", doneWhen: "Typing ls -l gives the words ls and -l", kind: "build" },
+  { title: "Run one command with fork and exec", doneWhen: "It runs ls and waits for it", kind: "build" },
+  { title: "Connect two commands with a pipe", doneWhen: "", kind: "build" },
+];
+const script = {
+  rules: [
+    { method: "authVerify", result: { token } },
+    { method: "account", params: { token }, result: { email: "sam@example.org" } },
+    { method: "setupQuestions", result: { data: { questions, known: [] }, calls: [call] } },
+    {
+      method: "planAssignment",
+      result: {
+        plan: {
+          milestones,
+          scope: { summary: "You write the whole shell in C, step by step.", part: "All of it", stack: "C", time: "Two weeks", inScope: [], outOfScope: ["Job control"] },
+        },
+        calls: [call],
+      },
+    },
+    {
+      method: "readAssignment",
+      result: {
+        data: {
+          title: "Assignment 1: a small shell",
+          summary: "Write a small shell that reads a line, runs commands and connects them with pipes.",
+          questions: [
+            { label: "1", text: "Split a line into words.", concepts: [] },
+            { label: "2", text: "Run a command and wait for it.", concepts: [] },
+            { label: "3", text: "Connect two commands with a pipe.", concepts: [] },
+          ],
+        },
+        notes: [],
+        calls: [call],
+      },
+    },
+    { method: "directorStep", result: { move: { action: "explain", say: "Let's read a line first." }, blocks: [], calls: [call] } },
+  ],
+};
+
+let driver;
+let windowId;
+before(async () => {
+  driver = await startArdel(programWithStandIn(script));
+  windowId = await until(() => windowsNamed("^Ardel$")[0] ?? null, "the window");
+});
+after(async () => {
+  await driver?.quit().catch(() => {});
+});
+
+const run = (body, ...args) => driver.executeScript(body, ...args);
+const texts = (css) => run(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, css);
+// Arrivals and fades run their course before axe measures colours (endless ones, such as
+// loading dots, are left out).
+const settled = () =>
+  until(
+    () => run(`return document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity)`),
+    "the animations to end",
+  );
+const screenshot = async (name) => {
+  await settled();
+  const { x, y, width, height } = geometry(windowId);
+  execFileSync(process.env.SCREEN_GRAB, [join(process.env.ARDEL_ARTIFACTS, name), String(x), String(y), String(width), String(height)]);
+};
+/** The button whose accessible text is `name`, once it is shown and enabled. */
+const button = (name, within = "") =>
+  until(async () => {
+    const found = await driver.findElements(By.xpath(`${within}//button[normalize-space(.)=${JSON.stringify(name)} or @aria-label=${JSON.stringify(name)}]`));
+    for (const element of found) if ((await element.isDisplayed()) && (await element.isEnabled())) return element;
+    return null;
+  }, `the button "${name}"`);
+const press = async (name, within) => (await button(name, within)).click();
+const heading = (text) => until(async () => (await texts("h1")).includes(text), `the heading "${text}"`);
+const milestoneTitles = () => texts(".ms-list .ms-title");
+const accessible = async (where) => {
+  await settled();
+  await assertAccessible(driver, where);
+};
+
+test("assignment files dropped on the window open the dialog, which makes a new class of them", async () => {
+  await until(async () => (await bridgeCall(driver, "account_status")).result !== undefined, "the program's commands");
+  assert.ok((await bridgeCall(driver, "account_verify", { email: "sam@example.org", code: "123456" })).result);
+  await driver.navigate().refresh();
+  await until(async () => (await texts(".app.bare h1")).length > 0, "the first-start screen");
+
+  const downloads = join(process.env.HOME, "Downloads");
+  mkdirSync(downloads, { recursive: true });
+  const brief = join(downloads, "A1_shell_brief.txt");
+  const starter = join(downloads, "starter.c");
+  writeFileSync(brief, "COMP3301 Operating Systems\nAssignment 1: a small shell\n\nWrite a shell that reads a line, runs commands and connects them with pipes.\n");
+  writeFileSync(starter, "#include <stdio.h>\n\nint main(void) {\n  return 0;\n}\n");
+
+  await dragOnto(windowId, [brief, starter], async () => {
+    const hint = await until(async () => (await texts(".drop-overlay .drop-card"))[0], "the drop overlay");
+    assert.equal(hint, "Drop a course folder, or an assignment’s files");
+    await screenshot("assignment-drop.png");
+  });
+
+  await heading("Which class is this for?");
+  await until(async () => (await texts(".guess-line")).length > 0, "the guess");
+  assert.deepEqual(await texts(".guess-line"), ["These don’t match a class you’ve added. Found “COMP3301 · Operating Systems” on the first page."]);
+  const size = (path) => `${readFileSync(path).length} B`;
+  assert.deepEqual(await texts(".file-chips .chip"), [`A1_shell_brief.txt${size(brief)}`, `starter.c${size(starter)}`]);
+  await screenshot("assignment-dialog-class.png");
+  await accessible("the dialog's class step");
+
+  await press("Set up a new class");
+  await heading("What’s the new class called?");
+  const name = await driver.findElement(By.id("intake-class-name"));
+  assert.equal(await name.getAttribute("value"), "COMP3301 · Operating Systems");
+  assert.equal(await run(`return document.activeElement.id`), "intake-class-name");
+  const documents = join(process.env.HOME, "Documents", "Ardel");
+  assert.deepEqual(await texts(".intake-step .with-icon b"), [`${documents}/COMP3301 · Operating Systems`]);
+  await screenshot("assignment-dialog-name.png");
+  await accessible("the dialog's name step");
+
+  await press("Continue");
+  await heading("Got the syllabus for it?");
+  await screenshot("assignment-dialog-syllabus.png");
+  await accessible("the dialog's syllabus step");
+
+  await press("Add it later");
+  await heading("What’s the assignment called?");
+  assert.equal(await driver.findElement(By.id("intake-assignment-name")).getAttribute("value"), "A1 shell brief");
+  await screenshot("assignment-dialog-assignment.png");
+  await accessible("the dialog's assignment step");
+
+  await press("Create folder · copy 2 files");
+  await heading("All set. Now let’s plan it.");
+  assert.deepEqual(await texts(".done-list dd"), ["COMP3301 · Operating Systems · new", "A1 shell brief", "2 files copied in", "Later · you’ll see a reminder on the class, nothing pops up"]);
+  const folder = join(documents, "COMP3301 · Operating Systems", "A1 shell brief");
+  assert.match(readFileSync(join(folder, "Brief", "A1_shell_brief.txt"), "utf8"), /^COMP3301/);
+  assert.equal(readFileSync(join(folder, "Brief", "starter.c"), "utf8"), readFileSync(starter, "utf8"));
+  const rail = await run(`return [...document.querySelectorAll("nav.rail .rail-item.course")].map((b) => b.getAttribute("aria-label"))`);
+  assert.equal(rail.length, 1, "the new class is in the rail");
+  await screenshot("assignment-dialog-done.png");
+  await accessible("the dialog's last step");
+});
+
+test("the setup asks its questions, plans the assignment and lands on its plan", async () => {
+  await press("Start the questions");
+  await heading("Which part of the shell is yours?");
+  assert.deepEqual(await texts(".takeover-head .kicker"), ["Setting up · A1 shell brief"]);
+  await screenshot("assignment-setup-question.png");
+  await accessible("the setup's choice question");
+
+  await driver.actions().sendKeys("3").perform();
+  await heading("Anything I should know about how you work?");
+  const answer = await until(async () => {
+    const focused = await driver.switchTo().activeElement();
+    return (await focused.getTagName()) === "textarea" ? focused : null;
+  }, "the answer's text area with the focus");
+  await answer.sendKeys("I test each step in a terminal before I go on.");
+  await screenshot("assignment-setup-text.png");
+  await accessible("the setup's text question");
+  await answer.sendKeys("\uE007");
+
+  await heading("You write the whole shell in C, step by step.");
+  await until(async () => (await texts(".setup-plan li")).length === 3, "the plan's milestones");
+  assert.deepEqual(await texts(".setup-plan li"), [
+    "1Read a line and split it into wordsDone when typing ls -l gives the words ls and -l",
+    "2Run one command with fork and execDone when it runs ls and waits for it",
+    "3Connect two commands with a pipe",
+  ]);
+  await screenshot("assignment-setup-plan.png");
+  await accessible("the setup's plan");
+
+  // The dialog made the work folder, so the code step is not needed.
+  await press("Looks right");
+  await until(async () => (await milestoneTitles()).length === 3, "the Plan tab's milestones");
+  await until(async () => (await texts(".strip h1"))[0] === "A1 shell brief", "the assignment's name");
+  assert.deepEqual(await texts(".ms-block .block-head .caption"), ["0 of 3"]);
+  await until(async () => (await texts(".asks-list li")).length === 3, "what the assignment asks, as read from its brief");
+  await until(async () => (await texts(".toast")).length === 0, "the toast gone");
+  await screenshot("assignment-plan.png");
+  await accessible("the Assignment screen's Plan tab");
+});
+
+test("two milestones are reordered with the keyboard, the card edits and restarts, and the Files tab shows the brief", async () => {
+  // Reach the handle from the keyboard, as a student would: Shift+Tab from its row.
+  await button("Reorder Read a line and split it into words");
+  await run(`document.querySelector(".ms-list .ms-row").focus()`);
+  await driver.actions().keyDown("\uE008").sendKeys("\uE004").keyUp("\uE008").perform(); // Shift+Tab
+  assert.equal(await run(`return document.activeElement.getAttribute("aria-label")`), "Reorder Read a line and split it into words");
+  await driver.actions().sendKeys("\uE015").perform(); // ArrowDown
+  await until(async () => (await milestoneTitles())[0] === "Run one command with fork and exec", "the new order");
+  const focused = await until(async () => {
+    const label = await run(`return document.activeElement?.getAttribute("aria-label")`);
+    return label === "Reorder Read a line and split it into words" ? label : null;
+  }, "the moved handle keeping the focus");
+  assert.ok(focused);
+  assert.equal(await run(`return getComputedStyle(document.activeElement).outlineStyle`), "solid", "the moved handle shows its focus");
+  assert.deepEqual(await milestoneTitles(), ["Run one command with fork and exec", "Read a line and split it into words", "Connect two commands with a pipe"]);
+  const [course] = (await bridgeCall(driver, "list_courses")).result;
+  const [assignment] = (await bridgeCall(driver, "list_assignments", { courseId: course.id })).result;
+  const stored = await bridgeCall(driver, "assignment_setup", { assignmentId: assignment.id });
+  assert.deepEqual(stored.result.milestones.map((m) => m.title), await milestoneTitles());
+  await screenshot("assignment-reordered.png");
+
+  await press("Edit");
+  assert.equal(await run(`return document.activeElement.id`), "ms-edit-title");
+  await screenshot("assignment-edit.png");
+  await accessible("the milestone card's edit form");
+  await press("Cancel");
+
+  await press("Restart assignment");
+  await until(async () => (await texts('[role="dialog"] h2')).includes("Restart every milestone?"), "the restart dialog");
+  await accessible("the restart dialog");
+  await press("Cancel", '//div[@role="dialog"]');
+
+  await press("Files");
+  await until(async () => (await texts(".file-list .list-row")).length >= 2, "the assignment's files");
+  await until(async () => (await texts(".ln")).length > 0, "the brief's lines");
+  // The first visit to the Files tab points at the file list.
+  const tip = await until(async () => (await texts(".tip-note .text"))[0], "the Files tab's tip");
+  assert.equal(tip, "Your files, read-only. My notes sit beside the part they’re about.");
+  await screenshot("assignment-files-tip.png");
+  await accessible("the Files tab with its tip");
+  await press("Done");
+  await until(async () => (await texts(".tip-note")).length === 0, "the tip gone");
+  await screenshot("assignment-files.png");
+  await accessible("the Assignment screen's Files tab");
+  await press("Plan");
+  await until(async () => (await milestoneTitles()).length === 3, "the Plan tab again");
+});
+
+test("the assignment fits a 1024 × 680 window, and Work on this starts its first session", async () => {
+  xdotool("windowsize", windowId, "1024", "680");
+  await until(async () => (await run(`return window.innerWidth`)) <= 1024, "the small window");
+  await pause(300);
+  const cut = await run(`const screen = document.querySelector(".assignment-screen");
+    const out = [...screen.querySelectorAll("button, h1, h2, h3, p")]
+      .filter((e) => e.offsetParent !== null)
+      .filter((e) => e.getBoundingClientRect().right > window.innerWidth + 1)
+      .map((e) => e.textContent || e.getAttribute("aria-label"));
+    if (screen.scrollWidth > screen.clientWidth + 1) out.push("the screen scrolls sideways");
+    return out;`);
+  assert.deepEqual(cut, [], "cut off at 1024 × 680");
+  await screenshot("assignment-plan-small.png");
+
+  await press("Work on this");
+  await until(async () => (await driver.findElements(By.css(".ms-list"))).length === 0, "the session screen");
+  const [course] = (await bridgeCall(driver, "list_courses")).result;
+  const [assignment] = (await bridgeCall(driver, "list_assignments", { courseId: course.id })).result;
+  const route = await run(`return document.querySelector(".strip h1")?.textContent ?? ""`);
+  assert.notEqual(route, "A1 shell brief");
+  const session = await bridgeCall(driver, "session_view", { sessionId: 1 });
+  assert.equal(session.result.assignmentId, assignment.id);
+  assert.equal(session.result.track, "assignment");
+  assert.equal(session.result.milestone.title, "Run one command with fork and exec", "the session works on the first milestone");
+  xdotool("windowsize", windowId, "1280", "800");
+  await screenshot("assignment-session.png");
+});
