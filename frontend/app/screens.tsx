@@ -1,5 +1,5 @@
-// The screens and full-window flows the frame shows, by role. Each screen's own folder
-// puts its component here; until then a plain stand-in says the place is not built yet.
+// The screens and full-window flows the frame shows, by role: each screen's own folder
+// puts its component here.
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import type { SettingsTab } from "../state";
@@ -17,7 +17,6 @@ import { SettingsScreen } from "../screens/Settings";
 import { SetupTakeover } from "../screens/Setup";
 import { SignIn } from "../screens/SignIn";
 import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
-import { Block, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
   signIn: ComponentType;
@@ -46,23 +45,6 @@ export interface ScreenSet {
   setup: ComponentType<{ courseId: number; assignmentId: number; change: boolean }>;
   updates: ComponentType;
 }
-
-function StandIn({ title }: { title: string }) {
-  return (
-    <div className="screen no-tray">
-      <Strip>
-        <h1 className="who">{title}</h1>
-      </Strip>
-      <div>
-        <Block>
-          <EmptyState title="Not built yet">This part of Ardel arrives in a later version.</EmptyState>
-        </Block>
-      </div>
-    </div>
-  );
-}
-
-const standIn = (title: string) => () => <StandIn title={title} />;
 
 function Settings({ tab }: { tab?: SettingsTab }) {
   return <SettingsScreen tab={tab} updates={<UpdatesSection />} />;
