@@ -363,7 +363,22 @@ stage(
   },
 );
 
-// Not yet on the road, since its screen is still to come: the flashcards reviewed.
+stage("reviewing the flashcards the session made", async () => {
+  await student.press("Review cards");
+  await student.reads("4 due");
+  await student.screenshot("cards");
+  for (let rated = 1; rated <= 4; rated += 1) {
+    await student.press("Show answer");
+    if (rated === 1) await student.screenshot("cards-answer");
+    await student.step(
+      "rate a card",
+      () => student.press("Good"),
+      () => student.reads(`${4 - rated} due · ${rated} done`),
+    );
+  }
+  await student.reads("All caught up");
+  await student.screenshot("cards-done");
+});
 
 stage("the program started again finds everything still there", async () => {
   await driver.quit();
@@ -377,8 +392,8 @@ stage("the program started again finds everything still there", async () => {
   await student.screenshot("restarted-home");
   await student.press(/BIO 110/);
   await student.press("Study");
-  // The session's four cards, due.
-  await student.reads(/4\s+due now/i);
+  // The session's four cards, reviewed, are not due again yet.
+  await student.reads("Cards from your study sessions come back here just before you'd forget them.");
   await student.screenshot("restarted-study-board");
 });
 
@@ -501,4 +516,6 @@ stage("the database holds exactly the road's rows", async () => {
     ],
   );
   assert.deepEqual(rows("SELECT text FROM notebooks"), ["- can explain osmosis"]);
+  // Each card rated "good" once, so it comes back later.
+  assert.deepEqual(rows("SELECT DISTINCT reps, lapses, due_at > unixepoch() FROM cards"), ["1 | 0 | 1"]);
 });
