@@ -244,43 +244,45 @@ stage("opening the lab, setting it up and planning it", async () => {
   await student.press(/^Osmosis Lab/);
   await student.reads("Osmosis Lab");
   await student.screenshot("assignment");
-  if (faults) await service.fault("rate_limit", "setupQuestions");
-  await student.press("Set up");
+  const questions = "How long should the report be?";
   if (faults) {
+    await service.fault("rate_limit", "setupQuestions");
     await student.step(
       "setup questions, rate-limited",
-      () => student.reads("That didn’t work"),
+      () => student.press("Set up"),
       () => student.reads("The model is busy right now. Wait a minute and try again."),
     );
+    await student.reads("That didn’t work");
     await student.screenshot("setup-rate-limited");
-    await student.press("Try again");
   }
   await student.step(
     "the setup questions",
-    async () => {},
-    () => student.reads("How long should the report be?"),
+    () => student.press(faults ? "Try again" : "Set up"),
+    () => student.reads(questions),
   );
   await student.screenshot("setup-question-1");
-  await student.press(/About 1000 words/);
-  await student.reads("Which results did your group record?");
+  await student.step(
+    "a choice answered",
+    () => student.press(/About 1000 words/),
+    () => student.reads("Which results did your group record?"),
+  );
   await student.type("Your answer", "Masses at 0%, 5% and 10% salt after an hour.");
   await student.screenshot("setup-question-2");
-  if (faults) await service.fault("misfit", "planAssignment");
-  await student.press("Make my plan");
+  const scope = "A lab report of about 1000 words.";
   if (faults) {
+    await service.fault("misfit", "planAssignment");
     const said = await student.step(
       "a plan that does not fit",
-      async () => {},
+      () => student.press("Make my plan"),
       () => student.reads(/The model's answer didn't fit[^\n]*/),
     );
-    assert.match(said, /^The model's answer didn't fit/);
+    assert.match(said, /Try again\.$/);
     await student.screenshot("setup-plan-misfit");
-    await student.press("Try again");
   }
   await student.step(
     "the plan",
-    async () => {},
-    () => student.reads("A lab report of about 1000 words."),
+    () => student.press(faults ? "Try again" : "Make my plan"),
+    () => student.reads(scope),
   );
   await student.reads("Explain osmosis in your own words");
   await student.screenshot("setup-plan");
@@ -292,56 +294,58 @@ stage("opening the lab, setting it up and planning it", async () => {
 stage(
   "a study session on the lab: three turns, one with a photo, one claiming the milestone, which is confirmed",
   async () => {
-    await student.press("Work on this");
     await student.step(
       "the opening move",
-      async () => {},
+      () => student.press("Work on this"),
       () => student.reads("Let's start with osmosis."),
     );
     await student.screenshot("session-opening");
 
-    if (faults) await service.fault("rate_limit", "directorStep");
+    const answered = "Good question. Let's look at it on the board.";
     await student.type("Your message", "Why does the potato lose mass?");
-    await student.enter("Your message");
     if (faults) {
-      await student.reads("The model is busy right now. Wait a minute and try again.");
+      await service.fault("rate_limit", "directorStep");
+      await student.step(
+        "a typed turn, rate-limited",
+        () => student.enter("Your message"),
+        () => student.reads("The model is busy right now. Wait a minute and try again."),
+      );
       await student.screenshot("session-rate-limited");
-      await student.press("Try again");
     }
     await student.step(
       "a typed turn",
-      async () => {},
-      () => student.reads("Good question. Let's look at it on the board."),
+      () => (faults ? student.press("Try again") : student.enter("Your message")),
+      () => student.reads(answered),
     );
     await student.screenshot("session-turn-typed");
 
-    await dragOnto(student.windowId, [photo]);
-    await student.sees("img", "Photo 1 of your work");
+    await student.step(
+      "a photo dropped in",
+      () => dragOnto(student.windowId, [photo]),
+      () => student.sees("img", "Photo 1 of your work"),
+    );
     await student.screenshot("session-photo-waiting");
-    if (faults) await service.fault("hold", "directorStep");
-    await student.enter("Your message");
+    const looked = "Thanks for the photo. Let's go through it.";
     if (faults) {
-      const held = service.modelCalls("directorStep").length;
-      await student.until(() => service.modelCalls("directorStep").some((c) => c.fault === "hold"), "the held turn");
-      killComponent();
+      await service.fault("hold", "directorStep");
+      await student.enter("Your message");
+      await student.until(
+        () => service.modelCalls("directorStep").some((call) => call.fault === "hold"),
+        "the photo turn's call",
+      );
       await student.step(
         "the AI component killed mid-turn",
-        async () => {},
+        () => killComponent(),
         () => student.reads("The AI component stopped unexpectedly. Try again."),
       );
       await student.screenshot("session-component-killed");
-      await student.press("Try again");
-      assert.ok(held > 0);
     }
     await student.step(
       "the photo turn",
-      async () => {},
-      () =>
-        student.until(async () => {
-          const calls = service.modelCalls("directorStep");
-          return calls.at(-1)?.images === 1 && calls.at(-1).fault === undefined;
-        }, "the photo sent to the model"),
+      () => (faults ? student.press("Try again") : student.enter("Your message")),
+      () => student.reads(looked),
     );
+    assert.equal(service.modelCalls("directorStep").at(-1).images, 1, "the photo did not reach the model");
     await student.reads("Here's my work.");
     await student.screenshot("session-turn-photo");
 
@@ -486,7 +490,7 @@ stage("the database holds exactly the road's rows", async () => {
       "s1-1 | student | Why does the potato lose mass? | 0 |  | ",
       "s1-2 |  | Good question. Let's look at it on the board. | 2 |  | 1",
       "s1-3 | student | Here's my work. | 0 | 1 | ",
-      "s1-4 |  | Good question. Let's look at it on the board. | 2 |  | 1",
+      "s1-4 |  | Thanks for the photo. Let's go through it. | 2 |  | 1",
       "s1-5 | student | I think I'm done with “Explain osmosis in your own words”. | 0 |  | ",
       "s1-6 | work_check |  | 0 |  | ",
       "s1-7 | milestone_done | Yes, that explanation holds up. Well done. | 0 |  | 1",

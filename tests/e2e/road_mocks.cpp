@@ -101,7 +101,7 @@ const Json kSyllabusUnits = {
 };
 
 //! What the model would answer for `method`, given the material the component sent.
-Json seed_answer(const std::string& method, const Json& material, int call) {
+Json seed_answer(const std::string& method, const Json& material, int call, int images) {
   const std::string today = material.value("today", "2027-02-01");
   if (method == "readSyllabus") {
     Json units = Json::array();
@@ -191,10 +191,10 @@ Json seed_answer(const std::string& method, const Json& material, int call) {
               {"blocks", Json::array()}};
     const Json request = context.value("request", Json());
     const bool asked = request.is_string() && !request.get<std::string>().empty();
-    return {{"move",
-             {{"say", asked ? "Good question. Let's look at it on the board." : "Let's start with osmosis."},
-              {"concept", "osmosis"},
-              {"notebook", "- worked on osmosis"}}},
+    const std::string say = images > 0 ? "Thanks for the photo. Let's go through it."
+                            : asked    ? "Good question. Let's look at it on the board."
+                                       : "Let's start with osmosis.";
+    return {{"move", {{"say", say}, {"concept", "osmosis"}, {"notebook", "- worked on osmosis"}}},
             {"blocks",
              {{{"type", "explanation"},
                {"id", item + "-e1"},
@@ -298,7 +298,8 @@ class RoadService {
     for (const auto& [line, name] : tasks_)
       if (prompt.find(line) != std::string::npos) method = name;
     entry["model"] = method;
-    entry["images"] = images_in(body);
+    const int images = images_in(body);
+    entry["images"] = images;
     const int call = ++calls_[method];
     if (take(rate_limited_, method)) {
       entry["fault"] = "rate_limit";
@@ -318,7 +319,7 @@ class RoadService {
       return held;
     }
     const Json schema = first_of(body.value("tools", Json::array())).value("input_schema", Json());
-    return answer_with(fitted(schema, seed_answer(method, material_of(body), call)));
+    return answer_with(fitted(schema, seed_answer(method, material_of(body), call, images)));
   }
 
   static int images_in(const Json& body) {
