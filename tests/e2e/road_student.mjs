@@ -191,6 +191,7 @@ export class Student {
   async step(name, action, answered, { watching = false } = {}) {
     const started = performance.now();
     const early = watching ? answered() : null;
+    early?.catch(() => {}); // awaited below; a failure is not to end the run while the action runs
     await action();
     const value = await (early ?? answered());
     this.clock.add(name, performance.now() - started);
