@@ -13,7 +13,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeDocx, makePdf, makePng } from "./course_files.mjs";
-import { dragOnto, windowsNamed } from "./desktop.mjs";
+import { dragOnto, until, windowsNamed } from "./desktop.mjs";
 import { Meter, killComponent, programAt, programProcesses, query } from "./road_program.mjs";
 import { RoadService, account } from "./road_service.mjs";
 import { Clock, Student } from "./road_student.mjs";
@@ -71,17 +71,6 @@ async function openProgram() {
   student = new Student(driver, windowId, artifacts, clock);
   student.shot = shots;
 }
-// A plain wait for the window, before a Student exists.
-async function until(probe, what, limit = 60000) {
-  const end = Date.now() + limit;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`${what} did not come about in ${limit} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 /** One stage of the road; once one fails, the later ones say so instead of running. */
 function stage(title, body) {
   test(title, async (t) => {

@@ -217,7 +217,8 @@ export class Student {
   }
 }
 
-/** The program's own time on the road: each step's wait, less the service's time in it. */
+/** The program's own time on the road: from each step's action to the program's answer (the
+ * road's service answers at once, so none of it is the service's). */
 export class Clock {
   constructor() {
     this.steps = [];
