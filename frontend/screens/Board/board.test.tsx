@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import type { Assessment, Assignment, CourseModel, CourseModelAssignment, Lesson, SessionView, Unit } from "../../api";
 import type { Reply } from "../../api/fake_shell";
 import { course } from "../../test/courses";
-import { showScreen, type ShownScreen } from "../../test/screen";
+import { showScreen, type RenderedApp } from "../../test/render_app";
 import { todayText } from "../../ui";
 import { lastSessionOf } from "./last_session";
 import { StudyBoard } from "./StudyBoard";
@@ -105,7 +105,7 @@ describe("lastSessionOf", () => {
 });
 
 describe("the Study board", () => {
-  let shown: ShownScreen | undefined;
+  let shown: RenderedApp | undefined;
   afterEach(() => shown?.restore());
 
   const show = async (script: Record<string, Reply> = {}, courses = [calc]) => {

@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import type { Assessment, Course, CourseModel, CourseModelAssignment, Unit } from "../../api";
 import type { Reply } from "../../api/fake_shell";
 import { course } from "../../test/courses";
-import { showScreen, type ShownScreen } from "../../test/screen";
+import { showScreen, type RenderedApp } from "../../test/render_app";
 import { dueLabel, todayText } from "../../ui";
 import { readPercent } from "../shared/Course";
 import { deadlineEdit, deadlineForm, kindOptions } from "./deadline_form";
@@ -133,7 +133,7 @@ describe("the deadline form", () => {
 });
 
 describe("the Course screen", () => {
-  let shown: ShownScreen | undefined;
+  let shown: RenderedApp | undefined;
   afterEach(() => shown?.restore());
 
   const show = async (script: Record<string, Reply> = {}, courses = [calc]) => {

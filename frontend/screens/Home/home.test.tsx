@@ -5,7 +5,7 @@ import type { Course, CourseModel, CourseModelAssignment, Milestone, SetupProgre
 import type { Reply } from "../../api/fake_shell";
 import { defaultPrefs, getPrefs, setPrefs } from "../../state";
 import { course } from "../../test/courses";
-import { showScreen, type ShownScreen } from "../../test/screen";
+import { showScreen, type RenderedApp } from "../../test/render_app";
 import { homeOrder, pageCount, type HomeEntry } from "./home_order";
 import { HomeScreen } from "./HomeScreen";
 
@@ -98,7 +98,7 @@ describe("homeOrder and the page count", () => {
 });
 
 describe("the Home screen", () => {
-  let shown: ShownScreen | undefined;
+  let shown: RenderedApp | undefined;
   beforeEach(() => {
     localStorage.clear();
     setPrefs({ ...defaultPrefs });

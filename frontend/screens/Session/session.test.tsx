@@ -1,12 +1,12 @@
-import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
+import type { FakeShell, Reply } from "../../api/fake_shell";
 import type { SessionView } from "../../api";
 import { sampleBlocks } from "../../board/contract/sample_blocks";
-import { AppProvider, AppStore } from "../../state";
+import type { AppStore } from "../../state";
 import { course } from "../../test/courses";
+import { renderWithApp, signedIn } from "../../test/render_app";
 import { SessionScreen } from "./SessionScreen";
 import { item, said, sessionView, student, workView } from "./session_fixtures";
 
@@ -45,49 +45,47 @@ afterEach(() => {
 const UNREADABLE = "That picture couldn’t be opened. Try a JPEG or PNG.";
 
 function show(view: SessionView | null, script: Record<string, Reply> = {}, strict = false) {
-  ({ shell, restore } = installFakeShell({
-    account_status: { result: { email: "s@uni.edu" } },
-    list_courses: { result: [bio] },
-    session_view: { result: view },
-    session_event: { result: null },
-    course_model: {
-      result: {
-        title: null,
-        code: null,
-        term: null,
-        readAt: null,
-        units: [],
-        assessments: [],
-        assignments: [
-          {
-            id: 4,
-            name: "Log parser",
-            folder: "/h/Log parser",
-            summary: null,
-            questions: [],
-            assessmentId: null,
-            due: null,
-            read: true,
-          },
-        ],
+  const shown = renderWithApp(
+    <SessionScreen course={bio} sessionId={7} />,
+    {
+      ...signedIn([bio]),
+      session_view: { result: view },
+      session_event: { result: null },
+      course_model: {
+        result: {
+          title: null,
+          code: null,
+          term: null,
+          readAt: null,
+          units: [],
+          assessments: [],
+          assignments: [
+            {
+              id: 4,
+              name: "Log parser",
+              folder: "/h/Log parser",
+              summary: null,
+              questions: [],
+              assessmentId: null,
+              due: null,
+              read: true,
+            },
+          ],
+        },
       },
+      assignment_setup: {
+        result: { assignmentId: 4, status: "done", questions: [], answers: {}, scope: null, milestones: [] },
+      },
+      work_notes: { result: [] },
+      read_photo: {
+        run: (args) => (JSON.stringify(args).includes("bad") ? Promise.reject(UNREADABLE) : new ArrayBuffer(4)),
+      },
+      ...script,
     },
-    assignment_setup: {
-      result: { assignmentId: 4, status: "done", questions: [], answers: {}, scope: null, milestones: [] },
-    },
-    work_notes: { result: [] },
-    read_photo: {
-      run: (args) => (JSON.stringify(args).includes("bad") ? Promise.reject(UNREADABLE) : new ArrayBuffer(4)),
-    },
-    ...script,
-  }));
-  store = new AppStore();
-  const screenElement = (
-    <AppProvider store={store}>
-      <SessionScreen course={bio} sessionId={7} />
-    </AppProvider>
+    strict,
   );
-  return render(strict ? <StrictMode>{screenElement}</StrictMode> : screenElement);
+  ({ shell, restore, store } = shown);
+  return shown;
 }
 
 const field = () => screen.getByRole("textbox", { name: "Your message" });
@@ -119,13 +117,7 @@ describe("opening", () => {
       true,
     );
     expect(await screen.findByText("Let's start.")).toBeInTheDocument();
-    rerender(
-      <StrictMode>
-        <AppProvider store={store}>
-          <SessionScreen course={bio} sessionId={7} />
-        </AppProvider>
-      </StrictMode>,
-    );
+    rerender(<SessionScreen course={bio} sessionId={7} />);
     expect(steps()).toEqual([{ sessionId: 7, request: null, claim: false, review: false, typed: false, photos: [] }]);
   });
 
