@@ -6,6 +6,7 @@ import type { CourseFile, Milestone, SetupState, WorkNote } from "../../api";
 import { AppRoot } from "../../app/AppRoot";
 import { defaultPrefs, setPrefs, type AppStore, type Route } from "../../state";
 import { milestone, planned } from "../../test/assignments";
+import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
 import { renderWithApp, signedIn } from "../../test/render_app";
 import { UNDO_MS } from "./PlanView";
@@ -78,29 +79,20 @@ async function show(milestones: Milestone[] | null, script: Record<string, Reply
       result: [{ id: 7, courseId: 3, name: "Shell lab", folder: "Lab 1", dueAt: null, fileCount: 2, modified: 0 }],
     },
     course_model: {
-      result: {
-        title: null,
-        code: null,
-        term: null,
+      result: courseModel({
         readAt: 1,
-        units: [],
-        assessments: [],
         assignments: [
-          {
-            id: 7,
-            name: "Shell lab",
+          modelAssignment(7, "Shell lab", {
             folder: "Lab 1",
             summary: "Write a shell.",
             questions: [
               { label: "Q1", text: "Parse commands", concepts: [] },
               { label: "Q2", text: "Pipes", concepts: [] },
             ],
-            assessmentId: null,
-            due: null,
             read: true,
-          },
+          }),
         ],
-      },
+      }),
     },
     assignment_setup: { run: () => (setup ? structuredClone(setup) : null) },
     reorder_milestones: {

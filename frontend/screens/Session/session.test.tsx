@@ -5,6 +5,7 @@ import type { FakeShell, Reply } from "../../api/fake_shell";
 import type { SessionView } from "../../api";
 import { sampleBlocks } from "../../board/contract/sample_blocks";
 import type { AppStore } from "../../state";
+import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
 import { renderWithApp, signedIn } from "../../test/render_app";
 import { SessionScreen } from "./SessionScreen";
@@ -52,26 +53,9 @@ function show(view: SessionView | null, script: Record<string, Reply> = {}, stri
       session_view: { result: view },
       session_event: { result: null },
       course_model: {
-        result: {
-          title: null,
-          code: null,
-          term: null,
-          readAt: null,
-          units: [],
-          assessments: [],
-          assignments: [
-            {
-              id: 4,
-              name: "Log parser",
-              folder: "/h/Log parser",
-              summary: null,
-              questions: [],
-              assessmentId: null,
-              due: null,
-              read: true,
-            },
-          ],
-        },
+        result: courseModel({
+          assignments: [modelAssignment(4, "Log parser", { folder: "/h/Log parser", read: true })],
+        }),
       },
       assignment_setup: {
         result: { assignmentId: 4, status: "done", questions: [], answers: {}, scope: null, milestones: [] },
@@ -657,29 +641,18 @@ describe("the board", () => {
   });
 
   it("a tryQuestion opens the pad on that question, and the working sent from it joins the draft", async () => {
-    const model = {
-      title: null,
-      code: null,
-      term: null,
-      readAt: null,
-      units: [],
-      assessments: [],
+    const model = courseModel({
       assignments: [
-        {
-          id: 4,
-          name: "Log parser",
+        modelAssignment(4, "Log parser", {
           folder: "/h/Log parser",
-          summary: null,
           questions: [
             { label: "Q1", text: "Differentiate x^2.", concepts: [] },
             { label: "Q2", text: "Differentiate x^3.", concepts: [] },
           ],
-          assessmentId: null,
-          due: null,
           read: true,
-        },
+        }),
       ],
-    };
+    });
     show(workView({ items: [said("s7-0", "Your turn.", { tryQuestion: "Q2" })] }), { course_model: { result: model } });
     await userEvent.type(await screen.findByRole("textbox", { name: "Your message" }), "Is this right?  ");
     expect(screen.getByRole("button", { name: "Continue" })).toHaveClass("secondary");
