@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { FakeShell, Reply } from "../../api/fake_shell";
-import type { SessionView } from "../../api";
+import type { SessionView, WorkNote } from "../../api";
 import { sampleBlocks } from "../../board/contract/sample_blocks";
 import type { AppStore } from "../../state";
 import { courseModel, modelAssignment } from "../../test/course_models";
@@ -42,6 +42,17 @@ afterEach(() => {
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
+
+const reviewNote: WorkNote = {
+  id: 5,
+  kind: "fix",
+  relPath: "src/a.py",
+  line: 12,
+  lineText: "x = 1",
+  text: "Name this.",
+  status: "open",
+  createdAt: 0,
+};
 
 const UNREADABLE = "That picture couldn’t be opened. Try a JPEG or PNG.";
 
@@ -540,18 +551,7 @@ describe("an assignment session", () => {
       {
         reviewed: true,
         changed: [{ path: "a.py", lines: 3 }],
-        notes: [
-          {
-            id: 5,
-            kind: "fix",
-            relPath: "src/a.py",
-            line: 12,
-            lineText: "x = 1",
-            text: "Name this.",
-            status: "open",
-            createdAt: 0,
-          },
-        ],
+        notes: [reviewNote],
       },
       "1 new note on your work:",
     ],
@@ -561,19 +561,13 @@ describe("an assignment session", () => {
   });
 
   it("a note of a work check goes to the assignment's files at that note", async () => {
-    const note = {
-      id: 5,
-      kind: "fix",
-      relPath: "src/a.py",
-      line: 12,
-      lineText: "x = 1",
-      text: "Name this.",
-      status: "open",
-      createdAt: 0,
-    };
     show(
       work({
-        items: [item("s7-0", { check: { reviewed: true, changed: [], notes: [note, { ...note, id: 6, line: 3 }] } })],
+        items: [
+          item("s7-0", {
+            check: { reviewed: true, changed: [], notes: [reviewNote, { ...reviewNote, id: 6, line: 3 }] },
+          }),
+        ],
       }),
     );
     expect(await screen.findByText("2 new notes on your work:")).toBeInTheDocument();
