@@ -80,19 +80,24 @@ function stackOf(value: unknown): string | undefined {
   return undefined;
 }
 
+/**
+ * Reports a failure nobody shows the student, as an unhandled rejection would be reported:
+ * the expected kinds (auth, network, rate_limit) are skipped.
+ */
+export function reportFailure(reason: unknown): void {
+  if (typeof reason === "object" && reason !== null && "kind" in reason && EXPECTED_KINDS.has(String(reason.kind)))
+    return;
+  const message =
+    typeof reason === "object" && reason !== null && "message" in reason ? String(reason.message) : String(reason);
+  void reportError(message, stackOf(reason));
+}
+
 /** Reports what escapes to the window: uncaught errors and unhandled rejections. */
 export function installErrorReports(target: Window = window): () => void {
   const onError = (event: ErrorEvent) => {
     void reportError(event.message, stackOf(event.error));
   };
-  const onRejection = (event: PromiseRejectionEvent) => {
-    const reason: unknown = event.reason;
-    if (typeof reason === "object" && reason !== null && "kind" in reason && EXPECTED_KINDS.has(String(reason.kind)))
-      return;
-    const message =
-      typeof reason === "object" && reason !== null && "message" in reason ? String(reason.message) : String(reason);
-    void reportError(message, stackOf(reason));
-  };
+  const onRejection = (event: PromiseRejectionEvent) => reportFailure(event.reason);
   target.addEventListener("error", onError);
   target.addEventListener("unhandledrejection", onRejection);
   return () => {

@@ -35,6 +35,7 @@ export {
   errorReportsOn,
   setErrorReports,
   reportError,
+  reportFailure,
   installErrorReports,
   scrubReport,
 } from "./account";

@@ -1,5 +1,5 @@
-// The screens and full-window flows the frame shows, by role. Each screen's own folder
-// puts its component here; until then a plain stand-in says the place is not built yet.
+// The screens and full-window flows the frame shows, by role: each screen's own folder
+// puts its component here.
 import type { ComponentType } from "react";
 import type { PathInfo } from "../api";
 import type { SettingsTab } from "../state";
@@ -8,13 +8,15 @@ import { AssignmentScreen } from "../screens/Assignment";
 import { StudyBoard } from "../screens/Board";
 import { CourseScreen } from "../screens/Course";
 import { FirstStart } from "../screens/FirstStart";
+import { FlashcardsScreen } from "../screens/Flashcards";
 import { HomeScreen } from "../screens/Home";
+import { LessonScreen } from "../screens/Lesson";
+import { LibraryScreen } from "../screens/Library";
 import { SessionRoute } from "../screens/Session";
 import { SettingsScreen } from "../screens/Settings";
 import { SetupTakeover } from "../screens/Setup";
 import { SignIn } from "../screens/SignIn";
 import { UpdatesLayer, UpdatesSection } from "../screens/Updates";
-import { Block, EmptyState, Strip } from "../ui";
 
 export interface ScreenSet {
   signIn: ComponentType;
@@ -44,23 +46,6 @@ export interface ScreenSet {
   updates: ComponentType;
 }
 
-function StandIn({ title }: { title: string }) {
-  return (
-    <div className="screen no-tray">
-      <Strip>
-        <h1 className="who">{title}</h1>
-      </Strip>
-      <div>
-        <Block>
-          <EmptyState title="Not built yet">This part of Ardel arrives in a later version.</EmptyState>
-        </Block>
-      </div>
-    </div>
-  );
-}
-
-const standIn = (title: string) => () => <StandIn title={title} />;
-
 function Settings({ tab }: { tab?: SettingsTab }) {
   return <SettingsScreen tab={tab} updates={<UpdatesSection />} />;
 }
@@ -72,10 +57,10 @@ export const standInScreens: ScreenSet = {
   board: StudyBoard,
   course: CourseScreen,
   assignment: AssignmentScreen,
-  lesson: standIn("Lesson"),
+  lesson: LessonScreen,
   session: SessionRoute,
-  library: standIn("Library"),
-  cards: standIn("Flashcards"),
+  library: LibraryScreen,
+  cards: FlashcardsScreen,
   settings: Settings,
   addAssignment: AddAssignmentDialog,
   setup: SetupTakeover,

@@ -197,7 +197,9 @@ test("Settings: the account, a search, Ctrl+F and Escape, the licences, feedback
   await feedback.sendKeys("The plan for my essay was just the right size.");
   await click("Send");
   await until(async () => (await texts(".toast")).includes("Thanks — sent"), "the thanks");
-  assert.equal(await run(`return document.querySelector("#feedback").value`), "");
+  // The toast comes from the app's store and the emptied field from the block's own state:
+  // React can paint them a moment apart.
+  await until(async () => (await run(`return document.querySelector("#feedback").value`)) === "", "the emptied field");
   const [sent] = requests("feedback").filter((r) => r.params.kind === "feedback");
   assert.equal(sent.params.text, "The plan for my essay was just the right size.");
   assert.deepEqual(sent.params.meta.courses, 1);

@@ -34,7 +34,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:log_path=$work/sanitiz
 # For a test that puts the scripted AI stand-in beside a copy of the program.
 export ARDEL_STANDIN_SCRIPT=$work/standin.json ARDEL_STANDIN_LOG=$work/standin.log
 
-"$XVFB" -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets whenever its last client leaves, and a client that
+# connects during the reset (openbox, right after the probes below) is turned away.
+"$XVFB" -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }

@@ -158,14 +158,17 @@ test("the open dialog answers null when cancelled and the chosen paths otherwise
   writeFileSync(join(course, "syllabus.pdf"), "%PDF-1.4\n");
   const cancelled = await dialog({ title: "Choose a course folder", directory: true }, ["Escape"]);
   assert.deepEqual(cancelled, { result: null });
+  // The file's name alone, in the folder the dialog opens at: typed as a whole path, the
+  // entry's completion stops at each folder with look-alike neighbours (the other runs'
+  // folders in /tmp) and pops up a list that takes the keys typed after it.
   const picked = await dialog(
     { title: "Choose the syllabus", filters: [{ name: "Syllabus", extensions: ["pdf", "docx"] }], defaultPath: course },
-    ["ctrl+l", { type: join(course, "syllabus.pdf") }, "Return"],
+    ["ctrl+l", { type: "syllabus.pdf" }, "Return"],
   );
   assert.deepEqual(picked, { result: join(course, "syllabus.pdf") });
   const several = await dialog({ title: "Choose assignment files", multiple: true, defaultPath: course }, [
     "ctrl+l",
-    { type: join(course, "syllabus.pdf") },
+    { type: "syllabus.pdf" },
     "Return",
   ]);
   assert.deepEqual(several, { result: [join(course, "syllabus.pdf")] });

@@ -1,0 +1,2 @@
+export { LessonScreen } from "./LessonScreen";
+export { sampleLesson } from "./sample_lesson";
