@@ -5,6 +5,7 @@ import { renderToString } from "react-dom/server";
 import userEvent from "@testing-library/user-event";
 import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
 import { AppProvider, AppStore, defaultPrefs, setPrefs, type Route } from "../../state";
+import { courseModel } from "../../test/course_models";
 import { course } from "../../test/courses";
 import { renderWithApp, signedIn } from "../../test/render_app";
 import { AppRoot } from "../AppRoot";
@@ -257,17 +258,7 @@ describe("the board background", () => {
     const store = show({
       course_doodles: { result: null },
       pick_course_doodles: { error: { kind: "network", message: "offline" } },
-      course_model: {
-        result: {
-          title: "Distributed systems",
-          code: null,
-          term: null,
-          readAt: null,
-          units: [],
-          assessments: [],
-          assignments: [],
-        },
-      },
+      course_model: { result: courseModel({ title: "Distributed systems" }) },
     });
     await screen.findByRole("navigation");
     act(() => store.go({ name: "course", courseId: 1 }));
