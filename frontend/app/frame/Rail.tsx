@@ -67,27 +67,30 @@ export function Rail() {
         <Icon name="home" size="md" />
       </RailItem>
       <div className="sep" role="separator" />
-      {courses.map((course) => (
+      {/* The courses scroll on their own, so the tools stay in reach however many there are. */}
+      <div className="rail-courses">
+        {courses.map((course) => (
+          <RailItem
+            key={course.id}
+            label={`${courseBadge(course.name)}, ${course.name}`}
+            title={courseTitle(course)}
+            className={course.syllabusFileId === null ? "course waiting" : "course"}
+            active={courseId === course.id}
+            onClick={() => go({ name: "home", courseId: course.id })}
+          >
+            <span aria-hidden="true">{courseBadge(course.name)}</span>
+          </RailItem>
+        ))}
         <RailItem
-          key={course.id}
-          label={`${courseBadge(course.name)}, ${course.name}`}
-          title={courseTitle(course)}
-          className={course.syllabusFileId === null ? "course waiting" : "course"}
-          active={courseId === course.id}
-          onClick={() => go({ name: "home", courseId: course.id })}
+          label="Add a course"
+          title="Add a course"
+          className={importing ? "add is-busy" : "add"}
+          disabled={importing}
+          onClick={() => void pickFolder().catch((failure: unknown) => toast(errorText(failure)))}
         >
-          <span aria-hidden="true">{courseBadge(course.name)}</span>
+          <Icon name="plus" size="md" />
         </RailItem>
-      ))}
-      <RailItem
-        label="Add a course"
-        title="Add a course"
-        className={importing ? "add is-busy" : "add"}
-        disabled={importing}
-        onClick={() => void pickFolder().catch((failure: unknown) => toast(errorText(failure)))}
-      >
-        <Icon name="plus" size="md" />
-      </RailItem>
+      </div>
       <div className="sep" role="separator" />
       {toolItem(flashcards)}
       {toolItem(library)}
