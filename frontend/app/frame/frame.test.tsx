@@ -1,11 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import { hydrateRoot } from "react-dom/client";
 import { renderToString } from "react-dom/server";
 import userEvent from "@testing-library/user-event";
 import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
 import { AppProvider, AppStore, defaultPrefs, setPrefs, type Route } from "../../state";
+import { courseModel } from "../../test/course_models";
 import { course } from "../../test/courses";
+import { renderWithApp, signedIn } from "../../test/render_app";
 import { AppRoot } from "../AppRoot";
 import { boardGeometry } from "./background_geometry";
 import { seededRandom } from "./seeded";
@@ -22,20 +24,14 @@ beforeEach(() => {
 afterEach(() => restore?.());
 
 function show(script: Record<string, Reply> = {}) {
-  ({ shell, restore } = installFakeShell({
-    account_status: { result: { email: "s@uni.edu" } },
-    list_courses: { result: [bio, cs] },
+  let store: AppStore;
+  ({ shell, restore, store } = renderWithApp(<AppRoot />, {
+    ...signedIn([bio, cs]),
     "shell.window.minimize": { result: null },
     "shell.window.toggle_maximize": { result: null },
     "shell.window.close": { result: null },
     ...script,
   }));
-  const store = new AppStore();
-  render(
-    <AppProvider store={store}>
-      <AppRoot />
-    </AppProvider>,
-  );
   return store;
 }
 const rail = () => screen.getByRole("navigation", { name: "Courses and tools" });
@@ -262,17 +258,7 @@ describe("the board background", () => {
     const store = show({
       course_doodles: { result: null },
       pick_course_doodles: { error: { kind: "network", message: "offline" } },
-      course_model: {
-        result: {
-          title: "Distributed systems",
-          code: null,
-          term: null,
-          readAt: null,
-          units: [],
-          assessments: [],
-          assignments: [],
-        },
-      },
+      course_model: { result: courseModel({ title: "Distributed systems" }) },
     });
     await screen.findByRole("navigation");
     act(() => store.go({ name: "course", courseId: 1 }));

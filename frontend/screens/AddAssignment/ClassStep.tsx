@@ -1,6 +1,6 @@
 // Which class the files are for: the guess and one card per class, and "A new class".
 import type { ReactNode } from "react";
-import { fileSize, Icon, plural, type IconName } from "../../ui";
+import { ChoiceCard, fileSize, Icon, plural, type IconName } from "../../ui";
 import type { Intake } from "./use_intake";
 
 function ClassCard({
@@ -15,15 +15,10 @@ function ClassCard({
   children: ReactNode;
 }) {
   return (
-    <button
-      type="button"
-      className={picked ? "class-card is-selected" : "class-card"}
-      aria-pressed={picked}
-      onClick={onPick}
-    >
+    <ChoiceCard className="class-card" selected={picked} onPick={onPick}>
       {tag && <span className="tag now">{tag}</span>}
       {children}
-    </button>
+    </ChoiceCard>
   );
 }
 

@@ -1,12 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
+import type { FakeShell, Reply } from "../../api/fake_shell";
 import type { Course, PathInfo } from "../../api";
 import { AppRoot } from "../../app/AppRoot";
-import { AppProvider, AppStore, defaultPrefs, setPrefs, type Prefs } from "../../state";
+import { defaultPrefs, setPrefs, type AppStore, type Prefs } from "../../state";
 import { milestone, planned } from "../../test/assignments";
 import { course } from "../../test/courses";
+import { renderWithApp, signedIn } from "../../test/render_app";
 
 const os: Course = { ...course(1, "Operating Systems"), code: "COMP3301" };
 const bio = course(2, "Biology 101", null);
@@ -41,9 +42,9 @@ async function open(
   script: Record<string, Reply> = {},
 ) {
   setPrefs({ ...defaultPrefs, setupDone: true, ...prefs });
-  ({ shell, restore } = installFakeShell({
-    account_status: { result: { email: "s@uni.edu" } },
-    list_courses: { result: courses },
+  let store: AppStore;
+  ({ shell, restore, store } = renderWithApp(<AppRoot />, {
+    ...signedIn(courses),
     inspect_paths: { run: (args) => (args as { paths: string[] }).paths.map((path) => info(path)) },
     peek_files: { result: [{ name: "A1_spec.pdf", text: peek }] },
     class_base: { result: "/home/s/Documents/Ardel" },
@@ -56,12 +57,6 @@ async function open(
     course_model: { error: "not now" },
     ...script,
   }));
-  const store = new AppStore();
-  render(
-    <AppProvider store={store}>
-      <AppRoot />
-    </AppProvider>,
-  );
   await waitFor(() => expect(store.getSnapshot().loaded).toBe(true));
   await act(() => store.startIntake([spec, data], courseId, preselect));
   await screen.findByRole("dialog", { name: "Add an assignment" });
@@ -316,9 +311,9 @@ describe("the add-an-assignment dialog", () => {
     ["picked in the native dialog", (store: AppStore) => store.openIntake(null)],
   ])("files %s open it, folders left out", async (_, bring) => {
     setPrefs({ ...defaultPrefs, setupDone: true });
-    ({ shell, restore } = installFakeShell({
-      account_status: { result: { email: "s@uni.edu" } },
-      list_courses: { result: [os, bio] },
+    let store: AppStore;
+    ({ shell, restore, store } = renderWithApp(<AppRoot />, {
+      ...signedIn([os, bio]),
       "shell.dialog.open": { result: [spec, "/home/s/Downloads"] },
       inspect_paths: {
         run: (args) =>
@@ -328,12 +323,6 @@ describe("the add-an-assignment dialog", () => {
       class_base: { result: "/home/s/Documents/Ardel" },
       list_assignments: { result: [shellLab] },
     }));
-    const store = new AppStore();
-    render(
-      <AppProvider store={store}>
-        <AppRoot />
-      </AppProvider>,
-    );
     await waitFor(() => expect(store.getSnapshot().loaded).toBe(true));
     await act(() => bring(store));
     const opened = await screen.findByRole("dialog", { name: "Add an assignment" });

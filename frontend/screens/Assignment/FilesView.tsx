@@ -16,6 +16,7 @@ import { FileViewer } from "../../viewers";
 import { AssignmentQuestions } from "./AssignmentQuestions";
 import { fileKindIcons, splitFirst, workFileAsFile } from "./work_files";
 import { SidePanels } from "./SidePanels";
+import { useOpenNotes } from "../shared/WorkPanels";
 
 export interface FilesViewProps {
   course: Course;
@@ -36,7 +37,7 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
   const { modelVersion } = useApp();
   const [files, setFiles] = useState<CourseFile[]>([]);
   const [selectedId, setSelectedId] = useState<number | null>(fileId ?? null);
-  const [notes, setNotes] = useState<WorkNote[]>([]);
+  const notes = useOpenNotes(assignmentId)[0] ?? [];
   const [workFiles, setWorkFiles] = useState<WorkFileSummary[]>([]);
   const [workPath, setWorkPath] = useState<string | null>(null);
   const selected = useRef(selectedId);
@@ -59,18 +60,6 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
       live = false;
     };
   }, [course.id, course.fileCount, assignmentId, focus]);
-
-  useEffect(() => {
-    if (assignmentId === null) return;
-    let live = true;
-    workApi.notes(assignmentId).then(
-      (open) => live && setNotes(open),
-      () => {},
-    );
-    return () => {
-      live = false;
-    };
-  }, [assignmentId, modelVersion]);
 
   useEffect(() => {
     if (assignmentId === null) return;

@@ -1,12 +1,14 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
+import type { FakeShell, Reply } from "../../api/fake_shell";
 import type { CourseFile, Milestone, SetupState, WorkNote } from "../../api";
 import { AppRoot } from "../../app/AppRoot";
-import { AppProvider, AppStore, defaultPrefs, setPrefs, type Route } from "../../state";
+import { defaultPrefs, setPrefs, type AppStore, type Route } from "../../state";
 import { milestone, planned } from "../../test/assignments";
+import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
+import { renderWithApp, signedIn } from "../../test/render_app";
 import { UNDO_MS } from "./PlanView";
 
 const os = course(3, "Operating Systems");
@@ -70,36 +72,27 @@ async function show(milestones: Milestone[] | null, script: Record<string, Reply
       ? null
       : planned(structuredClone(milestones), { summary: "The shell", stack: "C", outOfScope: ["GUI"] });
   const byId = (id: unknown) => setup!.milestones.find((entry) => entry.id === id)!;
-  ({ shell, restore } = installFakeShell({
-    account_status: { result: { email: "s@uni.edu" } },
-    list_courses: { result: [os] },
+  let store: AppStore;
+  ({ shell, restore, store } = renderWithApp(<AppRoot />, {
+    ...signedIn([os]),
     list_assignments: {
       result: [{ id: 7, courseId: 3, name: "Shell lab", folder: "Lab 1", dueAt: null, fileCount: 2, modified: 0 }],
     },
     course_model: {
-      result: {
-        title: null,
-        code: null,
-        term: null,
+      result: courseModel({
         readAt: 1,
-        units: [],
-        assessments: [],
         assignments: [
-          {
-            id: 7,
-            name: "Shell lab",
+          modelAssignment(7, "Shell lab", {
             folder: "Lab 1",
             summary: "Write a shell.",
             questions: [
               { label: "Q1", text: "Parse commands", concepts: [] },
               { label: "Q2", text: "Pipes", concepts: [] },
             ],
-            assessmentId: null,
-            due: null,
             read: true,
-          },
+          }),
         ],
-      },
+      }),
     },
     assignment_setup: { run: () => (setup ? structuredClone(setup) : null) },
     reorder_milestones: {
@@ -144,12 +137,6 @@ async function show(milestones: Milestone[] | null, script: Record<string, Reply
     file_path: { result: "/h/spec.pdf" },
     ...script,
   }));
-  const store = new AppStore();
-  render(
-    <AppProvider store={store}>
-      <AppRoot />
-    </AppProvider>,
-  );
   // The first course list sends the window Home; the test goes on from there.
   await waitFor(() => expect(store.getSnapshot().route).toEqual({ name: "home" }));
   act(() => store.go(route));

@@ -1,10 +1,11 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import type { Assessment, Assignment, CourseModel, CourseModelAssignment, Lesson, SessionView, Unit } from "../../api";
+import type { Assessment, Assignment, CourseModel, Lesson, SessionView, Unit } from "../../api";
 import type { Reply } from "../../api/fake_shell";
+import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
-import { showScreen, type ShownScreen } from "../../test/screen";
+import { showScreen, type RenderedApp } from "../../test/render_app";
 import { todayText } from "../../ui";
 import { lastSessionOf } from "./last_session";
 import { StudyBoard } from "./StudyBoard";
@@ -28,31 +29,8 @@ const assessment = (id: number, title: string, due: string | null): Assessment =
   unitTitles: [],
   assignmentId: null,
 });
-const modelAssignment = (
-  id: number,
-  name: string,
-  extra: Partial<CourseModelAssignment> = {},
-): CourseModelAssignment => ({
-  id,
-  name,
-  folder: name,
-  summary: null,
-  questions: [],
-  assessmentId: null,
-  due: null,
-  read: false,
-  ...extra,
-});
-const model = (extra: Partial<CourseModel> = {}): CourseModel => ({
-  title: "Calculus",
-  code: "MATH 101",
-  term: null,
-  readAt: 1,
-  units: [],
-  assessments: [],
-  assignments: [],
-  ...extra,
-});
+const model = (extra: Partial<CourseModel> = {}) =>
+  courseModel({ title: "Calculus", code: "MATH 101", readAt: 1, ...extra });
 const listed = (id: number, name: string, fileCount = 2): Assignment => ({
   id,
   courseId: 4,
@@ -105,7 +83,7 @@ describe("lastSessionOf", () => {
 });
 
 describe("the Study board", () => {
-  let shown: ShownScreen | undefined;
+  let shown: RenderedApp | undefined;
   afterEach(() => shown?.restore());
 
   const show = async (script: Record<string, Reply> = {}, courses = [calc]) => {

@@ -2,7 +2,7 @@
 import type { Assignment, Course, CourseModel } from "../../api";
 import { useApp } from "../../state";
 import { Block, Button, dueLabel, EmptyState, Icon, plural, relativeDay, timeAgo, unitPhase } from "../../ui";
-import { dueSoon, isRead, ReadPrompt } from "../shared/Course";
+import { AssignmentRow, dueSoon, isRead, ReadPrompt } from "../shared/Course";
 
 export const SHOWN_ASSIGNMENTS = 6;
 
@@ -15,7 +15,7 @@ export function AssignmentsBlock({
   assignments: Assignment[] | undefined;
   model: CourseModel | null;
 }) {
-  const { go, openIntake } = useApp();
+  const { openIntake } = useApp();
   return (
     <Block
       kicker="Assignments"
@@ -39,22 +39,19 @@ export function AssignmentsBlock({
             const due = read?.due ?? null;
             return (
               <li key={assignment.id}>
-                <button
-                  type="button"
-                  className="list-row"
-                  onClick={() => go({ name: "assignment", courseId: course.id, assignmentId: assignment.id })}
-                >
-                  <Icon name="folder" />
-                  <span className="row-text">
-                    <b>{assignment.name}</b>
-                    <span className="caption">
-                      {read?.read ? plural(read.questions.length, "question") : plural(assignment.fileCount, "file")}
+                <AssignmentRow
+                  courseId={course.id}
+                  assignmentId={assignment.id}
+                  name={assignment.name}
+                  caption={
+                    read?.read ? plural(read.questions.length, "question") : plural(assignment.fileCount, "file")
+                  }
+                  end={
+                    <span className={due && dueSoon(due) ? "caption is-due" : "caption"}>
+                      {due ? `due ${relativeDay(due)}` : timeAgo(assignment.modified)}
                     </span>
-                  </span>
-                  <span className={due && dueSoon(due) ? "caption is-due" : "caption"}>
-                    {due ? `due ${relativeDay(due)}` : timeAgo(assignment.modified)}
-                  </span>
-                </button>
+                  }
+                />
               </li>
             );
           })}

@@ -4,7 +4,15 @@ import { useState } from "react";
 import { coursesApi, errorText, type Assessment, type Course, type CourseModel } from "../../api";
 import { useApp } from "../../state";
 import { Block, Button, Chip, daysFromToday, dueLabel, EmptyState, Icon, Pill, plural, Strip, timeAgo } from "../../ui";
-import { CourseHeader, isRead, ReadButton, ReadingStatus, ReadPrompt, useCourseModel } from "../shared/Course";
+import {
+  AssignmentRow,
+  CourseHeader,
+  isRead,
+  ReadButton,
+  ReadingStatus,
+  ReadPrompt,
+  useCourseModel,
+} from "../shared/Course";
 import { DeadlineEditor } from "./DeadlineEditor";
 import { DeadlineRow } from "./DeadlineRow";
 import { UnitCard } from "./UnitCard";
@@ -119,7 +127,6 @@ function Deadlines({
 }
 
 function Assignments({ course, model }: { course: Course; model: CourseModel }) {
-  const { go } = useApp();
   return (
     <Block kicker="Assignments" aria-label="Assignments" className="course-assignments">
       {model.assignments.length === 0 ? (
@@ -128,21 +135,18 @@ function Assignments({ course, model }: { course: Course; model: CourseModel }) 
         <ul className="course-list">
           {model.assignments.map((assignment) => (
             <li key={assignment.id}>
-              <button
-                type="button"
-                className="list-row"
-                onClick={() => go({ name: "assignment", courseId: course.id, assignmentId: assignment.id })}
-              >
-                <Icon name="folder" />
-                <span className="row-text">
-                  <b>{assignment.name}</b>
-                  <span className="caption">
+              <AssignmentRow
+                courseId={course.id}
+                assignmentId={assignment.id}
+                name={assignment.name}
+                caption={
+                  <>
                     {assignment.read ? `${plural(assignment.questions.length, "question")} read` : "not read yet"}
                     {assignment.due ? ` · due ${dueLabel(assignment.due)}` : ""}
-                  </span>
-                </span>
-                <Icon name="right" />
-              </button>
+                  </>
+                }
+                end={<Icon name="right" />}
+              />
             </li>
           ))}
         </ul>

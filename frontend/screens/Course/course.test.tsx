@@ -1,10 +1,11 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import type { Assessment, Course, CourseModel, CourseModelAssignment, Unit } from "../../api";
+import type { Assessment, Course, CourseModel, Unit } from "../../api";
 import type { Reply } from "../../api/fake_shell";
+import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
-import { showScreen, type ShownScreen } from "../../test/screen";
+import { showScreen, type RenderedApp } from "../../test/render_app";
 import { dueLabel, todayText } from "../../ui";
 import { readPercent } from "../shared/Course";
 import { deadlineEdit, deadlineForm, kindOptions } from "./deadline_form";
@@ -42,27 +43,15 @@ const assessment = (id: number, title: string, due: string | null, extra: Partia
   assignmentId: null,
   ...extra,
 });
-const folder = (id: number, name: string, extra: Partial<CourseModelAssignment> = {}): CourseModelAssignment => ({
-  id,
-  name,
-  folder: name,
-  summary: null,
-  questions: [],
-  assessmentId: null,
-  due: null,
-  read: false,
-  ...extra,
-});
-const model = (extra: Partial<CourseModel> = {}): CourseModel => ({
-  title: "Calculus I",
-  code: "MATH 101",
-  term: "Fall 2026",
-  readAt: Math.floor(Date.now() / 1000) - 7200,
-  units: [],
-  assessments: [],
-  assignments: [],
-  ...extra,
-});
+const folder = modelAssignment;
+const model = (extra: Partial<CourseModel> = {}) =>
+  courseModel({
+    title: "Calculus I",
+    code: "MATH 101",
+    term: "Fall 2026",
+    readAt: Math.floor(Date.now() / 1000) - 7200,
+    ...extra,
+  });
 
 describe("the deadline form", () => {
   const m = model({ assignments: [folder(8, "PS 3", { assessmentId: 2 })] });
@@ -133,7 +122,7 @@ describe("the deadline form", () => {
 });
 
 describe("the Course screen", () => {
-  let shown: ShownScreen | undefined;
+  let shown: RenderedApp | undefined;
   afterEach(() => shown?.restore());
 
   const show = async (script: Record<string, Reply> = {}, courses = [calc]) => {

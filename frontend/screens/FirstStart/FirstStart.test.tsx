@@ -1,11 +1,12 @@
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
+import type { FakeShell, Reply } from "../../api/fake_shell";
 import { AppRoot } from "../../app";
-import { AppProvider, AppStore, defaultPrefs, getPrefs, setPrefs, type Prefs } from "../../state";
+import { defaultPrefs, getPrefs, setPrefs, type AppStore, type Prefs } from "../../state";
 import { classBaseReply } from "../../test/class_base";
 import { course } from "../../test/courses";
+import { renderWithApp, signedIn } from "../../test/render_app";
 import { exampleFolders } from ".";
 
 let shell: FakeShell;
@@ -18,18 +19,12 @@ afterEach(() => restore?.());
 
 function firstStart(prefs: Partial<Prefs> = {}, script: Record<string, Reply> = {}) {
   setPrefs(prefs);
-  ({ shell, restore } = installFakeShell({
-    account_status: { result: { email: "sam@uni.edu" } },
-    list_courses: { result: [] },
+  let store: AppStore;
+  ({ shell, restore, store } = renderWithApp(<AppRoot />, {
+    ...signedIn([], "sam@uni.edu"),
     class_base: classBaseReply("/home/sam/Documents/Ardel"),
     ...script,
   }));
-  const store = new AppStore();
-  render(
-    <AppProvider store={store}>
-      <AppRoot />
-    </AppProvider>,
-  );
   return store;
 }
 const button = (name: string) => screen.getByRole("button", { name });

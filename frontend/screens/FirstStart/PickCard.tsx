@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Icon, type IconName } from "../../ui";
+import { ChoiceCard, Icon, type IconName } from "../../ui";
 
 export interface PickCardProps {
   selected: boolean;
@@ -13,16 +13,11 @@ export interface PickCardProps {
 /** A card the student picks: pressed while its choice holds. */
 export function PickCard({ selected, onPick, title, tag, icon, children }: PickCardProps) {
   return (
-    <button
-      type="button"
-      className={selected ? "pick-card is-selected" : "pick-card"}
-      aria-pressed={selected}
-      onClick={onPick}
-    >
+    <ChoiceCard className="pick-card" selected={selected} onPick={onPick}>
       {tag && <span className="tag">{tag}</span>}
       {icon && <Icon name={icon} size="md" />}
       <span className="pick-title">{title}</span>
       {children}
-    </button>
+    </ChoiceCard>
   );
 }

@@ -4,8 +4,9 @@ import userEvent from "@testing-library/user-event";
 import type { Course, CourseModel, CourseModelAssignment, Milestone, SetupProgress, SetupState } from "../../api";
 import type { Reply } from "../../api/fake_shell";
 import { defaultPrefs, getPrefs, setPrefs } from "../../state";
+import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
-import { showScreen, type ShownScreen } from "../../test/screen";
+import { showScreen, type RenderedApp } from "../../test/render_app";
 import { homeOrder, pageCount, type HomeEntry } from "./home_order";
 import { HomeScreen } from "./HomeScreen";
 
@@ -13,30 +14,9 @@ const arg = (args: unknown, key: string) => (args as Record<string, unknown>)[ke
 const bio = course(1, "Biology");
 const cs = { ...course(2, "CS 161", null), assignmentCount: 2 };
 
-const assignment = (
-  id: number,
-  name: string,
-  due: string | null = null,
-  summary: string | null = null,
-): CourseModelAssignment => ({
-  id,
-  name,
-  folder: name,
-  summary,
-  questions: [],
-  assessmentId: null,
-  due,
-  read: false,
-});
-const model = (assignments: CourseModelAssignment[]): CourseModel => ({
-  title: null,
-  code: null,
-  term: null,
-  readAt: null,
-  units: [],
-  assessments: [],
-  assignments,
-});
+const assignment = (id: number, name: string, due: string | null = null, summary: string | null = null) =>
+  modelAssignment(id, name, { due, summary });
+const model = (assignments: CourseModelAssignment[]) => courseModel({ assignments });
 const progress = (assignmentId: number, status: SetupProgress["status"], done = 0): SetupProgress => ({
   assignmentId,
   status,
@@ -98,7 +78,7 @@ describe("homeOrder and the page count", () => {
 });
 
 describe("the Home screen", () => {
-  let shown: ShownScreen | undefined;
+  let shown: RenderedApp | undefined;
   beforeEach(() => {
     localStorage.clear();
     setPrefs({ ...defaultPrefs });

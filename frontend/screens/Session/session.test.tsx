@@ -1,12 +1,13 @@
-import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
-import type { SessionView } from "../../api";
+import type { FakeShell, Reply } from "../../api/fake_shell";
+import type { SessionView, WorkNote } from "../../api";
 import { sampleBlocks } from "../../board/contract/sample_blocks";
-import { AppProvider, AppStore } from "../../state";
+import type { AppStore } from "../../state";
+import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
+import { renderWithApp, signedIn } from "../../test/render_app";
 import { SessionScreen } from "./SessionScreen";
 import { item, said, sessionView, student, workView } from "./session_fixtures";
 
@@ -42,52 +43,44 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+const reviewNote: WorkNote = {
+  id: 5,
+  kind: "fix",
+  relPath: "src/a.py",
+  line: 12,
+  lineText: "x = 1",
+  text: "Name this.",
+  status: "open",
+  createdAt: 0,
+};
+
 const UNREADABLE = "That picture couldn’t be opened. Try a JPEG or PNG.";
 
 function show(view: SessionView | null, script: Record<string, Reply> = {}, strict = false) {
-  ({ shell, restore } = installFakeShell({
-    account_status: { result: { email: "s@uni.edu" } },
-    list_courses: { result: [bio] },
-    session_view: { result: view },
-    session_event: { result: null },
-    course_model: {
-      result: {
-        title: null,
-        code: null,
-        term: null,
-        readAt: null,
-        units: [],
-        assessments: [],
-        assignments: [
-          {
-            id: 4,
-            name: "Log parser",
-            folder: "/h/Log parser",
-            summary: null,
-            questions: [],
-            assessmentId: null,
-            due: null,
-            read: true,
-          },
-        ],
+  const shown = renderWithApp(
+    <SessionScreen course={bio} sessionId={7} />,
+    {
+      ...signedIn([bio]),
+      session_view: { result: view },
+      session_event: { result: null },
+      course_model: {
+        result: courseModel({
+          assignments: [modelAssignment(4, "Log parser", { folder: "/h/Log parser", read: true })],
+        }),
       },
+      assignment_setup: {
+        result: { assignmentId: 4, status: "done", questions: [], answers: {}, scope: null, milestones: [] },
+      },
+      work_notes: { result: [] },
+      read_photo: {
+        run: (args) => (JSON.stringify(args).includes("bad") ? Promise.reject(UNREADABLE) : new ArrayBuffer(4)),
+      },
+      ...script,
     },
-    assignment_setup: {
-      result: { assignmentId: 4, status: "done", questions: [], answers: {}, scope: null, milestones: [] },
-    },
-    work_notes: { result: [] },
-    read_photo: {
-      run: (args) => (JSON.stringify(args).includes("bad") ? Promise.reject(UNREADABLE) : new ArrayBuffer(4)),
-    },
-    ...script,
-  }));
-  store = new AppStore();
-  const screenElement = (
-    <AppProvider store={store}>
-      <SessionScreen course={bio} sessionId={7} />
-    </AppProvider>
+    strict,
   );
-  return render(strict ? <StrictMode>{screenElement}</StrictMode> : screenElement);
+  ({ shell, restore, store } = shown);
+  return shown;
 }
 
 const field = () => screen.getByRole("textbox", { name: "Your message" });
@@ -119,13 +112,7 @@ describe("opening", () => {
       true,
     );
     expect(await screen.findByText("Let's start.")).toBeInTheDocument();
-    rerender(
-      <StrictMode>
-        <AppProvider store={store}>
-          <SessionScreen course={bio} sessionId={7} />
-        </AppProvider>
-      </StrictMode>,
-    );
+    rerender(<SessionScreen course={bio} sessionId={7} />);
     expect(steps()).toEqual([{ sessionId: 7, request: null, claim: false, review: false, typed: false, photos: [] }]);
   });
 
@@ -564,18 +551,7 @@ describe("an assignment session", () => {
       {
         reviewed: true,
         changed: [{ path: "a.py", lines: 3 }],
-        notes: [
-          {
-            id: 5,
-            kind: "fix",
-            relPath: "src/a.py",
-            line: 12,
-            lineText: "x = 1",
-            text: "Name this.",
-            status: "open",
-            createdAt: 0,
-          },
-        ],
+        notes: [reviewNote],
       },
       "1 new note on your work:",
     ],
@@ -585,19 +561,13 @@ describe("an assignment session", () => {
   });
 
   it("a note of a work check goes to the assignment's files at that note", async () => {
-    const note = {
-      id: 5,
-      kind: "fix",
-      relPath: "src/a.py",
-      line: 12,
-      lineText: "x = 1",
-      text: "Name this.",
-      status: "open",
-      createdAt: 0,
-    };
     show(
       work({
-        items: [item("s7-0", { check: { reviewed: true, changed: [], notes: [note, { ...note, id: 6, line: 3 }] } })],
+        items: [
+          item("s7-0", {
+            check: { reviewed: true, changed: [], notes: [reviewNote, { ...reviewNote, id: 6, line: 3 }] },
+          }),
+        ],
       }),
     );
     expect(await screen.findByText("2 new notes on your work:")).toBeInTheDocument();
@@ -665,29 +635,18 @@ describe("the board", () => {
   });
 
   it("a tryQuestion opens the pad on that question, and the working sent from it joins the draft", async () => {
-    const model = {
-      title: null,
-      code: null,
-      term: null,
-      readAt: null,
-      units: [],
-      assessments: [],
+    const model = courseModel({
       assignments: [
-        {
-          id: 4,
-          name: "Log parser",
+        modelAssignment(4, "Log parser", {
           folder: "/h/Log parser",
-          summary: null,
           questions: [
             { label: "Q1", text: "Differentiate x^2.", concepts: [] },
             { label: "Q2", text: "Differentiate x^3.", concepts: [] },
           ],
-          assessmentId: null,
-          due: null,
           read: true,
-        },
+        }),
       ],
-    };
+    });
     show(workView({ items: [said("s7-0", "Your turn.", { tryQuestion: "Q2" })] }), { course_model: { result: model } });
     await userEvent.type(await screen.findByRole("textbox", { name: "Your message" }), "Is this right?  ");
     expect(screen.getByRole("button", { name: "Continue" })).toHaveClass("secondary");

@@ -1,11 +1,12 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
+import type { FakeShell, Reply } from "../../api/fake_shell";
 import { AppRoot } from "../../app";
-import { AppProvider, AppStore, defaultPrefs, getPrefs, setPrefs, type Prefs, type SettingsTab } from "../../state";
+import { defaultPrefs, getPrefs, setPrefs, type AppStore, type Prefs, type SettingsTab } from "../../state";
 import { classBaseReply } from "../../test/class_base";
 import { course } from "../../test/courses";
+import { renderWithApp, signedIn } from "../../test/render_app";
 import { platformName } from "./about";
 import { packagesMatching, type LicenceData } from "./licences";
 import { readingSection } from "./reading_position";
@@ -37,19 +38,12 @@ afterEach(() => {
 
 async function settings(tab?: SettingsTab, script: Record<string, Reply> = {}, prefs: Partial<Prefs> = {}) {
   setPrefs(prefs);
-  ({ shell, restore } = installFakeShell({
-    account_status: { result: { email: "sam@uni.edu" } },
-    list_courses: { result: [bio] },
+  ({ shell, restore, store } = renderWithApp(<AppRoot />, {
+    ...signedIn([bio], "sam@uni.edu"),
     class_base: classBaseReply("/home/sam/Documents/Ardel"),
     "shell.app.version": { result: "0.2.1" },
     ...script,
   }));
-  store = new AppStore();
-  render(
-    <AppProvider store={store}>
-      <AppRoot />
-    </AppProvider>,
-  );
   await screen.findByRole("navigation", { name: "Courses and tools" });
   act(() => store.go({ name: "settings", tab }));
   await screen.findByRole("heading", { level: 1, name: "Settings" });

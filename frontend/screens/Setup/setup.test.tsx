@@ -1,12 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
+import type { FakeShell, Reply } from "../../api/fake_shell";
 import type { SetupQuestion, SetupState } from "../../api";
 import { AppRoot } from "../../app/AppRoot";
-import { AppProvider, AppStore, defaultPrefs, setPrefs } from "../../state";
+import { defaultPrefs, setPrefs, type AppStore } from "../../state";
 import { answering, milestone, planned } from "../../test/assignments";
+import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
+import { renderWithApp, signedIn } from "../../test/render_app";
 import { CHOICE_SEND_MS } from "./use_setup";
 
 const lang: SetupQuestion = {
@@ -48,30 +50,14 @@ afterEach(() => {
 });
 
 async function open(state: SetupState, script: Record<string, Reply> = {}, change = false) {
-  ({ shell, restore } = installFakeShell({
-    account_status: { result: { email: "s@uni.edu" } },
-    list_courses: { result: [course(3, "Operating Systems")] },
+  let store: AppStore;
+  ({ shell, restore, store } = renderWithApp(<AppRoot />, {
+    ...signedIn([course(3, "Operating Systems")]),
     course_model: {
-      result: {
-        title: null,
-        code: null,
-        term: null,
+      result: courseModel({
         readAt: 1,
-        units: [],
-        assessments: [],
-        assignments: [
-          {
-            id: 7,
-            name: "Shell lab",
-            folder: "Lab 1",
-            summary: null,
-            questions: [],
-            assessmentId: null,
-            due: null,
-            read: true,
-          },
-        ],
-      },
+        assignments: [modelAssignment(7, "Shell lab", { folder: "Lab 1", read: true })],
+      }),
     },
     start_assignment_setup: { result: state },
     answer_setup: { result: null },
@@ -82,12 +68,6 @@ async function open(state: SetupState, script: Record<string, Reply> = {}, chang
     list_assignments: { result: [] },
     ...script,
   }));
-  const store = new AppStore();
-  render(
-    <AppProvider store={store}>
-      <AppRoot />
-    </AppProvider>,
-  );
   await waitFor(() => expect(store.getSnapshot().route).toEqual({ name: "home" }));
   act(() => store.openSetup(3, 7, change));
   return store;
@@ -316,28 +296,7 @@ describe("the setup takeover", () => {
   it("an assignment not read yet is read first; a failed reading does not stop the setup", async () => {
     let finish!: () => void;
     await open(answering([team]), {
-      course_model: {
-        result: {
-          title: null,
-          code: null,
-          term: null,
-          readAt: null,
-          units: [],
-          assessments: [],
-          assignments: [
-            {
-              id: 7,
-              name: "Shell lab",
-              folder: "Lab 1",
-              summary: null,
-              questions: [],
-              assessmentId: null,
-              due: null,
-              read: false,
-            },
-          ],
-        },
-      },
+      course_model: { result: courseModel({ assignments: [modelAssignment(7, "Shell lab", { folder: "Lab 1" })] }) },
       read_course: {
         run: () =>
           new Promise((_, reject) => (finish = () => reject({ kind: "not_found", message: "No syllabus found." }))),

@@ -1,9 +1,10 @@
-import { render, screen } from "@testing-library/react";
+import { screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { installFakeShell, type FakeShell, type Reply } from "../../api/fake_shell";
+import type { FakeShell, Reply } from "../../api/fake_shell";
 import { AppRoot } from "../../app";
-import { AppProvider, AppStore, defaultPrefs, setPrefs } from "../../state";
+import { defaultPrefs, setPrefs } from "../../state";
+import { renderWithApp } from "../../test/render_app";
 import { codeDigits } from ".";
 
 let shell: FakeShell;
@@ -15,18 +16,11 @@ beforeEach(() => {
 afterEach(() => restore?.());
 
 function signIn(script: Record<string, Reply> = {}) {
-  ({ shell, restore } = installFakeShell({
-    account_status: { result: null },
-    list_courses: { result: [] },
+  ({ shell, restore } = renderWithApp(<AppRoot />, {
     account_start: { result: null },
     account_verify: { result: { email: "sam@uni.edu" } },
     ...script,
   }));
-  render(
-    <AppProvider store={new AppStore()}>
-      <AppRoot />
-    </AppProvider>,
-  );
 }
 const emailField = () => screen.getByRole("textbox", { name: "Email" });
 const codeField = () => screen.getByRole("textbox", { name: "Sign-in code" });

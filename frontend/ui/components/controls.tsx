@@ -65,6 +65,27 @@ export function Chip({ icon, selected = false, className, disabled, children, ty
   );
 }
 
+export interface ChoiceCardProps {
+  selected: boolean;
+  onPick: () => void;
+  className?: string;
+  children: ReactNode;
+}
+
+/** A card picked among others: pressed while its choice holds. */
+export function ChoiceCard({ selected, onPick, className, children }: ChoiceCardProps) {
+  return (
+    <button
+      type="button"
+      className={classes("choice-card", className, selected && "is-selected")}
+      aria-pressed={selected}
+      onClick={onPick}
+    >
+      {children}
+    </button>
+  );
+}
+
 export interface PillProps extends Omit<HTMLAttributes<HTMLElement>, "onClick"> {
   tone?: "due" | "ok";
   icon?: IconName;

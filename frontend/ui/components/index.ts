@@ -1,7 +1,14 @@
 export { Icon } from "./Icon";
 export type { IconSize } from "./Icon";
-export { Button, Chip, Pill, SegmentedControl } from "./controls";
-export type { ButtonProps, ButtonVariant, ChipProps, PillProps, SegmentedControlProps } from "./controls";
+export { Button, Chip, ChoiceCard, Pill, SegmentedControl } from "./controls";
+export type {
+  ButtonProps,
+  ButtonVariant,
+  ChipProps,
+  ChoiceCardProps,
+  PillProps,
+  SegmentedControlProps,
+} from "./controls";
 export { Block, EmptyState, FieldLabel, Strip } from "./layout";
 export type { BlockProps } from "./layout";
 export { SelectField, TextField } from "./fields";

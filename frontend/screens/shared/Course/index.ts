@@ -1,4 +1,6 @@
 import "./course.css";
+export { AssignmentRow } from "./AssignmentRow";
+export type { AssignmentRowProps } from "./AssignmentRow";
 export { CourseHeader } from "./CourseHeader";
 export type { CourseTab } from "./CourseHeader";
 export { ReadButton, ReadingStatus, ReadPrompt } from "./Reading";

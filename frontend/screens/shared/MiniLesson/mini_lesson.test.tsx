@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import type { CourseModel, CourseModelAssignment, Unit } from "../../../api";
 import type { Reply } from "../../../api/fake_shell";
 import { course } from "../../../test/courses";
-import { showScreen, type ShownScreen } from "../../../test/screen";
+import { showScreen, type RenderedApp } from "../../../test/render_app";
 import { todayText } from "../../../ui";
 import { MiniLessonDialog } from "./MiniLessonDialog";
 import { lessonSuggestions } from "./suggestions";
@@ -79,7 +79,7 @@ describe("lessonSuggestions", () => {
 });
 
 describe("the mini-lesson dialog", () => {
-  let shown: ShownScreen | undefined;
+  let shown: RenderedApp | undefined;
   afterEach(() => shown?.restore());
 
   const open = async (given: CourseModel | null, generate: Reply = { result: { id: "L9", notes: [] } }) => {

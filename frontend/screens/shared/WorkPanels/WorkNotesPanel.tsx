@@ -1,9 +1,10 @@
 // The student's own notes and the open review notes of the work check, with "Check my work".
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { baseName, errorText, workApi, type WorkNote } from "../../../api";
 import { useApp } from "../../../state";
 import { Block, Button, EmptyState, Icon, plural } from "../../../ui";
 import { PersonalNotes } from "./PersonalNotes";
+import { useOpenNotes } from "./use_open_notes";
 
 export interface WorkNotesPanelProps {
   assignmentId: number;
@@ -14,20 +15,9 @@ export interface WorkNotesPanelProps {
 }
 
 export function WorkNotesPanel({ assignmentId, onOpen, selected = null }: WorkNotesPanelProps) {
-  const { toast, modelVersion, bumpModel } = useApp();
-  const [notes, setNotes] = useState<WorkNote[] | null>(null);
+  const { toast, bumpModel } = useApp();
+  const [notes, setNotes] = useOpenNotes(assignmentId);
   const [checking, setChecking] = useState(false);
-
-  useEffect(() => {
-    let live = true;
-    workApi.notes(assignmentId).then(
-      (open) => live && setNotes(open),
-      () => {},
-    );
-    return () => {
-      live = false;
-    };
-  }, [assignmentId, modelVersion]);
 
   const check = async () => {
     setChecking(true);

@@ -6,3 +6,4 @@ export { WorkNotesPanel } from "./WorkNotesPanel";
 export type { WorkNotesPanelProps } from "./WorkNotesPanel";
 export { PersonalNotes } from "./PersonalNotes";
 export { pickWorkFolder } from "./pick_work_folder";
+export { useOpenNotes } from "./use_open_notes";
