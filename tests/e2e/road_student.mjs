@@ -165,9 +165,6 @@ export class Student {
     return this.until(
       async () => {
         const page = await this.pageText();
-        if (process.env.ROAD_DEBUG && page !== this.lastPage)
-          console.log("# page:", JSON.stringify(page).slice(0, 400));
-        this.lastPage = page;
         if (text instanceof RegExp) return page.match(text)?.[0] ?? null;
         return page.includes(text) ? text : null;
       },
