@@ -123,7 +123,9 @@ test("signed in, a course folder imported shows on Home, page by page", async ()
   const first = await until(async () => (await texts(".page-name"))[0], "the first page");
   assert.equal(first, "Problem Set 3");
   assert.deepEqual(await texts(".page-count"), ["1 of 2"]);
-  assert.equal((await texts(".page-hero"))[0], "Let’s set this one up");
+  // The hero line waits on the page's own setup state, a load of its own after the page.
+  const hero = await until(async () => (await texts(".page-hero"))[0] || null, "the page's hero line");
+  assert.equal(hero, "Let’s set this one up");
   const tip = await until(async () => (await texts(".tip-note"))[0], "the first coach-mark tip");
   assert.match(tip, /^Pick up right where you left off\./);
   await screenshot("home-tips.png");
