@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { assertAccessible } from "./axe.mjs";
-import { By, bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
+import { By, bridgeCall, pageSettled, programWithStandIn, startArdel } from "./session.mjs";
 import { dragOnto, geometry, pause, until, windowsNamed, xdotool } from "./desktop.mjs";
 
 const token = "tok-assignment-9a1e";
@@ -70,13 +70,8 @@ after(async () => {
 
 const run = (body, ...args) => driver.executeScript(body, ...args);
 const texts = (css) => run(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, css);
-// Arrivals and fades run their course before axe measures colours (endless ones, such as
-// loading dots, are left out).
-const settled = () =>
-  until(
-    () => run(`return document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity)`),
-    "the animations to end",
-  );
+// Arrivals and fades run their course before a picture or axe reads the page.
+const settled = () => pageSettled(driver, { limit: 60000 });
 const screenshot = async (name) => {
   await settled();
   const { x, y, width, height } = geometry(windowId);

@@ -2,6 +2,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
+import { pageSettled } from "./session.mjs";
 
 const require = createRequire(join(process.env.ARDEL_SOURCE_DIR, "frontend", "package.json"));
 const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
@@ -11,25 +12,12 @@ export const AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"];
 /** Runs axe over the document (or the element matching `within`) and answers its
  * violations as short lines, one per rule and element: "rule (impact): target — summary". */
 // Colours read mid-fade are not the ones the student ends up seeing: axe waits until no
-// finite animation or transition has run for a second (endless ones, such as skeletons, do
-// not count), which also covers what arrives a moment after a screen, such as a tip.
+// finite animation has run for a second, which also covers what arrives a moment after a
+// screen, such as a tip.
 const QUIET_MS = 1000;
-async function settle(driver, limit = 15000) {
-  const started = Date.now();
-  let quietSince = Date.now();
-  for (;;) {
-    const still = await driver.executeScript(
-      `return document.getAnimations().filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity).length`,
-    );
-    if (still > 0) quietSince = Date.now();
-    else if (Date.now() - quietSince >= QUIET_MS) return;
-    if (Date.now() - started > limit) throw new Error(`axe: animations still running after ${limit} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 export async function axeViolations(driver, within = null) {
-  await settle(driver);
+  await pageSettled(driver, { quietMs: QUIET_MS });
   // Run as the automation's own script, so the page's content policy does not refuse it.
   const loaded = await driver.executeScript(`return typeof window.axe === "object"`);
   if (!loaded) await driver.executeScript(`${axeSource}\n;window.axe = window.axe ?? axe;`);

@@ -45,3 +45,19 @@ export function bridgeCall(driver, command, args = {}) {
     args,
   );
 }
+
+/** Waits until no finite animation or transition runs on the page (endless ones, such as
+ * skeletons and loading dots, do not count), and has not for `quietMs`. */
+export async function pageSettled(driver, { quietMs = 0, limit = 15000 } = {}) {
+  const started = Date.now();
+  let quietSince = Date.now();
+  for (;;) {
+    const still = await driver.executeScript(
+      `return document.getAnimations().filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity).length`,
+    );
+    if (still > 0) quietSince = Date.now();
+    else if (Date.now() - quietSince >= quietMs) return;
+    if (Date.now() - started > limit) throw new Error(`animations still running after ${limit} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
