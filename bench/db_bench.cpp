@@ -1,5 +1,5 @@
 // Start-up and hot-path costs of the database: opening an existing database, a first
-// start's migrations, one-row lookups and ledger writes.
+// start's migrations, the check at opening, one-row lookups and ledger writes.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +32,29 @@ void BM_FirstStartMigrations(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstStartMigrations)->Unit(benchmark::kMillisecond);
+
+// The check a database gets when it opens, on files of 1, 4 and 16 MiB (the largest
+// checked); beside BM_OpenMigratedDatabase, what it adds to a start.
+void BM_QuickCheckAtOpening(benchmark::State& state) {
+  testing::TempHome home;
+  {
+    Database database = open_or_abort(home.data_dir());
+    auto db = database.lock();
+    db->execute_batch(
+        "CREATE TABLE filler(id INTEGER PRIMARY KEY, body TEXT); CREATE INDEX filler_body ON filler(body)");
+    Transaction transaction(*db);
+    Statement insert = db->prepare("INSERT INTO filler(body) VALUES (?1)");
+    const std::int64_t rows = state.range(0) * 1024 * 1024 / 2200;  // a row and its index entry
+    for (std::int64_t row = 0; row < rows; ++row) insert.run(std::string(1000, 'f') + std::to_string(row));
+    transaction.commit();
+  }
+  Database database = open_or_abort(home.data_dir());
+  auto db = database.lock();
+  for (auto _ : state) benchmark::DoNotOptimize(db->query_value<std::string>("PRAGMA quick_check(1)"));
+  state.counters["MiB"] =
+      static_cast<double>(std::filesystem::file_size(home.data_dir() / kDatabaseFileName) / (1024.0 * 1024.0));
+}
+BENCHMARK(BM_QuickCheckAtOpening)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void fill_catalogue(Connection& connection) {
   connection.execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio')");

@@ -1,11 +1,13 @@
 #include <string>
 
+#include "db/damage.hpp"
 #include "db/sqlite_error.hpp"
 
 namespace ardel::db {
 
 void detail::ConnectionDeleter::operator()(sqlite3* connection) const noexcept {
   // close_v2 waits for any statement still alive; an open transaction is rolled back.
+  forget_damage_watch(connection);
   sqlite3_close_v2(connection);
 }
 
@@ -76,5 +78,11 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_.get()); }
 
 bool Connection::autocommit() const { return sqlite3_get_autocommit(handle_.get()) != 0; }
+
+void Connection::stop_writing_when_damaged() { watch_for_damage(handle_.get()); }
+
+void Connection::treat_as_damaged() { mark_damaged(handle_.get()); }
+
+bool Connection::damaged() const { return is_damaged(handle_.get()); }
 
 }  // namespace ardel::db

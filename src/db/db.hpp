@@ -181,6 +181,16 @@ class Connection {
   //! True when no transaction is open.
   bool autocommit() const;
 
+  //! From now on, the first answer that the file is damaged (SQLite's "database disk image is
+  //! malformed") stops every write on this connection, keeps a copy of the file as it was
+  //! beside it (`<file>.damaged-<unix seconds>.bak`, with its `-wal`), and every failure after
+  //! that reads as damaged_database_message(copy).
+  void stop_writing_when_damaged();
+  //! Treats the file as damaged now, as that first answer would (a failed check at start).
+  void treat_as_damaged();
+  //! True once the connection has stopped writing because its file is damaged.
+  bool damaged() const;
+
  private:
   explicit Connection(sqlite3* handle);
   std::unique_ptr<sqlite3, detail::ConnectionDeleter> handle_;
@@ -252,6 +262,13 @@ inline constexpr int kSchemaVersion = 13;
 inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
 inline constexpr std::string_view kNewerDatabaseMessage =
     "Your Ardel data was saved by a newer version of Ardel. Update Ardel to open it.";
+
+//! What the student reads once the database file is found damaged; `copy` is where the copy
+//! of it is kept, or empty when none could be made.
+std::string damaged_database_message(const std::filesystem::path& copy);
+//! Databases up to this size are checked (PRAGMA quick_check) when they are opened; a check
+//! of one this size takes a few tens of milliseconds.
+inline constexpr std::uintmax_t kQuickCheckBytes = 16ull << 20;
 
 //! $XDG_DATA_HOME/app.ardel.study, else ~/.local/share/app.ardel.study;
 //! "unknown path" when neither variable gives an absolute folder.

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "db/damage.hpp"
 #include "db/sqlite_error.hpp"
 
 namespace ardel::db {
@@ -11,13 +12,14 @@ Error error_from_handle(sqlite3* connection, int rc) {
     return Error("Error code " + std::to_string(rc) + ": " + sqlite3_errstr(rc), rc);
   }
   const int code = sqlite3_extended_errcode(connection);
-  return Error(sqlite3_errmsg(connection), code != SQLITE_OK ? code : rc);
+  return with_damage_noted(connection, Error(sqlite3_errmsg(connection), code != SQLITE_OK ? code : rc));
 }
 
 Error error_with_offset(sqlite3* connection, int rc, std::string_view sql) {
   Error plain = error_from_handle(connection, rc);
   const int offset = connection != nullptr ? sqlite3_error_offset(connection) : -1;
   if (offset < 0) return plain;
+  if (connection != nullptr && is_damaged(connection)) return plain;
   return Error(std::string(plain.what()) + " in " + std::string(sql) + " at offset " + std::to_string(offset),
                plain.code());
 }

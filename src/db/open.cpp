@@ -88,6 +88,14 @@ void back_up_old_version(Connection& connection, const std::filesystem::path& da
   if (failure) throw Error(failure.message());
 }
 
+// A small file is checked whole when it opens; a larger one is found damaged on first use.
+bool fails_quick_check(Connection& connection, const std::filesystem::path& file) {
+  std::error_code unreadable;
+  const std::uintmax_t size = std::filesystem::file_size(file, unreadable);
+  if (unreadable || size > kQuickCheckBytes) return false;
+  return connection.query_value<std::string>("PRAGMA quick_check(1)") != "ok";
+}
+
 void migrate(Connection& connection) {
   const std::uint32_t version = user_version(connection);
   if (version >= static_cast<std::uint32_t>(kSchemaVersion)) return;
@@ -116,13 +124,15 @@ Expected<Database, std::string> open_app_database(const std::filesystem::path& d
   if (!is_valid_utf8(path)) return unexpected("Invalid path: " + path);
   try {
     Connection connection = Connection::open(path);
+    connection.stop_writing_when_damaged();
     connection.set_busy_timeout(kBusyTimeout);
     connection.execute_batch("PRAGMA foreign_keys = ON;");
     // Checked before anything writes (the journal mode is stored in the file): a newer
     // program's data is left exactly as it is.
     if (user_version(connection) > static_cast<std::uint32_t>(kSchemaVersion))
       return unexpected(std::string(kNewerDatabaseMessage));
-    connection.execute_batch("PRAGMA journal_mode = WAL;");
+    if (fails_quick_check(connection, path)) connection.treat_as_damaged();
+    if (!connection.damaged()) connection.execute_batch("PRAGMA journal_mode = WAL;");
     back_up_old_version(connection, data_folder);
     migrate(connection);
     ensure_autoincrement_ids(connection);

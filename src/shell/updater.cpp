@@ -2,6 +2,7 @@
 // updater's own; answers go back through the call's responder, which posts to the main loop.
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -70,6 +71,18 @@ Json update_object(std::uint64_t rid, const update::Release& release) {
   object["rawJson"] = Json::parse(release.raw_json, nullptr, false);
   return object;
 }
+
+// A file removed when the scope ends, however it ends.
+struct RemovedOnExit {
+  explicit RemovedOnExit(fs::path file) : path(std::move(file)) {}
+  ~RemovedOnExit() {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+  RemovedOnExit(const RemovedOnExit&) = delete;
+  RemovedOnExit& operator=(const RemovedOnExit&) = delete;
+  fs::path path;
+};
 
 void respond_error(Responder& responder, std::string_view text) {
   responder.respond(Answer::error(json_text(std::string(text))));
@@ -142,6 +155,7 @@ class Updater {
     auto reply = update::https_get(update::endpoint_url(settings.endpoint, settings.current_version), [&] {
       auto options = http(settings);
       options.max_bytes = 1 << 20;
+      options.deadline_seconds = 60;
       return options;
     }());
     if (!reply) return respond_error(responder, reply.error());
@@ -177,15 +191,26 @@ class Updater {
 
     auto key = update::decode_public_key(settings.public_key);
     if (!key) return respond_error(responder, key.error());
-    auto download = update::https_get(release->url, http(settings));
-    if (!download) return respond_error(responder, download.error());
-    if (download->status != 200)
-      return respond_error(responder,
-                           "The update download answered with status " + std::to_string(download->status) + ".");
+    // The archive is streamed to a file beside the versions and checked from there, so a
+    // large or endless body never sits in memory.
+    fs::path versions = installation.layout.root / "versions";
+    fs::create_directories(versions, error);
+    RemovedOnExit download(versions / (".download-" + std::to_string(::getpid()) + "-" + std::to_string(rid)));
+    fs::remove(download.path, error);
+    auto options = http(settings);
+    options.max_bytes = release->size.value_or(update::kMaxDownloadBytes);
+    auto status = update::https_download(release->url, options, download.path);
+    if (!status) return respond_error(responder, status.error());
+    if (*status != 200)
+      return respond_error(responder, "The update download answered with status " + std::to_string(*status) + ".");
+    auto archive = update::MappedFile::open(download.path);
+    if (!archive) return respond_error(responder, archive.error());
+    if (release->size && archive->bytes().size() != *release->size)
+      return respond_error(responder, "The update download was not the size the update service gave.");
     // Nothing is unpacked or run before the whole download passes its signature check.
-    auto checked = update::verify_signature(*key, download->body, release->signature);
+    auto checked = update::verify_signature(*key, archive->bytes(), release->signature);
     if (!checked) return respond_error(responder, checked.error());
-    auto program = update::install_release(installation.layout, release->version, download->body);
+    auto program = update::install_release(installation.layout, release->version, archive->bytes());
     if (!program) return respond_error(responder, program.error());
     if (auto started = update::start_new_version(*program); !started)
       return respond_error(responder, started.error());

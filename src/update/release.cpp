@@ -70,7 +70,14 @@ Expected<std::optional<Release>, std::string> read_release(std::string_view body
   auto signature = text_member(*entry, "signature");
   if (!url || !signature) return unexpected(unreadable);
 
+  std::optional<std::uint64_t> size;
+  if (auto given = entry->find("size"); given != entry->end()) {
+    if (!given->is_number_unsigned() || given->get<std::uint64_t>() == 0) return unexpected(unreadable);
+    size = given->get<std::uint64_t>();
+  }
+
   Release release;
+  release.size = size;
   release.version = version_text->starts_with('v') ? version_text->substr(1) : *version_text;
   release.current_version = std::string(current_version);
   release.date = text_member(record, "pub_date");

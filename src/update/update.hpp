@@ -59,7 +59,8 @@ struct Release {
   std::optional<std::string> notes;
   std::string url;
   std::string signature;
-  std::string raw_json;  // the record as the service sent it
+  std::optional<std::uint64_t> size;  // the download's size in bytes, when the record gives it
+  std::string raw_json;               // the record as the service sent it
 };
 
 // The endpoint with {{target}}, {{arch}} and {{current_version}} filled in.
@@ -71,11 +72,17 @@ Expected<std::optional<Release>, std::string> read_release(std::string_view body
 
 // ---- downloads -----------------------------------------------------------------------------
 
+// The largest download an update may be when its record does not give the size.
+inline constexpr std::uint64_t kMaxDownloadBytes = 512ull << 20;
+
 struct HttpOptions {
   std::optional<std::filesystem::path> ca_file;  // trust only this certificate (tests)
-  long timeout_seconds = 60;
-  std::size_t max_bytes = 512ull << 20;
-  const std::atomic<bool>* cancel = nullptr;  // set from another thread to give up
+  // A transfer that receives nothing for `silence_seconds` is given up; a slow one that keeps
+  // moving may take up to `deadline_seconds` in all.
+  long silence_seconds = 60;
+  long deadline_seconds = 60 * 60;
+  std::uint64_t max_bytes = kMaxDownloadBytes;  // refused as soon as the body grows past it
+  const std::atomic<bool>* cancel = nullptr;    // set from another thread to give up
 };
 
 struct HttpReply {
@@ -86,6 +93,29 @@ struct HttpReply {
 // GETs an https:// address with certificate checks; redirects stay on https. Any other
 // scheme is refused before a connection is made.
 Expected<HttpReply, std::string> https_get(std::string_view url, const HttpOptions& options);
+
+// GETs like https_get, writing the body into `file`, which is created and must not exist. On
+// failure the file is removed again. Answers the status.
+Expected<long, std::string> https_download(std::string_view url, const HttpOptions& options,
+                                           const std::filesystem::path& file);
+
+// A file's bytes, mapped read-only for as long as it lives (a download checked and unpacked
+// without holding it in memory).
+class MappedFile {
+ public:
+  static Expected<MappedFile, std::string> open(const std::filesystem::path& file);
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&&) = delete;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile();
+  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+ private:
+  MappedFile(void* data, std::size_t size) : data_(data), size_(size) {}
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 // ---- installing ----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "invoke/input_line.hpp"
 #include "records/records.hpp"
 #include "run_invoke.hpp"
+#include "support/damaged_database.hpp"
 #include "support/db_fixture.hpp"
 
 namespace ardel::testing {
@@ -78,6 +79,34 @@ TEST(Invoke, SetupAllowsEveryCourseFolderAsAShellEffect) {
   const InvokeRun run = run_invoke(home, "");
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.lines, Lines{R"({"shell":"allow_asset_folder","path":"/courses/bio \"1\""})"});
+}
+
+// A database damaged on disk is found when it opens; a command that would write answers
+// the plain sentence, and the file stays as it was.
+TEST(Invoke, ADamagedDatabaseIsWrittenNoMore) {
+  TempHome home;
+  {
+    db::Database database = open_fresh(home);
+    auto guard = database.lock();
+    guard->execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/courses/bio')");
+    guard->execute("INSERT INTO assignments (course_id, name, folder) VALUES (1, 'Lab', 'Lab')");
+    fill_with_rows(*guard);
+  }
+  const auto file = home.data_dir() / db::kDatabaseFileName;
+  damage_middle_page(file);
+  const std::string damaged = bytes_of(file);
+
+  const InvokeRun run = run_invoke(
+      home, R"({"cmd":"add_milestone","args":{"assignmentId":1,"milestone":{"title":"Read","detail":"",)"
+            R"("doneWhen":"Read it","kind":"build","concepts":[]}}})"
+            "\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const auto copies = damaged_copies_beside(file);
+  ASSERT_EQ(copies.size(), 1u);
+  const std::string told = db::damaged_database_message(copies[0]);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), R"({"seq":0,"err":{"kind":"server","message":")" + told + R"("}})");
+  EXPECT_EQ(bytes_of(file), damaged);
 }
 
 TEST(Invoke, SetupFailureEndsWithStatus101AndTheText) {

@@ -12,7 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -28,6 +30,12 @@ struct CannedAnswer {
   int status = 200;
   std::string body;
   bool truncated = false;  // announce the whole body, send half, then close
+  bool endless = false;    // announce no length and repeat the body until the client hangs up
+  // A slow link: the body in pieces of `piece_bytes`, `pause_ms` apart; after the first piece,
+  // `stall_ms` of silence before the rest.
+  std::size_t piece_bytes = 0;
+  int pause_ms = 0;
+  int stall_ms = 0;
 };
 
 class HttpsServer {
@@ -130,13 +138,32 @@ class HttpsServer {
       ++counts_[path];
       if (auto it = answers_.find(path); it != answers_.end()) canned = it->second;
     }
+    if (canned.endless) {
+      std::string head = "HTTP/1.1 " + std::to_string(canned.status) + " X\r\nConnection: close\r\n\r\n";
+      if (!write_all(ssl.get(), head)) return;
+      while (!stop_ && write_all(ssl.get(), canned.body)) {
+      }
+      return;
+    }
     std::string body = canned.truncated ? canned.body.substr(0, canned.body.size() / 2) : canned.body;
     std::string head = "HTTP/1.1 " + std::to_string(canned.status) +
                        " X\r\nContent-Length: " + std::to_string(canned.body.size()) +
                        "\r\nConnection: close\r\n\r\n";
-    std::string reply = head + body;
-    SSL_write(ssl.get(), reply.data(), static_cast<int>(reply.size()));
+    if (!write_all(ssl.get(), head)) return;
+    std::size_t piece = canned.piece_bytes ? canned.piece_bytes : std::max<std::size_t>(body.size(), 1);
+    for (std::size_t at = 0; at < body.size() && !stop_; at += piece) {
+      if (at > 0 && canned.pause_ms) std::this_thread::sleep_for(std::chrono::milliseconds(canned.pause_ms));
+      if (!write_all(ssl.get(), std::string_view(body).substr(at, piece))) return;
+      if (at == 0 && canned.stall_ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(canned.stall_ms));
+        return;  // and hang up, as a dead link finally does
+      }
+    }
     if (!canned.truncated) SSL_shutdown(ssl.get());
+  }
+
+  static bool write_all(SSL* ssl, std::string_view bytes) {
+    return bytes.empty() || SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) > 0;
   }
 
   struct KeyFree {

@@ -118,6 +118,10 @@ TEST(Releases, OfferOnlyStrictlyNewerVersions) {
   EXPECT_EQ((*found)->url, "https://x/l");
   EXPECT_EQ((*found)->notes, "- faster\n- calmer");
   EXPECT_EQ((*found)->date, "2026-12-01T00:00:00Z");
+  EXPECT_EQ((*found)->size, std::nullopt);
+  auto sized = read_release(R"({"version":"0.3.0","url":"https://x","signature":"s","size":3500000})", "0.2.1");
+  ASSERT_TRUE(sized && *sized);
+  EXPECT_EQ((*sized)->size, 3500000u);
 
   for (const char* same_or_older : {"0.2.1", "0.2.0", "0.2.1-rc.1"}) {
     auto none = read_release(
@@ -134,7 +138,10 @@ TEST(Releases, RefuseRecordsWithoutALinuxDownloadOrThatDoNotRead) {
       "This update has no download for Linux.");
   std::string deep(100, '[');
   for (const std::string& body :
-       {std::string("not json"), std::string(R"({"version":3})"), std::string(R"({"version":"x.y"})"), deep})
+       {std::string("not json"), std::string(R"({"version":3})"), std::string(R"({"version":"x.y"})"), deep,
+        std::string(R"({"version":"0.3.0","url":"u","signature":"s","size":-1})"),
+        std::string(R"({"version":"0.3.0","url":"u","signature":"s","size":0})"),
+        std::string(R"({"version":"0.3.0","url":"u","signature":"s","size":"big"})")})
     EXPECT_FALSE(read_release(body, "0.2.1")) << body;
   EXPECT_EQ(endpoint_url("https://u/updates/{{target}}/{{arch}}/{{current_version}}", "0.2.1"),
             "https://u/updates/linux/x86_64/0.2.1");
@@ -252,7 +259,7 @@ TEST(Downloads, FetchOverTrustedHttpsOnly) {
 
   HttpOptions trusted;
   trusted.ca_file = server.ca_file();
-  trusted.timeout_seconds = 20;
+  trusted.silence_seconds = 20;
   auto reply = https_get(server.url("/file"), trusted);
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply->status, 200);
@@ -266,10 +273,59 @@ TEST(Downloads, FetchOverTrustedHttpsOnly) {
   EXPECT_EQ(https_get(server.url("/file"), small).error(), "The download is larger than an update can be.");
 
   HttpOptions untrusted;  // the system's certificates only: the test certificate is refused
-  untrusted.timeout_seconds = 20;
+  untrusted.silence_seconds = 20;
   auto refused = https_get(server.url("/file"), untrusted);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().starts_with("Couldn't reach the update service: ")) << refused.error();
+}
+
+TEST(Downloads, StreamToAFileAndStopAtTheCap) {
+  testing::TempHome home;
+  testing::HttpsServer server(home.root());
+  server.answer("/file", {200, std::string(300000, 'a')});
+  server.answer("/endless", {.status = 200, .body = std::string(16384, 'e'), .endless = true});
+  HttpOptions options;
+  options.ca_file = server.ca_file();
+  options.silence_seconds = 20;
+
+  fs::path saved = home.root() / "saved";
+  auto status = https_download(server.url("/file"), options, saved);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(*status, 200);
+  auto mapped = MappedFile::open(saved);
+  ASSERT_TRUE(mapped) << mapped.error();
+  EXPECT_EQ(mapped->bytes(), std::string(300000, 'a'));
+  EXPECT_FALSE(https_download(server.url("/file"), options, saved)) << "an existing file is never replaced";
+
+  // A body without a length that never ends is refused once it passes the cap, and nothing is kept.
+  options.max_bytes = 1 << 20;
+  fs::path endless = home.root() / "endless";
+  auto refused = https_download(server.url("/endless"), options, endless);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The download is larger than an update can be.");
+  EXPECT_FALSE(fs::exists(endless));
+}
+
+TEST(Downloads, ASlowLinkThatKeepsMovingFinishesAndASilentOneFails) {
+  testing::TempHome home;
+  testing::HttpsServer server(home.root());
+  // Six pieces 400 ms apart: longer in all than the silence allowed, never silent that long.
+  server.answer("/slow", {.status = 200, .body = std::string(6000, 's'), .piece_bytes = 1000, .pause_ms = 400});
+  server.answer("/stalled",
+                {.status = 200, .body = std::string(6000, 'x'), .piece_bytes = 1000, .stall_ms = 4000});
+  HttpOptions options;
+  options.ca_file = server.ca_file();
+  options.silence_seconds = 1;
+
+  auto slow = https_get(server.url("/slow"), options);
+  ASSERT_TRUE(slow) << slow.error();
+  EXPECT_EQ(slow->body.size(), 6000u);
+
+  fs::path stalled = home.root() / "stalled";
+  auto refused = https_download(server.url("/stalled"), options, stalled);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The download stalled before it was complete. Try again later.");
+  EXPECT_FALSE(fs::exists(stalled));
 }
 
 }  // namespace
