@@ -44,7 +44,7 @@ void BM_QuickCheckAtOpening(benchmark::State& state) {
         "CREATE TABLE filler(id INTEGER PRIMARY KEY, body TEXT); CREATE INDEX filler_body ON filler(body)");
     Transaction transaction(*db);
     Statement insert = db->prepare("INSERT INTO filler(body) VALUES (?1)");
-    const std::int64_t rows = state.range(0) * 1024 * 1024 / 2200;  // a row and its index entry
+    const std::int64_t rows = state.range(0) * 1024 * 1024 / 5800;  // a row, its index entry and their pages
     for (std::int64_t row = 0; row < rows; ++row) insert.run(std::string(1000, 'f') + std::to_string(row));
     transaction.commit();
   }
