@@ -98,6 +98,9 @@ struct AiOptions {
   //! The component to start; none means the one found beside the program.
   std::optional<std::filesystem::path> component;
   std::chrono::milliseconds reply_limit = kAiReplyLimit;
+  //! When a request times out and its component has written nothing since, how long a
+  //! health request waits before the component counts as frozen and is ended.
+  std::chrono::milliseconds health_limit{10'000};
   //! How long stopping waits after closing the component's input, then after SIGTERM.
   std::chrono::milliseconds stop_grace{5000};
   std::chrono::milliseconds term_grace{2000};

@@ -10,6 +10,8 @@
 
 namespace ardel::ai {
 
+using LinesHeard = std::shared_ptr<std::atomic<std::uint64_t>>;
+
 struct Component {
   Component() = default;
   // Waits for the reader, which ends soon after the process: destroy a component only once
@@ -24,6 +26,8 @@ struct Component {
   // Set by the component's reader thread, under the pending-table lock, when it stops
   // reading; a component nobody reads from counts as dead.
   OutputEnded output_ended = std::make_shared<std::atomic<bool>>(false);
+  // How many lines the component has written, counted by its reader: a sign of life.
+  LinesHeard lines_heard = std::make_shared<std::atomic<std::uint64_t>>(0);
   // Reads the replies. Joined, never detached, so that no reply completes a request after
   // the link has gone (its waiters' executors may be gone too).
   std::thread reader;
@@ -48,6 +52,6 @@ std::optional<ReplyLine> read_reply_line(std::string_view line);
 // UTF-8), fails those of its requests still waiting and returns. Requests written to
 // another component are left alone.
 void run_ai_reply_reader(const std::shared_ptr<PendingAiRequests>& pending, FileDescriptor output,
-                         const OutputEnded& output_ended);
+                         const OutputEnded& output_ended, const LinesHeard& lines_heard);
 
 }  // namespace ardel::ai

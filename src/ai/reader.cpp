@@ -128,11 +128,14 @@ std::optional<ReplyLine> read_reply_line(std::string_view line) {
 }
 
 void run_ai_reply_reader(const std::shared_ptr<PendingAiRequests>& pending, FileDescriptor output,
-                         const OutputEnded& output_ended) {
+                         const OutputEnded& output_ended, const LinesHeard& lines_heard) {
   {
     ReplyLines reader(output.get());
     std::string line;
-    while (reader.next(line)) handle_line(*pending, output_ended, line);
+    while (reader.next(line)) {
+      lines_heard->fetch_add(1);
+      handle_line(*pending, output_ended, line);
+    }
   }
   output.reset();
   // Each completer, dropped without an outcome, fails its request as stopped.

@@ -6,7 +6,11 @@
 namespace ardel::core {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Method>, 16> kMethods{{
+// The program's question whether the component still answers at all.
+Expected<Json, AiError> health(RequestContext&, const Json&) { return Json::object(); }
+
+constexpr std::array<std::pair<std::string_view, Method>, 17> kMethods{{
+    {"health", health},
     {"readSyllabus", read_syllabus},
     {"readAssignment", read_assignment},
     {"pickDoodles", pick_doodles},

@@ -10,7 +10,12 @@ namespace ardel::core {
 namespace {
 
 constexpr std::size_t kMaxAnswerBytes = 32u << 20;
+constexpr std::size_t kMaxAnswerBytesInFlight = 64u << 20;
+constexpr std::size_t kMaxHeaderBytes = 256u << 10;
 constexpr std::chrono::milliseconds kConnectLimit{10'000};
+
+// The body bytes of every answer being received, across the exchanges in flight.
+std::atomic<std::size_t> answer_bytes_in_flight{0};
 
 struct CurlCleanup {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -24,9 +29,23 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
 using Clock = std::chrono::steady_clock;
 
 struct Exchange {
+  Exchange() = default;
+  ~Exchange() { answer_bytes_in_flight.fetch_sub(body_bytes); }
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+
+  CURL* handle = nullptr;
   HttpResponse response;
   const std::atomic<bool>* abort = nullptr;
   std::chrono::milliseconds silence_limit{0};
+  BodyStream* stream = nullptr;
+  bool streaming = false;
+  std::size_t body_bytes = 0;    // received, and counted in flight
+  std::size_t header_bytes = 0;  // of the answer's header lines
+  bool header_started = false;
+  bool header_ended = false;
+  bool header_too_large = false;
+  bool coded = false;  // the body comes in a content coding
   // The last time a byte went out or came in, and how many had by then.
   Clock::time_point last_activity = Clock::now();
   curl_off_t sent = 0;
@@ -35,15 +54,43 @@ struct Exchange {
   bool went_silent = false;
 };
 
+// The body's first bytes: whether it goes to the request's stream, else room for it all
+// when its length is known.
+void start_body(Exchange& exchange) {
+  curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &exchange.response.status);
+  const char* content_type = nullptr;
+  if (curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK &&
+      content_type != nullptr)
+    exchange.response.content_type = content_type;
+  exchange.streaming = exchange.stream != nullptr &&
+                       exchange.stream->wants(exchange.response.status, exchange.response.content_type);
+  curl_off_t length = -1;
+  if (!exchange.streaming &&
+      curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+      static_cast<std::size_t>(length) <= kMaxAnswerBytes)
+    exchange.response.body.reserve(static_cast<std::size_t>(length));
+}
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   const std::size_t bytes = size * count;
   exchange->last_activity = Clock::now();
-  if (exchange->response.body.size() + bytes > kMaxAnswerBytes) {
+  if (exchange->coded) return 0;
+  if (exchange->body_bytes == 0) start_body(*exchange);
+  if (exchange->body_bytes + bytes > kMaxAnswerBytes) {
     exchange->too_large = true;
     return 0;
   }
-  exchange->response.body.append(data, bytes);
+  if (answer_bytes_in_flight.fetch_add(bytes) + bytes > kMaxAnswerBytesInFlight) {
+    answer_bytes_in_flight.fetch_sub(bytes);
+    exchange->too_large = true;
+    return 0;
+  }
+  exchange->body_bytes += bytes;
+  if (exchange->streaming)
+    exchange->stream->take({data, bytes});
+  else
+    exchange->response.body.append(data, bytes);
   return bytes;
 }
 
@@ -52,9 +99,22 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto* exchange = static_cast<Exchange*>(user);
   const std::size_t bytes = size * count;
   exchange->last_activity = Clock::now();
+  exchange->header_bytes += bytes;
+  if (exchange->header_bytes > kMaxHeaderBytes) {
+    exchange->header_too_large = true;
+    return 0;
+  }
+  // A new status line (after an interim answer) starts another header block.
+  exchange->header_started = true;
+  exchange->header_ended = bytes <= 2 && (bytes == 0 || data[0] == '\r' || data[0] == '\n');
   std::string line(data, bytes);
   std::string lower = line;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  // We ask for no content coding, so a coded body is one we cannot read.
+  constexpr std::string_view kCoding = "content-encoding:";
+  if (lower.rfind(kCoding, 0) == 0 && lower.find_first_not_of(" \t\r\n", kCoding.size()) != std::string::npos &&
+      lower.find("identity", kCoding.size()) == std::string::npos)
+    exchange->coded = true;
   constexpr std::string_view kName = "retry-after:";
   if (lower.rfind(kName, 0) == 0) {
     char* end = nullptr;
@@ -104,6 +164,9 @@ HttpFailure failure_of(CURLcode code) {
       return HttpFailure::Aborted;
     case CURLE_FILESIZE_EXCEEDED:
       return HttpFailure::TooLarge;
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_WEIRD_SERVER_REPLY:
+      return HttpFailure::Unreadable;
     default:
       return HttpFailure::Other;
   }
@@ -121,6 +184,8 @@ Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, cons
   curl_easy_reset(curl.get());
   HeaderList headers;
   for (const std::string& header : request.headers) {
+    if (header.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return unexpected(HttpError{HttpFailure::BadHeader, "a header holds CR, LF or NUL"});
     curl_slist* grown = curl_slist_append(headers.get(), header.c_str());
     if (grown == nullptr) return unexpected(HttpError{HttpFailure::Other, "out of memory"});
     (void)headers.release();
@@ -129,8 +194,10 @@ Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, cons
   Exchange exchange;
   exchange.abort = &abort;
   exchange.silence_limit = request.silence_limit;
+  exchange.stream = request.stream;
   const long timeout_ms = std::max<long>(1, static_cast<long>(request.timeout.count()));
   CURL* handle = curl.get();
+  exchange.handle = handle;
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
@@ -161,7 +228,15 @@ Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, cons
   if (code != CURLE_OK) {
     if (exchange.too_large) return unexpected(HttpError{HttpFailure::TooLarge, "the answer is too large"});
     if (exchange.went_silent) return unexpected(HttpError{HttpFailure::Timeout, "no byte came for too long"});
-    return unexpected(HttpError{failure_of(code), curl_easy_strerror(code)});
+    if (exchange.header_too_large)
+      return unexpected(HttpError{HttpFailure::Unreadable, "the answer's header does not end"});
+    if (exchange.coded) return unexpected(HttpError{HttpFailure::Unreadable, "a content coding not asked for"});
+    HttpFailure failure = failure_of(code);
+    // An answer that began and broke off inside its header came, but cannot be read.
+    if (exchange.header_started && !exchange.header_ended && exchange.body_bytes == 0 &&
+        (failure == HttpFailure::Unreachable || failure == HttpFailure::Other))
+      failure = HttpFailure::Unreadable;
+    return unexpected(HttpError{failure, curl_easy_strerror(code)});
   }
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.response.status);
   const char* content_type = nullptr;

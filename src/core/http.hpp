@@ -6,11 +6,21 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/expected.hpp"
 
 namespace ardel::core {
+
+//! Where a body goes as it arrives, instead of into HttpResponse::body.
+class BodyStream {
+ public:
+  virtual ~BodyStream() = default;
+  //! Whether an answer with this status and content type is to come here.
+  virtual bool wants(long status, std::string_view content_type) = 0;
+  virtual void take(std::string_view bytes) = 0;
+};
 
 struct HttpRequest {
   std::string method = "POST";  // "POST" or "GET"
@@ -21,18 +31,23 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{30'000};
   //! The longest no byte may arrive, once the request is sent; zero for no such limit.
   std::chrono::milliseconds silence_limit{0};
+  //! When set, the body of an answer it wants goes there as it arrives.
+  BodyStream* stream = nullptr;
 };
 
 struct HttpResponse {
   long status = 0;
   std::string content_type;  // as the answer names it; empty when it names none
-  std::string body;
+  std::string body;          // empty when it went to the request's stream
   std::optional<std::chrono::milliseconds> retry_after;
 };
 
 //! Timeout: the whole exchange or a silence took too long. TooLarge: the answer is over the
-//! size every answer is kept within (32 MiB).
-enum class HttpFailure { Timeout, Unreachable, Insecure, Aborted, TooLarge, Other };
+//! size every answer is kept within (32 MiB), or the answers being received at once are
+//! over theirs (64 MiB together). Unreadable: an answer came but cannot be read as HTTP (a
+//! header block without end, a content coding not asked for). BadHeader: a header to send
+//! holds CR, LF or NUL, so nothing was sent.
+enum class HttpFailure { Timeout, Unreachable, Insecure, Aborted, TooLarge, Unreadable, BadHeader, Other };
 
 struct HttpError {
   HttpFailure failure = HttpFailure::Other;

@@ -14,6 +14,7 @@
 
 #include "core/http.hpp"
 #include "core/methods.hpp"
+#include "core/provider.hpp"
 #include "pipes/pipes.hpp"
 
 namespace ardel::core {
@@ -106,9 +107,16 @@ Json answer(const ComponentSettings& settings, const std::atomic<bool>& abort, c
   RequestContext context{settings, abort, Clock::now() + settings.request_deadline, {}};
   Method method = find_method(method_name);
   Expected<Json, AiError> outcome =
-      method != nullptr ? method(context, params)
-                        : Expected<Json, AiError>(unexpected(new_ai_error_owned(
-                              "bad_request", "Ardel's AI component has no method \"" + method_name + "\".")));
+      unexpected(new_ai_error_owned("bad_request", "Ardel's AI component has no method \"" + method_name + "\"."));
+  if (method != nullptr) {
+    // Whatever reading an answer throws fails this request alone, never the component.
+    try {
+      outcome = method(context, params);
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "ardel-core: %s failed: %s\n", method_name.c_str(), failure.what());
+      outcome = unexpected(new_ai_error("server", kUnreadableAnswer));
+    }
+  }
   if (!outcome) {
     AiError& error = outcome.error();
     Json calls = Json::array();
@@ -162,7 +170,13 @@ int run_component(int input_fd, int output_fd, const ComponentSettings& settings
     std::string method_name = method.is_string() ? method.get<std::string>() : std::string();
     in_flight.start([&settings, &abort, &writer, id = Json(id), method_name = std::move(method_name),
                      params = member(request, "params")] {
-      Json reply = answer(settings, abort, method_name, params);
+      Json reply;
+      try {
+        reply = answer(settings, abort, method_name, params);
+      } catch (const std::exception& failure) {
+        std::fprintf(stderr, "ardel-core: no reply to %s: %s\n", method_name.c_str(), failure.what());
+        reply = {{"error", {{"calls", Json::array()}, {"kind", "server"}, {"message", kUnreadableAnswer}}}};
+      }
       reply["id"] = id;
       writer.write(reply);
     });

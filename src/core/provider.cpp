@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdio>
 
 #include "core/http.hpp"
@@ -7,6 +8,25 @@
 namespace ardel::core {
 namespace {
 
+// A streamed answer read as it arrives.
+class StreamedAnswer : public BodyStream {
+ public:
+  bool wants(long status, std::string_view content_type) override {
+    started_ = status == 200 && is_event_stream(content_type);
+    return started_;
+  }
+  void take(std::string_view bytes) override { reader_.take(bytes); }
+
+  ProviderAnswer answer(const HttpResponse& response) {
+    if (started_) return reader_.finish();
+    return read_provider_answer(response.status, response.content_type, response.body);
+  }
+
+ private:
+  EventStreamReader reader_;
+  bool started_ = false;
+};
+
 constexpr int kAttempts = 4;
 constexpr std::chrono::milliseconds kLongestRetryWait{30'000};
 constexpr std::string_view kApiVersion = "2023-06-01";
@@ -15,7 +35,6 @@ constexpr std::string_view kMode = "messages";
 constexpr std::string_view kRateLimited = "The model is busy right now. Wait a minute and try again.";
 constexpr std::string_view kRefused = "The model provider refused your sign-in. Sign in again to keep going.";
 constexpr std::string_view kTooLong = "The model took too long to answer.";
-constexpr std::string_view kUnreadable = "The model provider sent an answer Ardel couldn't read.";
 
 CallRecord call_record(const RouteAccess& access, Clock::time_point started) {
   CallRecord record;
@@ -44,6 +63,14 @@ AiError http_failure_error(const HttpError& error, std::string_view party) {
     case HttpFailure::TooLarge:
       return new_ai_error_owned("server",
                                 "The answer from " + std::string(party) + " was too large for Ardel to read.");
+    case HttpFailure::Unreadable: {
+      std::string sentence(party);
+      if (!sentence.empty())
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+      return new_ai_error_owned("server", sentence + " sent an answer Ardel couldn't read.");
+    }
+    case HttpFailure::BadHeader:
+      return new_ai_error("auth", "Your sign-in has expired. Sign in again to keep going.");
     case HttpFailure::Other:
       break;
   }
@@ -68,6 +95,8 @@ Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAcc
     if (context.out_of_time()) return unexpected(new_ai_error("network", kTooLong));
     request.timeout = context.time_left();
     const auto started = Clock::now();
+    StreamedAnswer streamed;
+    request.stream = &streamed;
     auto exchange = http_exchange(request, context.abort);
     CallRecord record = call_record(access, started);
 
@@ -78,7 +107,7 @@ Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAcc
       std::fprintf(stderr, "ardel-core: %s: %s\n", url.c_str(), exchange.error().detail.c_str());
       return unexpected(std::move(error));
     }
-    ProviderAnswer answer = read_provider_answer(exchange->status, exchange->content_type, exchange->body);
+    ProviderAnswer answer = streamed.answer(*exchange);
     record.input_tokens = answer.tokens.input;
     record.output_tokens = answer.tokens.output;
     record.cache_read_tokens = answer.tokens.cache_read;
@@ -92,7 +121,7 @@ Expected<ModelReply, AiError> call_model(RequestContext& context, const RouteAcc
       case ProviderAnswer::Kind::Message:
         return ModelReply{std::move(answer.content), std::move(answer.stop_reason)};
       case ProviderAnswer::Kind::Unreadable:
-        return unexpected(new_ai_error("server", kUnreadable));
+        return unexpected(new_ai_error("server", kUnreadableAnswer));
       case ProviderAnswer::Kind::Cut:
         return unexpected(new_ai_error("network", "The connection to the model provider failed."));
       case ProviderAnswer::Kind::Refused:

@@ -6,6 +6,9 @@
 
 namespace ardel::core {
 
+//! The failure of an answer that does not read as the API's.
+inline constexpr std::string_view kUnreadableAnswer = "The model provider sent an answer Ardel couldn't read.";
+
 struct ModelReply {
   Json content;  // the provider's content blocks
   std::string stop_reason;

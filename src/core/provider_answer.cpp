@@ -10,14 +10,31 @@ namespace {
 
 constexpr std::size_t kMaxDetailBytes = 300;
 
-std::int64_t count_at(const Json& usage, std::string_view key) {
+// A count as the answer reports it: absent or null is none; anything but a whole number
+// within 0…2^53 is no count at all.
+std::optional<std::int64_t> count_at(const Json& usage, std::string_view key) {
   const Json& value = member(usage, key);
-  return value.is_number_integer() ? value.get<std::int64_t>() : 0;
+  if (value.is_null()) return 0;
+  if (value.is_number_unsigned()) {
+    const std::uint64_t count = value.get<std::uint64_t>();
+    if (count <= static_cast<std::uint64_t>(kMaxTokenCount)) return static_cast<std::int64_t>(count);
+    return std::nullopt;
+  }
+  if (value.is_number_integer()) {
+    const std::int64_t count = value.get<std::int64_t>();
+    if (count >= 0 && count <= kMaxTokenCount) return count;
+  }
+  return std::nullopt;
 }
 
-TokenUsage tokens_of(const Json& usage) {
-  return {count_at(usage, "input_tokens"), count_at(usage, "output_tokens"),
-          count_at(usage, "cache_read_input_tokens"), count_at(usage, "cache_creation_input_tokens")};
+// The usage's counts; none when one of them cannot be right.
+std::optional<TokenUsage> tokens_of(const Json& usage) {
+  const auto input = count_at(usage, "input_tokens");
+  const auto output = count_at(usage, "output_tokens");
+  const auto cache_read = count_at(usage, "cache_read_input_tokens");
+  const auto cache_write = count_at(usage, "cache_creation_input_tokens");
+  if (!input || !output || !cache_read || !cache_write) return std::nullopt;
+  return TokenUsage{*input, *output, *cache_read, *cache_write};
 }
 
 // The provider's own error text, cut at a character boundary.
@@ -33,6 +50,10 @@ std::string detail_of(const Json& error) {
   return text;
 }
 
+bool is_text_or_null(const Json& value) { return value.is_string() || value.is_null(); }
+
+}  // namespace
+
 bool is_event_stream(std::string_view content_type) {
   constexpr std::string_view kType = "text/event-stream";
   if (content_type.size() < kType.size()) return false;
@@ -42,44 +63,69 @@ bool is_event_stream(std::string_view content_type) {
          content_type[kType.size()] == ' ';
 }
 
-// Calls `on_event` with the data of each complete event of a server-sent event stream
-// (its data lines joined by LF) until it answers false. An event still open when the body
-// ends is not complete: its stream was cut.
-template <class OnEvent>
-void for_each_event(std::string_view body, OnEvent on_event) {
-  std::string data;
-  bool has_data = false;
-  std::size_t at = 0;
-  while (at < body.size()) {
-    const std::size_t end = body.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) return;
-    const std::string_view line = body.substr(at, end - at);
-    at = end + 1;
-    if (body[end] == '\r' && at < body.size() && body[at] == '\n') ++at;
-    if (line.empty()) {
-      if (has_data && !on_event(std::string_view(data))) return;
-      data.clear();
-      has_data = false;
-      continue;
-    }
-    if (line.front() == ':') continue;  // a comment
-    const std::size_t colon = line.find(':');
-    if (line.substr(0, colon) != "data") continue;  // the data's own type names the event
-    std::string_view value = colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
-    if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-    if (has_data) data += '\n';
-    data += value;
-    has_data = true;
-  }
-}
-
 // Puts a streamed message back together, event by event, into the form the API answers
 // without streaming.
-class MessageAssembly {
+class EventStreamReader::Assembly {
  public:
   enum class Step { More, Done, Unreadable, Error };
 
-  Step take(std::string_view data) {
+  // The bytes of the body as they come: lines end at CR, LF or CR LF; an empty line ends
+  // an event, whose data lines are joined by LF.
+  void take(std::string_view bytes) {
+    while (!bytes.empty() && step_ == Step::More) {
+      if (after_cr_ && bytes.front() == '\n') bytes.remove_prefix(1);
+      after_cr_ = false;
+      const std::size_t end = bytes.find_first_of("\r\n");
+      if (end == std::string_view::npos) {
+        line_ += bytes;
+        return;
+      }
+      after_cr_ = bytes[end] == '\r';
+      if (line_.empty()) {
+        take_line(bytes.substr(0, end), nullptr);
+      } else {
+        line_ += bytes.substr(0, end);
+        take_line(line_, &line_);
+        line_ = std::string();
+      }
+      bytes.remove_prefix(end + 1);
+    }
+  }
+
+  Step step() const { return step_; }
+  Json& message() { return message_; }
+  const Json& error() const { return error_; }
+
+ private:
+  // One line; `owner` holds it when it was put together from several pieces, so that a
+  // long data line is moved rather than copied.
+  void take_line(std::string_view line, std::string* owner) {
+    if (line.empty()) {
+      if (has_data_) {
+        step_ = take_event(data_);
+        data_ = std::string();
+        has_data_ = false;
+      }
+      return;
+    }
+    if (line.front() == ':') return;  // a comment
+    const std::size_t colon = line.find(':');
+    if (line.substr(0, colon) != "data") return;  // the data's own type names the event
+    std::size_t skip = colon == std::string_view::npos ? line.size() : colon + 1;
+    if (skip < line.size() && line[skip] == ' ') ++skip;
+    if (has_data_) {
+      data_ += '\n';
+      data_ += line.substr(skip);
+    } else if (owner != nullptr) {
+      owner->erase(0, skip);
+      data_ = std::move(*owner);
+    } else {
+      data_ = line.substr(skip);
+    }
+    has_data_ = true;
+  }
+
+  Step take_event(std::string_view data) {
     auto read = read_json_text(data);
     if (!read) return Step::Unreadable;
     Json event = std::move(*read);
@@ -102,21 +148,22 @@ class MessageAssembly {
     if (name == "content_block_delta") return add_delta(event);
     if (name == "content_block_stop") {
       auto index = open_index(event);
-      return index && close_block(*index) ? Step::More : Step::Unreadable;
+      if (!index) return Step::Unreadable;
+      close_block(*index);
+      return Step::More;
     }
     if (name == "message_delta") return change_message(event);
     if (name == "message_stop") {
       for (std::size_t index = 0; index < open_.size(); ++index)
-        if (open_[index] && !close_block(index)) return Step::Unreadable;
+        if (open_[index]) close_block(index);
+      // A tool's input that does not read is the answer cut off at the output limit, or
+      // no answer at all.
+      if (input_unread_ && member(message_, "stop_reason") != "max_tokens") return Step::Unreadable;
       return Step::Done;
     }
     return Step::More;  // an event this reader does not know yet
   }
 
-  Json& message() { return message_; }
-  const Json& error() const { return error_; }
-
- private:
   Json& content() { return message_["content"]; }
 
   Step start_block(Json& event) {
@@ -137,29 +184,33 @@ class MessageAssembly {
     return at;
   }
 
-  static bool append_text(Json& block, const char* key, const Json& piece) {
+  static bool append_text(Json& block, const char* key, Json& piece) {
     if (!piece.is_string()) return false;
     Json& text = block[key];
-    if (text.is_null()) text = "";
+    if (text.is_null() || (text.is_string() && text.get_ref<std::string&>().empty())) {
+      text = std::move(piece);
+      return true;
+    }
     if (!text.is_string()) return false;
     text.get_ref<std::string&>() += piece.get_ref<const std::string&>();
     return true;
   }
 
-  Step add_delta(const Json& event) {
+  Step add_delta(Json& event) {
     auto index = open_index(event);
-    const Json& delta = member(event, "delta");
-    if (!index || !member(delta, "type").is_string()) return Step::Unreadable;
+    if (!index || !member(event, "delta").is_object()) return Step::Unreadable;
+    Json& delta = event["delta"];
+    if (!member(delta, "type").is_string()) return Step::Unreadable;
     Json& block = content()[*index];
-    const std::string& type = delta["type"].get_ref<const std::string&>();
+    const std::string type = delta["type"].get<std::string>();
     bool fits = true;
     if (type == "text_delta") {
-      fits = append_text(block, "text", member(delta, "text"));
+      fits = delta.contains("text") && append_text(block, "text", delta["text"]);
     } else if (type == "thinking_delta") {
-      fits = append_text(block, "thinking", member(delta, "thinking"));
+      fits = delta.contains("thinking") && append_text(block, "thinking", delta["thinking"]);
     } else if (type == "signature_delta") {
       fits = member(delta, "signature").is_string();
-      if (fits) block["signature"] = delta["signature"];
+      if (fits) block["signature"] = std::move(delta["signature"]);
     } else if (type == "input_json_delta") {
       const Json& partial = member(delta, "partial_json");
       fits = partial.is_string();
@@ -174,25 +225,32 @@ class MessageAssembly {
   }
 
   // A tool's input comes as pieces of one JSON text; none keeps the block's own input.
-  bool close_block(std::size_t index) {
+  // Pieces that do not read leave it too, and mark the message.
+  void close_block(std::size_t index) {
     open_[index] = false;
-    std::string& partial = partial_inputs_[index];
-    if (partial.empty()) return true;
+    std::string partial = std::move(partial_inputs_[index]);
+    partial_inputs_[index] = std::string();
+    if (partial.empty()) return;
     auto input = read_json_text(partial);
-    partial.clear();
-    partial.shrink_to_fit();
-    if (!input) return false;
+    partial = std::string();
+    if (!input) {
+      input_unread_ = true;
+      return;
+    }
     content()[index]["input"] = std::move(*input);
-    return true;
   }
 
+  // A message's delta changes its stop reason and stop sequence, and its usage; nothing else.
   Step change_message(const Json& event) {
     const Json& delta = member(event, "delta");
     const Json& usage = member(event, "usage");
     if (!delta.is_object() && !delta.is_null()) return Step::Unreadable;
     if (!usage.is_object() && !usage.is_null()) return Step::Unreadable;
-    if (delta.is_object())
-      for (const auto& [key, value] : delta.items()) message_[key] = value;
+    for (const char* key : {"stop_reason", "stop_sequence"}) {
+      if (!delta.is_object() || !delta.contains(key)) continue;
+      if (!is_text_or_null(delta[key])) return Step::Unreadable;
+      message_[key] = delta[key];
+    }
     if (usage.is_object()) {
       Json& total = message_["usage"];
       if (!total.is_object()) total = Json::object();
@@ -201,11 +259,19 @@ class MessageAssembly {
     return Step::More;
   }
 
+  Step step_ = Step::More;
+  std::string line_;
+  bool after_cr_ = false;
+  std::string data_;
+  bool has_data_ = false;
   Json message_;
   Json error_;
   std::vector<bool> open_;
   std::vector<std::string> partial_inputs_;
+  bool input_unread_ = false;
 };
+
+namespace {
 
 ProviderAnswer with_kind(ProviderAnswer answer, ProviderAnswer::Kind kind, std::string summary) {
   answer.kind = kind;
@@ -213,8 +279,16 @@ ProviderAnswer with_kind(ProviderAnswer answer, ProviderAnswer::Kind kind, std::
   return answer;
 }
 
+// Zero counts in place of ones that cannot be right; false when there were such.
+bool take_tokens(ProviderAnswer& answer, const Json& usage) {
+  auto tokens = tokens_of(usage);
+  answer.tokens = tokens.value_or(TokenUsage{});
+  return tokens.has_value();
+}
+
 ProviderAnswer from_message(ProviderAnswer answer, Json& message) {
-  answer.tokens = tokens_of(member(message, "usage"));
+  if (!take_tokens(answer, member(message, "usage")))
+    return with_kind(std::move(answer), ProviderAnswer::Kind::Unreadable, "a token count that cannot be right");
   if (!message.is_object() || !member(message, "content").is_array())
     return with_kind(std::move(answer), ProviderAnswer::Kind::Unreadable, "HTTP 200: no message");
   answer.kind = ProviderAnswer::Kind::Message;
@@ -224,27 +298,27 @@ ProviderAnswer from_message(ProviderAnswer answer, Json& message) {
   return answer;
 }
 
-ProviderAnswer from_stream(std::string_view body) {
+}  // namespace
+
+EventStreamReader::EventStreamReader() : assembly_(std::make_unique<Assembly>()) {}
+EventStreamReader::~EventStreamReader() = default;
+
+void EventStreamReader::take(std::string_view bytes) { assembly_->take(bytes); }
+
+ProviderAnswer EventStreamReader::finish() {
   ProviderAnswer answer;
-  MessageAssembly assembly;
-  MessageAssembly::Step last = MessageAssembly::Step::More;
-  for_each_event(body, [&](std::string_view data) {
-    last = assembly.take(data);
-    return last == MessageAssembly::Step::More;
-  });
-  switch (last) {
-    case MessageAssembly::Step::Done:
-      return from_message(std::move(answer), assembly.message());
-    case MessageAssembly::Step::More:
-      answer.tokens = tokens_of(member(assembly.message(), "usage"));
+  Assembly& assembly = *assembly_;
+  if (assembly.step() == Assembly::Step::Done) return from_message(std::move(answer), assembly.message());
+  take_tokens(answer, member(assembly.message(), "usage"));
+  switch (assembly.step()) {
+    case Assembly::Step::Done:
+    case Assembly::Step::More:
       return with_kind(std::move(answer), ProviderAnswer::Kind::Cut, "the stream ended before its message");
-    case MessageAssembly::Step::Unreadable:
-      answer.tokens = tokens_of(member(assembly.message(), "usage"));
+    case Assembly::Step::Unreadable:
       return with_kind(std::move(answer), ProviderAnswer::Kind::Unreadable, "an event could not be read");
-    case MessageAssembly::Step::Error:
+    case Assembly::Step::Error:
       break;
   }
-  answer.tokens = tokens_of(member(assembly.message(), "usage"));
   const Json& type = member(assembly.error(), "type");
   const std::string name = type.is_string() ? to_valid_utf8(type.get<std::string>()) : "error";
   answer.detail = detail_of(assembly.error());
@@ -256,15 +330,17 @@ ProviderAnswer from_stream(std::string_view body) {
   return with_kind(std::move(answer), ProviderAnswer::Kind::Failed, std::move(summary));
 }
 
-}  // namespace
-
 ProviderAnswer read_provider_answer(long status, std::string_view content_type, std::string_view body) {
-  if (status == 200 && is_event_stream(content_type)) return from_stream(body);
+  if (status == 200 && is_event_stream(content_type)) {
+    EventStreamReader reader;
+    reader.take(body);
+    return reader.finish();
+  }
   auto read = read_json_text(body);
   Json parsed = read ? std::move(*read) : Json();
   ProviderAnswer answer;
   if (status == 200) return from_message(std::move(answer), parsed);
-  answer.tokens = tokens_of(member(parsed, "usage"));
+  take_tokens(answer, member(parsed, "usage"));
   answer.detail = detail_of(member(parsed, "error"));
   std::string summary = "HTTP " + std::to_string(status) + (answer.detail.empty() ? "" : ": " + answer.detail);
   if (status == 401 || status == 403)

@@ -118,6 +118,10 @@ Expected<Json, AiError> auth_verify(RequestContext& context, const Json& params)
   const Json& token = member(*answer, "token");
   if (!token.is_string() || token.get_ref<const std::string&>().empty())
     return unexpected(new_ai_error("server", "The Ardel service didn't send a sign-in token."));
+  // The token goes into a header of every later request: visible ASCII only.
+  for (const char c : token.get_ref<const std::string&>())
+    if (c < 0x21 || c > 0x7E)
+      return unexpected(new_ai_error("server", "The sign-in service answered in a way Ardel couldn't read."));
   return Json{{"token", token}};
 }
 

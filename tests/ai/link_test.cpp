@@ -293,5 +293,45 @@ TEST_F(LinkTest, StoppingAWillingComponentDoesNotWaitForTheGraces) {
   EXPECT_FALSE(alive(pid));
 }
 
+// A component that reads and writes nothing (stopped by SIGSTOP) is ended at the first
+// time-out with no sign of life; requests still waiting on it fail as stopped, and the next
+// request starts a new one.
+TEST_F(LinkTest, AFrozenComponentIsEndedAtATimeOutAndTheNextRequestStartsAnew) {
+  StandIn standin(home, {{"rules", {{{"method", "pid"}, {"echo", "pid"}}, {{"method", "hold"}}}}});
+  AiOptions options = standin_options(3s);
+  options.health_limit = 2s;  // shorter than the reply limit
+  AiProcess ai(std::move(options));
+  const auto frozen = static_cast<pid_t>(call(ai, "pid").value().get<int>());
+  ASSERT_EQ(::kill(frozen, SIGSTOP), 0);
+  auto first = workers.start(ai_call(ai, "hold", Json::object()));
+  // Once the first has timed out, the health request has taken id 2; a request written
+  // while it waits is still within its own limit when the component is ended.
+  for (auto until = std::chrono::steady_clock::now() + 30s;
+       ai.next_request_id.load() < 3 && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(ai.next_request_id.load(), 3u);
+  auto second = workers.start(ai_call(ai, "hold", Json::object()));
+  EXPECT_EQ(error_of(first.get()), new_ai_error("network", "The model took too long to answer."));
+  EXPECT_EQ(error_of(second.get()), new_ai_error("server", kStopped));
+  const auto fresh = call(ai, "pid");
+  ASSERT_TRUE(fresh) << fresh.error().message;
+  EXPECT_NE(fresh->get<int>(), frozen);
+  EXPECT_EQ(pending_request_count(ai), 0u);
+}
+
+// A component that is only slow answers the health request and is kept.
+TEST_F(LinkTest, ASlowComponentThatStillAnswersIsKeptAfterATimeOut) {
+  StandIn standin(home, {{"rules", {{{"method", "pid"}, {"echo", "pid"}}, {{"method", "hold"}}}}});
+  AiOptions options = standin_options(300ms);
+  options.health_limit = 5s;
+  AiProcess ai(std::move(options));
+  const Json pid = call(ai, "pid").value();
+  EXPECT_EQ(error_of(call(ai, "hold")), new_ai_error("network", "The model took too long to answer."));
+  EXPECT_EQ(call(ai, "pid").value(), pid);
+  std::vector<Json> requests = standin.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[2]["method"], "health");
+}
+
 }  // namespace
 }  // namespace ardel::testing

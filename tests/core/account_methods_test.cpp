@@ -157,6 +157,27 @@ TEST_F(AccountMethodsTest, NothingIsSentWithoutATokenWhereOneIsNeededNorToAnInse
   EXPECT_TRUE(service->requests().empty());
 }
 
+TEST_F(AccountMethodsTest, ASignInTokenThatIsNotVisibleAsciiIsRefusedAndNeverSentInAHeader) {
+  const Json verify = with(context(nullptr), {{"code", "1"}, {"email", "a@b.c"}});
+  for (const std::string& token : {std::string("tok\r\nX-Injected: yes"), std::string("tok en"),
+                                   std::string("tok\0x", 5), std::string("t\xC3\xB6k"), std::string("tok\t")}) {
+    SCOPED_TRACE(Json(token).dump());
+    answer("POST /v1/auth/verify", MockResponse::json({{"token", token}}));
+    const Json refused = core->call("authVerify", verify);
+    ASSERT_TRUE(refused.contains("error")) << refused.dump();
+    EXPECT_EQ(refused["error"]["kind"], "server");
+    EXPECT_EQ(refused["error"]["message"], "The sign-in service answered in a way Ardel couldn't read.");
+    if (token.find_first_of(std::string("\r\n\0", 3)) == std::string::npos) continue;
+    // One stored before is never put into a header.
+    const std::size_t before = service->requests().size();
+    const Json account = core->call("account", context(token));
+    EXPECT_EQ(account["error"]["kind"], "auth") << account.dump();
+    EXPECT_EQ(service->requests().size(), before);
+  }
+  answer("POST /v1/auth/verify", MockResponse::json({{"token", "tok-~!AZaz09._-"}}));
+  EXPECT_EQ(core->call("authVerify", verify)["result"]["token"], "tok-~!AZaz09._-");
+}
+
 TEST_F(AccountMethodsTest, ATranscriptionWithoutTextIsTheEmptyText) {
   answer("POST /v1/transcribe", MockResponse::json({{"text", 7}}));
   const Json reply =

@@ -97,6 +97,37 @@ TEST_F(ProviderErrorsTest, AnUnreachableHostIsANetworkError) {
             std::string::npos);
 }
 
+// Answers that came but cannot be read are the provider's fault, not the connection's.
+TEST_F(ProviderErrorsTest, AnAnswerThatCameButCannotBeReadAsHttpIsAServerError) {
+  // Never asked for: gzip's own bytes, as the server coded the event stream.
+  MockResponse gzip =
+      MockResponse::events({std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "\xcb\x48\xcd"});
+  gzip.headers.emplace_back("Content-Encoding", "gzip");
+  MockResponse endless_head = answer_with(kTidied);
+  for (int i = 0; i < 1000; ++i)
+    endless_head.headers.emplace_back("X-Filler-" + std::to_string(i), std::string(1000, 'f'));
+  for (const MockResponse& answer : {gzip, endless_head}) {
+    serve({answer});
+    const Json reply = core->call("tidyNotebook", tidy(access()));
+    ASSERT_TRUE(reply.contains("error")) << reply.dump();
+    EXPECT_EQ(reply["error"]["kind"], "server");
+    EXPECT_EQ(reply["error"]["message"], "The model provider sent an answer Ardel couldn't read.");
+    EXPECT_EQ(reply["error"]["calls"].size(), 1u);
+  }
+}
+
+TEST_F(ProviderErrorsTest, NoHeaderIsBuiltFromTextHoldingALineBreakOrNul) {
+  for (const std::string& secret :
+       {std::string("tok\r\nX-Injected: yes"), std::string("tok\nX-Injected: yes"), std::string("tok\0x", 5)}) {
+    serve({answer_with(kTidied)});
+    const Json reply =
+        core->call("tidyNotebook", tidy(route_access(server->base_url(), "claude-sonnet-5-5", "low", secret)));
+    ASSERT_TRUE(reply.contains("error")) << reply.dump();
+    EXPECT_EQ(reply["error"]["kind"], "auth");
+    EXPECT_TRUE(server->requests().empty());
+  }
+}
+
 TEST_F(ProviderErrorsTest, TheTokenGoesOnlyOverHttpsOrToLoopbackAndOnlyToAProviderWeSpeak) {
   serve({answer_with(kTidied)});
   for (const char* base : {"http://api.ardel.app", "http://192.0.2.7:8080", "", "ardel.app", "https://"}) {

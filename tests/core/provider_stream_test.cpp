@@ -2,6 +2,9 @@
 // errors inside a stream keep their meaning, thinking comes back whole, and answers too deep
 // or too large fail their own request only.
 
+#include <algorithm>
+#include <limits>
+
 #include "core/core_fixture.hpp"
 
 namespace ardel::testing {
@@ -218,6 +221,119 @@ TEST_F(ProviderStreamTest, AnAnswerOverTheSizeCapIsTooLargeAfterOneRequest) {
     EXPECT_EQ(reply["error"]["message"], "The answer from the model provider was too large for Ardel to read.");
     EXPECT_EQ(reply["error"]["calls"].size(), 1u);
     EXPECT_EQ(server->requests().size(), 1u);
+  }
+}
+
+// The tidied answer's events with `extra` events put in before the first block's delta.
+std::vector<std::string> with_before_first_delta(const std::vector<std::string>& extra) {
+  std::vector<std::string> events = tidied_events();
+  auto first_delta = std::find_if(events.begin(), events.end(), [](const std::string& one) {
+    return one.find("content_block_delta") != std::string::npos;
+  });
+  events.insert(first_delta, extra.begin(), extra.end());
+  return events;
+}
+
+TEST_F(ProviderStreamTest, AMessageDeltaChangesOnlyItsStopReasonItsStopSequenceAndTheUsage) {
+  for (const Json& content : {Json("x"), Json(5), Json::object(), Json::array({5}), Json(true)}) {
+    SCOPED_TRACE(content.dump());
+    const std::string delta = event({{"type", "message_delta"}, {"delta", {{"content", content}, {"id", 7}}}});
+    serve({MockResponse::events(with_before_first_delta({delta}))});
+    const Json reply = core->call("tidyNotebook", tidy(access()));
+    ASSERT_TRUE(reply.contains("result")) << reply.dump();
+    EXPECT_EQ(reply["result"]["data"], kTidied);
+  }
+}
+
+TEST_F(ProviderStreamTest, AMessageDeltaThatDoesNotFitFailsItsOwnRequestAndTheComponentGoesOn) {
+  for (const Json& delta : {Json{{"stop_reason", 5}}, Json{{"stop_sequence", Json::array()}}, Json("x")}) {
+    SCOPED_TRACE(delta.dump());
+    const std::string bad = event({{"type", "message_delta"}, {"delta", delta}});
+    serve({MockResponse::events(with_before_first_delta({bad})), answer_with(kTidied)});
+    const Json reply = core->call("tidyNotebook", tidy(access()));
+    ASSERT_TRUE(reply.contains("error")) << reply.dump();
+    EXPECT_EQ(reply["error"]["kind"], "server");
+    EXPECT_EQ(reply["error"]["message"], "The model provider sent an answer Ardel couldn't read.");
+    EXPECT_EQ(reply["error"]["calls"].size(), 1u);
+    const Json next = core->call("tidyNotebook", tidy(access()));
+    EXPECT_TRUE(next.contains("result")) << next.dump();
+  }
+}
+
+// A tool's input cut in the middle of its JSON by the output limit.
+std::vector<std::string> cut_at_the_limit(bool block_stopped, const std::string& stop_reason = "max_tokens") {
+  const Json opened = {{"type", "tool_use"}, {"id", "toolu_1"}, {"name", "answer"}, {"input", Json::object()}};
+  Json start = tool_answer(kTidied);
+  start["content"] = Json::array();
+  start["stop_reason"] = nullptr;
+  std::vector<std::string> events = {
+      event({{"type", "message_start"}, {"message", start}}),
+      event({{"type", "content_block_start"}, {"index", 0}, {"content_block", opened}}),
+      event({{"type", "content_block_delta"},
+             {"index", 0},
+             {"delta", {{"type", "input_json_delta"}, {"partial_json", R"({"notebook": "- a very lo)"}}}})};
+  if (block_stopped) events.push_back(event({{"type", "content_block_stop"}, {"index", 0}}));
+  events.push_back(event({{"type", "message_delta"},
+                          {"delta", {{"stop_reason", stop_reason}, {"stop_sequence", nullptr}}},
+                          {"usage", {{"output_tokens", 8192}}}}));
+  events.push_back(event({{"type", "message_stop"}}));
+  return events;
+}
+
+TEST_F(ProviderStreamTest, AToolAnswerCutAtTheOutputLimitIsAskedToBeShorter) {
+  for (const bool block_stopped : {true, false}) {
+    SCOPED_TRACE(block_stopped ? "with its block's stop" : "without its block's stop");
+    serve({MockResponse::events(cut_at_the_limit(block_stopped)), answer_with({{"notebook", "- short"}})});
+    const Json reply = core->call("tidyNotebook", tidy(access()));
+    ASSERT_TRUE(reply.contains("result")) << reply.dump();
+    EXPECT_EQ(reply["result"]["data"]["notebook"], "- short");
+    EXPECT_EQ(reply["result"]["calls"].size(), 2u);
+    EXPECT_EQ(reply["result"]["calls"][0]["outputTokens"], 8192);
+    const auto bodies = provider_bodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    const Json correction = bodies[1]["messages"][2]["content"][0];
+    EXPECT_EQ(correction["type"], "tool_result");
+    EXPECT_EQ(correction["tool_use_id"], "toolu_1");
+    EXPECT_NE(correction["content"].get<std::string>().find(
+                  "the answer was cut off at the output limit; give a shorter one"),
+              std::string::npos);
+  }
+  // Not at the output limit, the same pieces are no answer that can be read.
+  serve({MockResponse::events(cut_at_the_limit(true, "tool_use"))});
+  const Json reply = core->call("tidyNotebook", tidy(access()));
+  ASSERT_TRUE(reply.contains("error")) << reply.dump();
+  EXPECT_EQ(reply["error"]["message"], "The model provider sent an answer Ardel couldn't read.");
+}
+
+TEST_F(ProviderStreamTest, TokenCountsOutsideWhatCanBeRightMakeTheAnswerUnreadable) {
+  const std::vector<std::pair<std::string, Json>> cases = {
+      {"input_tokens", Json(std::numeric_limits<std::uint64_t>::max())},
+      {"output_tokens", Json(std::numeric_limits<std::int64_t>::max())},
+      {"cache_read_input_tokens", Json(-5)},
+      {"cache_creation_input_tokens", Json((std::uint64_t{1} << 53) + 1)},
+      {"output_tokens", Json(1.5)},
+      {"input_tokens", Json("100")},
+  };
+  for (const auto& [key, count] : cases) {
+    SCOPED_TRACE(key + " " + count.dump());
+    Json answer = tool_answer(kTidied);
+    answer["usage"][key] = count;
+    MockResponse whole = MockResponse::json(answer);
+    std::vector<std::string> events = message_events(answer);
+    events.insert(events.end() - 1,
+                  event({{"type", "message_delta"}, {"delta", Json::object()}, {"usage", {{key, count}}}}));
+    for (const MockResponse& reading : {whole, MockResponse::events(events)}) {
+      serve({reading});
+      const Json reply = core->call("tidyNotebook", tidy(access()));
+      ASSERT_TRUE(reply.contains("error")) << reply.dump();
+      EXPECT_EQ(reply["error"]["kind"], "server");
+      EXPECT_EQ(reply["error"]["message"], "The model provider sent an answer Ardel couldn't read.");
+      ASSERT_EQ(reply["error"]["calls"].size(), 1u);
+      const Json call = reply["error"]["calls"][0];
+      for (const char* counted : {"inputTokens", "outputTokens", "cacheReadTokens", "cacheWriteTokens"})
+        EXPECT_EQ(call[counted], 0) << counted;
+      EXPECT_TRUE(call["costUsd"].is_null() || call["costUsd"].get<double>() < 0.01) << call.dump();
+    }
   }
 }
 
