@@ -303,6 +303,7 @@ TEST_F(MilestoneStoreTest, ProgressIsOneReadWithTheAnswerOfEachAssignmentsList) 
   }
   const auto fields = [](const std::vector<SetupProgress>& list) {
     std::vector<std::string> out;
+    out.reserve(list.size());
     for (const SetupProgress& each : list)
       out.push_back(std::to_string(each.assignment_id) + " " + each.status + " " + std::to_string(each.done) +
                     "/" + std::to_string(each.total) + " " + each.current.value_or("-"));
