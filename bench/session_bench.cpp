@@ -1,6 +1,7 @@
 // Reading a session's board and the due cards, each against the bare SQL reads of the same
-// rows through the database wrapper (the baseline of the same run); and the session turn's
-// own cost with a director that answers at once, on a board of 10 and of 500 items.
+// rows through the database wrapper, timed alternately in the same run (the counter "ratio"),
+// at today's sizes and at a hundred times them; and the session turn's own cost with a
+// director that answers at once, on a board of 10 and of 500 items.
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "ai/run_async.hpp"
 
 #include "db/db.hpp"
+#include "ratio.hpp"
 #include "session/session.hpp"
 #include "setup/setup.hpp"
 #include "support/temp_home.hpp"
@@ -27,95 +29,147 @@ db::Database open_or_abort(const std::filesystem::path& folder) {
   return std::move(opened).value();
 }
 
-void fill_board(db::Connection& connection) {
+void fill_board(db::Connection& connection, std::int64_t count = kBoardItems) {
   connection.execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio')");
   connection.execute("INSERT INTO sessions (course_id) VALUES (1)");
   db::Transaction transaction(connection);
   db::Statement insert = connection.prepare(
       "INSERT INTO board_items (key, session_id, position, say, blocks, move) VALUES (?1, 1, ?2, ?3, ?4, ?5)");
-  for (int i = 0; i < kBoardItems; ++i) {
+  for (std::int64_t i = 0; i < count; ++i) {
     const std::string id = std::to_string(i);
-    insert.run(
-        "s1-" + id, i, "Let's look at step " + id,
-        R"([{"type":"text","id":"t)" + id +
-            R"(","text":"Cells divide by mitosis; each daughter cell gets a copy."},)"
-            R"({"type":"quiz","id":"q)" +
-            id +
-            R"(","question":"What divides?","choices":["cells","rocks"],"answer":0},)"
-            R"({"type":"flashcard","id":"c)" +
-            id + R"(","front":"Mitosis","back":"Cell division"}])",
+    // Stored as the turns store them: written by the system's own writer.
+    const Json blocks = Json::parse(R"([{"type":"text","id":"t)" + id +
+                                    R"(","text":"Cells divide by mitosis; each daughter cell gets a copy."},)"
+                                    R"({"type":"quiz","id":"q)" +
+                                    id +
+                                    R"(","question":"What divides?","choices":["cells","rocks"],"answer":0},)"
+                                    R"({"type":"flashcard","id":"c)" +
+                                    id + R"(","front":"Mitosis","back":"Cell division"}])");
+    const Json move = Json::parse(
         R"({"action":"explain","concept":"mitosis","focus":"cells","reply":"Good question","milestoneId":3})");
+    insert.run("s1-" + id, i, "Let's look at step " + id, to_json_text(blocks), to_json_text(move));
   }
   transaction.commit();
 }
 
-void fill_cards(db::Connection& connection) {
-  connection.execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio')");
+//! `count` cards over `courses` courses; every other card is due, the rest due in a year.
+void fill_cards(db::Connection& connection, std::int64_t count = kCards, int courses = 1) {
+  for (int c = 0; c < courses; ++c)
+    connection.execute("INSERT INTO courses (name, folder) VALUES ('Biology', ?1)", "/c/bio" + std::to_string(c));
   db::Transaction transaction(connection);
   db::Statement insert = connection.prepare(
-      "INSERT INTO cards (id, course_id, concept, front, back, due_at) VALUES (?1, 1, 'mitosis', ?2, ?3, ?4)");
-  for (int i = 0; i < kCards; ++i)
-    insert.run("c" + std::to_string(i), "Front of card " + std::to_string(i), "The back of the card", i % 1000);
+      "INSERT INTO cards (id, course_id, concept, front, back, due_at) VALUES (?1, ?2, 'mitosis', ?3, ?4, ?5)");
+  const std::int64_t later = unix_now() + 365 * 86400;
+  for (std::int64_t i = 0; i < count; ++i)
+    insert.run("c" + std::to_string(i), 1 + i % courses, "Front of card " + std::to_string(i),
+               "The back of the card", i % 2 == 0 ? i % 1000 : later);
   transaction.commit();
 }
 
-void BM_SessionView500Items(benchmark::State& state) {
-  testing::TempHome home;
-  db::Database database = open_or_abort(home.data_dir());
-  auto db = database.lock();
-  fill_board(*db);
-  for (auto _ : state) benchmark::DoNotOptimize(load_session_view(*db, 1));
+void bare_board_read(db::Connection& connection) {
+  benchmark::DoNotOptimize(
+      connection.query_value<std::int64_t>("SELECT course_id FROM sessions WHERE id = ?1", 1));
+  db::Statement rows = connection.prepare(
+      "SELECT key, say, blocks, move, created_at FROM board_items WHERE session_id = ?1 ORDER BY position");
+  rows.bind_all(1);
+  std::size_t bytes = 0;
+  while (rows.step())
+    bytes += rows.get<std::string>(0).size() + rows.get<std::string>(1).size() + rows.get<std::string>(2).size() +
+             rows.get<std::string>(3).size() + static_cast<std::size_t>(rows.get<std::int64_t>(4) & 1);
+  benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(BM_SessionView500Items)->Unit(benchmark::kMicrosecond);
 
-void BM_BareBoardRead500Items(benchmark::State& state) {
+//! The `session_view` reply text against the bare read of its rows.
+void BM_SessionViewVsSql(benchmark::State& state) {
   testing::TempHome home;
   db::Database database = open_or_abort(home.data_dir());
   auto db = database.lock();
-  fill_board(*db);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(db->query_value<std::int64_t>("SELECT course_id FROM sessions WHERE id = ?1", 1));
-    db::Statement rows = db->prepare(
-        "SELECT key, say, blocks, move, created_at FROM board_items WHERE session_id = ?1 ORDER BY position");
-    rows.bind_all(1);
-    std::size_t bytes = 0;
-    while (rows.step())
-      bytes += rows.get<std::string>(0).size() + rows.get<std::string>(1).size() +
-               rows.get<std::string>(2).size() + rows.get<std::string>(3).size() +
-               static_cast<std::size_t>(rows.get<std::int64_t>(4) & 1);
-    benchmark::DoNotOptimize(bytes);
-  }
+  fill_board(*db, state.range(0));
+  bench::run_against(
+      state, [&] { benchmark::DoNotOptimize(session_view_text(*db, 1)); }, [&] { bare_board_read(*db); });
 }
-BENCHMARK(BM_BareBoardRead500Items)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionViewVsSql)
+    ->Arg(kBoardItems)
+    ->Arg(kBoardItems * 100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-void BM_DueCardsOf5000(benchmark::State& state) {
+//! The view read into records and written (as a turn's reply is), against the same bare read.
+void BM_SessionViewParsedVsSql(benchmark::State& state) {
   testing::TempHome home;
   db::Database database = open_or_abort(home.data_dir());
   auto db = database.lock();
-  fill_cards(*db);
-  for (auto _ : state) benchmark::DoNotOptimize(list_due_cards(*db, std::nullopt, kDueCardsLimit));
+  fill_board(*db, state.range(0));
+  bench::run_against(
+      state, [&] { benchmark::DoNotOptimize(to_json_text(OrderedJson(*load_session_view(*db, 1)))); },
+      [&] { bare_board_read(*db); });
 }
-BENCHMARK(BM_DueCardsOf5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionViewParsedVsSql)
+    ->Arg(kBoardItems)
+    ->Arg(kBoardItems * 100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-void BM_BareDueCardsReadOf5000(benchmark::State& state) {
+//! The Study board's `latest_session` without the board, against the plain count.
+void BM_LatestSessionCountVsSql(benchmark::State& state) {
   testing::TempHome home;
   db::Database database = open_or_abort(home.data_dir());
   auto db = database.lock();
-  fill_cards(*db);
-  for (auto _ : state) {
-    db::Statement rows = db->prepare(
-        "SELECT id, course_id, concept, front, back, due_at, interval_days, reps FROM cards"
-        " WHERE due_at <= ?1 AND (?2 IS NULL OR course_id = ?2) ORDER BY due_at LIMIT ?3");
-    rows.bind_all(unix_now(), nullptr, kDueCardsLimit);
-    std::size_t bytes = 0;
-    while (rows.step())
-      bytes += rows.get<std::string>(0).size() + rows.get<std::string>(2).size() +
-               rows.get<std::string>(3).size() + rows.get<std::string>(4).size() +
-               static_cast<std::size_t>(rows.get<std::int64_t>(5) & 1);
-    benchmark::DoNotOptimize(bytes);
-  }
+  fill_board(*db, state.range(0));
+  bench::run_against(
+      state, [&] { benchmark::DoNotOptimize(session_view_text(*db, 1, false)); },
+      [&] {
+        benchmark::DoNotOptimize(db->query_value<std::int64_t>("SELECT course_id FROM sessions WHERE id = ?1", 1));
+        benchmark::DoNotOptimize(
+            db->query_value<std::int64_t>("SELECT COUNT(*) FROM board_items WHERE session_id = ?1", 1));
+      });
 }
-BENCHMARK(BM_BareDueCardsReadOf5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LatestSessionCountVsSql)->Arg(kBoardItems * 100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void bare_due_read(db::Connection& connection, std::string_view query, std::optional<std::int64_t> course_id) {
+  db::Statement rows = connection.prepare(query);
+  rows.bind_all(unix_now(), course_id, kDueCardsLimit);
+  std::size_t bytes = 0;
+  while (rows.step())
+    bytes += rows.get<std::string>(0).size() + rows.get<std::string>(2).size() + rows.get<std::string>(3).size() +
+             rows.get<std::string>(4).size() + static_cast<std::size_t>(rows.get<std::int64_t>(5) & 1);
+  benchmark::DoNotOptimize(bytes);
+}
+
+constexpr std::string_view kOrForm =
+    "SELECT id, course_id, concept, front, back, due_at, interval_days, reps FROM cards"
+    " WHERE due_at <= ?1 AND (?2 IS NULL OR course_id = ?2) ORDER BY due_at LIMIT ?3";
+
+//! `due_cards` of one course (range 1) or of all (range 0) among ten courses, against the
+//! best plain read of the same cards.
+void BM_DueCardsVsSql(benchmark::State& state) {
+  testing::TempHome home;
+  db::Database database = open_or_abort(home.data_dir());
+  auto db = database.lock();
+  fill_cards(*db, state.range(0), 10);
+  const std::optional<std::int64_t> course = state.range(1) ? std::optional<std::int64_t>(3) : std::nullopt;
+  bench::run_against(
+      state, [&] { benchmark::DoNotOptimize(list_due_cards(*db, course, kDueCardsLimit)); },
+      [&] { bare_due_read(*db, course ? kDueCardsOfCourseSql : kDueCardsSql, course); });
+}
+BENCHMARK(BM_DueCardsVsSql)
+    ->Args({kCards, 1})
+    ->Args({kCards * 100, 1})
+    ->Args({kCards, 0})
+    ->Args({kCards * 100, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+//! The earlier single form, "(?2 IS NULL OR course_id = ?2)", against today's of one course.
+void BM_DueCardsOrFormVsIndexRange(benchmark::State& state) {
+  testing::TempHome home;
+  db::Database database = open_or_abort(home.data_dir());
+  auto db = database.lock();
+  fill_cards(*db, state.range(0), 10);
+  bench::run_against(
+      state, [&] { bare_due_read(*db, kOrForm, 3); }, [&] { bare_due_read(*db, kDueCardsOfCourseSql, 3); });
+}
+BENCHMARK(BM_DueCardsOrFormVsIndexRange)->Arg(kCards * 100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A director that answers every request at once, from a script in a folder of its own.
 class InstantDirector {

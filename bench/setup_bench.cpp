@@ -1,11 +1,14 @@
 // Assignment progress for a course of 50 assignments with 20 milestones each, and
 // reordering 200 milestones: each beside the same SQL run straight through the database
 // wrapper, so the ratio is the command's own overhead (records, stored lists, the reply).
+// The progress is also timed against its best plain SQL at today's size and a hundred
+// times it (5,000 assignments), alternately in one run (the counter "ratio").
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
+#include "ratio.hpp"
 #include "setup/setup.hpp"
 #include "support/temp_home.hpp"
 
@@ -31,6 +34,7 @@ struct PlannedCourse {
 
   explicit PlannedCourse(int assignment_count, int milestones_each) {
     auto connection = database.lock();
+    db::Transaction transaction(*connection);
     connection->execute("INSERT INTO courses (name, folder) VALUES ('bio', '/bio')");
     course_id = connection->last_insert_rowid();
     for (int a = 0; a < assignment_count; ++a) {
@@ -50,6 +54,7 @@ struct PlannedCourse {
           connection->execute("UPDATE milestones SET status = 'done', done_at = 1 WHERE id = ?1", milestone_id);
       }
     }
+    transaction.commit();
   }
 };
 
@@ -63,31 +68,68 @@ void BM_AssignmentProgress(benchmark::State& state) {
 }
 BENCHMARK(BM_AssignmentProgress)->Unit(benchmark::kMicrosecond);
 
-//! The same queries, stepped through with every column read and nothing built.
+//! The same query, stepped through with every column read and nothing built.
 void BM_AssignmentProgressSqlOnly(benchmark::State& state) {
   PlannedCourse course(kAssignments, kMilestonesEach);
   auto connection = course.database.lock();
   for (auto _ : state) {
-    db::Statement rows = connection->prepare(
-        "SELECT a.id, s.assignment_id IS NOT NULL, s.scope IS NOT NULL FROM assignments a"
-        " LEFT JOIN assignment_setup s ON s.assignment_id = a.id WHERE a.course_id = ?1 ORDER BY a.name, a.id");
+    db::Statement rows = connection->prepare(setup::kProgressByCourseSql);
     rows.bind_all(course.course_id);
-    std::vector<std::int64_t> ids;
-    while (rows.step()) ids.push_back(rows.get<std::int64_t>(0));
     std::int64_t seen = 0;
-    for (const std::int64_t id : ids) {
-      db::Statement milestones = connection->prepare(
-          "SELECT id, position, title, detail, done_when, kind, concepts, status, done_at FROM milestones"
-          " WHERE assignment_id = ?1 ORDER BY position, id");
-      milestones.bind_all(id);
-      while (milestones.step())
-        for (int column = 0; column < 9; ++column)
-          seen += milestones.column_type(column) == db::StorageClass::Text;
-    }
+    while (rows.step())
+      for (int column = 0; column < 8; ++column) seen += rows.column_type(column) == db::StorageClass::Text;
     benchmark::DoNotOptimize(seen);
   }
 }
 BENCHMARK(BM_AssignmentProgressSqlOnly)->Unit(benchmark::kMicrosecond);
+
+//! The records read and written as the reply, against the best plain SQL for the same
+//! answer: one statement of counts per assignment, stepped with every column read.
+void BM_AssignmentProgressVsBestSql(benchmark::State& state) {
+  PlannedCourse course(static_cast<int>(state.range(0)), kMilestonesEach);
+  auto connection = course.database.lock();
+  bench::run_against(
+      state,
+      [&] {
+        const std::vector<SetupProgress> progress = setup::setup_progress_by_course(*connection, course.course_id);
+        benchmark::DoNotOptimize(to_json_text(OrderedJson(progress)));
+      },
+      [&] {
+        db::Statement rows = connection->prepare(setup::kProgressByCourseSql);
+        rows.bind_all(course.course_id);
+        std::int64_t seen = 0;
+        while (rows.step())
+          for (int column = 0; column < 8; ++column) seen += rows.column_type(column) == db::StorageClass::Text;
+        benchmark::DoNotOptimize(seen);
+      });
+}
+BENCHMARK(BM_AssignmentProgressVsBestSql)
+    ->Arg(kAssignments)
+    ->Arg(kAssignments * 100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+//! The earlier reading, one milestone query per assignment, against the one statement.
+void BM_ProgressPerAssignmentVsOneStatement(benchmark::State& state) {
+  PlannedCourse course(kAssignments * 100, kMilestonesEach);
+  auto connection = course.database.lock();
+  bench::run_against(
+      state,
+      [&] {
+        db::Statement rows = connection->prepare(
+            "SELECT a.id, s.assignment_id IS NOT NULL, s.scope IS NOT NULL FROM assignments a"
+            " LEFT JOIN assignment_setup s ON s.assignment_id = a.id WHERE a.course_id = ?1 ORDER BY a.name, "
+            "a.id");
+        rows.bind_all(course.course_id);
+        std::vector<std::int64_t> ids;
+        while (rows.step()) ids.push_back(rows.get<std::int64_t>(0));
+        std::size_t seen = 0;
+        for (const std::int64_t id : ids) seen += setup::list_milestones(*connection, id).size();
+        benchmark::DoNotOptimize(seen);
+      },
+      [&] { benchmark::DoNotOptimize(setup::setup_progress_by_course(*connection, course.course_id)); });
+}
+BENCHMARK(BM_ProgressPerAssignmentVsOneStatement)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::vector<std::int64_t> reversed_ids(db::Connection& connection, std::int64_t assignment_id) {
   std::vector<std::int64_t> ids;

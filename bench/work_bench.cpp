@@ -1,13 +1,16 @@
 // Collecting and syncing a linked code folder of 60 text files of 1,000 lines each, on a
 // first run and on an unchanged rerun, beside the floor of reading the same files and
-// fingerprinting them alone.
+// fingerprinting them alone; and what `work_files` does on an assignment folder of 1,999
+// unchanged files against one of 99 (the counter "ratio").
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "intake/intake.hpp"
+#include "ratio.hpp"
 #include "support/temp_home.hpp"
 #include "work/work.hpp"
 
@@ -86,5 +89,50 @@ void BM_ReadAndFingerprintOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadAndFingerprintOnly)->Unit(benchmark::kMillisecond);
+
+//! An assignment folder of `count` text files of 40 lines each, already collected once.
+struct AssignmentFolder {
+  testing::TempHome home;
+  fs::path course = home.root() / "Course";
+  db::Database database = open_or_abort(home.data_dir());
+  double first_ms = 0;
+
+  explicit AssignmentFolder(int count) {
+    fs::create_directories(course / "hw1");
+    for (int f = 0; f < count; ++f) {
+      std::ofstream out(course / "hw1" / ("part" + std::to_string(f) + ".txt"));
+      for (int line = 0; line < 40; ++line)
+        out << "Line " << line << " of part " << f << ", as the student wrote it.\n";
+    }
+    auto sql = database.lock();
+    sql->execute("INSERT INTO courses (id, name, folder) VALUES (1, 'c', ?1)", course.string());
+    sql->execute("INSERT INTO assignments (id, course_id, name, folder) VALUES (1, 1, 'hw1', 'hw1')");
+  }
+  void collect_and_sync() {
+    auto sql = database.lock();
+    auto files = work::collect_work_files(*sql, 1);
+    if (!files) std::abort();
+    benchmark::DoNotOptimize(work::sync_work_files(*sql, 1, *files));
+  }
+  void first_collection() {
+    const auto started = std::chrono::steady_clock::now();
+    collect_and_sync();
+    first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  }
+};
+
+void BM_WorkFiles1999UnchangedVs99(benchmark::State& state) {
+  AssignmentFolder large(1'999);
+  AssignmentFolder small(99);
+  // Files changed in the last seconds are read every time: let them settle.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3'200));
+  large.first_collection();
+  small.first_collection();
+  bench::run_against(
+      state, [&] { large.collect_and_sync(); }, [&] { small.collect_and_sync(); });
+  state.counters["first_1999_ms"] = large.first_ms;
+  state.counters["first_99_ms"] = small.first_ms;
+}
+BENCHMARK(BM_WorkFiles1999UnchangedVs99)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

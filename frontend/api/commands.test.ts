@@ -177,7 +177,7 @@ const cases: Array<[string, () => Promise<unknown>, string, Record<string, unkno
     { courseId: 3, assignmentId: 4, track: "assignment" },
   ],
   ["session view", () => sessionApi.view(6), "session_view", { sessionId: 6 }],
-  ["latest", () => sessionApi.latest(3), "latest_session", { courseId: 3 }],
+  ["latest", () => sessionApi.latest(3), "latest_session", { courseId: 3, items: false }],
   [
     "step with a session alone",
     () => sessionApi.step(6),

@@ -1,6 +1,6 @@
 // Study sessions and flashcards.
 import { invoke } from "./shell";
-import type { Card, Photo, SessionSummary, SessionView } from "./types";
+import type { Card, Photo, SessionHead, SessionSummary, SessionView } from "./types";
 
 export type Rating = "again" | "hard" | "good" | "easy";
 
@@ -14,7 +14,8 @@ export const sessionApi = {
   start: (courseId: number, assignmentId: number | null, track = "course") =>
     invoke<SessionView>("start_session", { courseId, assignmentId, track }),
   view: (sessionId: number) => invoke<SessionView | null>("session_view", { sessionId }),
-  latest: (courseId: number) => invoke<SessionView | null>("latest_session", { courseId }),
+  /** The course's latest course-track session without its board: how many items it has instead. */
+  latest: (courseId: number) => invoke<SessionHead | null>("latest_session", { courseId, items: false }),
   /** A turn of the session; prepared photos go out with their media type and data only. */
   step: (
     sessionId: number,

@@ -262,6 +262,11 @@ export interface SessionView {
   items: BoardItem[];
 }
 
+/** A session as `latest_session` gives it without its board: `items` stays empty. */
+export interface SessionHead extends SessionView {
+  itemCount: number;
+}
+
 export interface SessionSummary {
   minutes: number;
   moves: number;

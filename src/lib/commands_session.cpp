@@ -20,6 +20,11 @@ Expected<Unit, AiError> record_event(AppState& state, std::int64_t session_id,
   return std::move(recorded).value();
 }
 
+std::optional<shell::Answer> view_answer(std::optional<std::string> text) {
+  if (!text) return std::nullopt;
+  return shell::Answer::json(std::move(*text));
+}
+
 }  // namespace
 
 std::vector<Command> session_commands() {
@@ -27,18 +32,19 @@ std::vector<Command> session_commands() {
   rows.push_back(sync_command("session_view", ErrorForm::Value, args(integer("sessionId")),
                               [](const CommandContext& context, std::int64_t session_id) {
                                 return answering_sql_errors(context.state, [&](db::Connection& connection) {
-                                  return session::load_session_view(connection, session_id);
+                                  return view_answer(session::session_view_text(connection, session_id));
                                 });
                               }));
-  rows.push_back(sync_command("latest_session", ErrorForm::Value, args(integer("courseId")),
-                              [](const CommandContext& context, std::int64_t course_id) {
-                                return answering_sql_errors(
-                                    context.state, [&](db::Connection& connection) -> std::optional<SessionView> {
-                                      const auto latest = session::latest_course_session(connection, course_id);
-                                      if (!latest) return std::nullopt;
-                                      return session::load_session_view(connection, *latest);
-                                    });
-                              }));
+  rows.push_back(sync_command(
+      "latest_session", ErrorForm::Value, args(integer("courseId"), optional_boolean("items")),
+      [](const CommandContext& context, std::int64_t course_id, std::optional<bool> items) {
+        return answering_sql_errors(
+            context.state, [&](db::Connection& connection) -> std::optional<shell::Answer> {
+              const auto latest = session::latest_course_session(connection, course_id);
+              if (!latest) return std::nullopt;
+              return view_answer(session::session_view_text(connection, *latest, items.value_or(true)));
+            });
+      }));
   rows.push_back(sync_command(
       "session_event", ErrorForm::Value, args(integer("sessionId"), optional_text("itemKey"), json_value("event")),
       [](const CommandContext& context, std::int64_t session_id, const std::optional<std::string>& item_key,

@@ -78,9 +78,7 @@ void rate_card(db::Connection& connection, std::string_view card_id, std::string
 
 std::vector<Card> list_due_cards(db::Connection& connection, std::optional<std::int64_t> course_id,
                                  std::int64_t limit) {
-  db::Statement rows = connection.prepare(
-      "SELECT id, course_id, concept, front, back, due_at, interval_days, reps FROM cards"
-      " WHERE due_at <= ?1 AND (?2 IS NULL OR course_id = ?2) ORDER BY due_at LIMIT ?3");
+  db::Statement rows = connection.prepare(course_id ? kDueCardsOfCourseSql : kDueCardsSql);
   rows.bind_all(unix_now(), course_id, limit);
   std::vector<Card> cards;
   while (rows.step()) cards.push_back(card_from_row(rows));
@@ -88,8 +86,8 @@ std::vector<Card> list_due_cards(db::Connection& connection, std::optional<std::
 }
 
 std::int64_t count_due_cards(db::Connection& connection, std::optional<std::int64_t> course_id) {
-  return connection.query_value<std::int64_t>(
-      "SELECT COUNT(*) FROM cards WHERE due_at <= ?1 AND (?2 IS NULL OR course_id = ?2)", unix_now(), course_id);
+  if (course_id) return connection.query_value<std::int64_t>(kDueCountOfCourseSql, unix_now(), *course_id);
+  return connection.query_value<std::int64_t>(kDueCountSql, unix_now());
 }
 
 Card card_from_row(const db::Statement& row) {

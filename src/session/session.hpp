@@ -36,6 +36,12 @@ std::optional<SessionView> load_session_view(db::Connection& connection, std::in
 //! The same without its board items (`items` empty), for callers that read only the
 //! session row, its current milestone and its claim state.
 std::optional<SessionView> load_session_head(db::Connection& connection, std::int64_t session_id);
+//! The view's reply text: the text `to_json_text` writes for `load_session_view`'s view,
+//! with each item's stored blocks and move passed through as they are when they are in
+//! the writer's form (and read and written again otherwise). Without `with_items`, `items`
+//! is empty and `itemCount` follows it with the number of board items.
+std::optional<std::string> session_view_text(db::Connection& connection, std::int64_t session_id,
+                                             bool with_items = true);
 
 //! True when the session's newest "done_claim" event is newer than its newest
 //! "milestone_done" event.
@@ -125,6 +131,19 @@ CardSchedule next_schedule(double interval_days, double ease, std::string_view r
 
 //! Reschedules the card; an unknown card changes nothing.
 void rate_card(db::Connection& connection, std::string_view card_id, std::string_view rating);
+//! The due-card reads (?1 the time, ?2 the course, ?3 the limit), named so that their query
+//! plans can be checked: one course's is a range of the `cards_due` index, already in order.
+//! Cards due at the same time come in the order they were stored.
+inline constexpr std::string_view kDueCardsOfCourseSql =
+    "SELECT id, course_id, concept, front, back, due_at, interval_days, reps FROM cards"
+    " WHERE course_id = ?2 AND due_at <= ?1 ORDER BY due_at, rowid LIMIT ?3";
+inline constexpr std::string_view kDueCardsSql =
+    "SELECT id, course_id, concept, front, back, due_at, interval_days, reps FROM cards"
+    " WHERE due_at <= ?1 ORDER BY due_at, rowid LIMIT ?3";
+inline constexpr std::string_view kDueCountOfCourseSql =
+    "SELECT COUNT(*) FROM cards WHERE course_id = ?2 AND due_at <= ?1";
+inline constexpr std::string_view kDueCountSql = "SELECT COUNT(*) FROM cards WHERE due_at <= ?1";
+
 //! Cards due now, of one course or of all, oldest due first.
 std::vector<Card> list_due_cards(db::Connection& connection, std::optional<std::int64_t> course_id,
                                  std::int64_t limit);

@@ -6,41 +6,33 @@
 namespace ardel::setup {
 namespace {
 
-struct AssignmentSetupRow {
-  std::int64_t id = 0;
-  bool has_setup = false;
-  bool has_scope = false;
-};
+std::string_view status_word(bool has_scope, bool has_milestones, bool any_todo) {
+  if (!has_scope) return "answering";
+  return has_milestones && !any_todo ? "done" : "planned";
+}
 
 }  // namespace
 
 std::string_view setup_status_word(bool has_scope, std::span<const Milestone> milestones) {
-  if (!has_scope) return "answering";
   const bool any_todo = std::any_of(milestones.begin(), milestones.end(),
                                     [](const Milestone& each) { return each.status == "todo"; });
-  return !milestones.empty() && !any_todo ? "done" : "planned";
+  return status_word(has_scope, !milestones.empty(), any_todo);
 }
 
 std::vector<SetupProgress> setup_progress_by_course(db::Connection& connection, std::int64_t course_id) {
-  db::Statement rows = connection.prepare(
-      "SELECT a.id, s.assignment_id IS NOT NULL, s.scope IS NOT NULL FROM assignments a"
-      " LEFT JOIN assignment_setup s ON s.assignment_id = a.id WHERE a.course_id = ?1 ORDER BY a.name, a.id");
+  db::Statement rows = connection.prepare(kProgressByCourseSql);
   rows.bind_all(course_id);
-  std::vector<AssignmentSetupRow> assignments;
-  while (rows.step()) assignments.push_back({rows.get<std::int64_t>(0), rows.get<bool>(1), rows.get<bool>(2)});
-
   std::vector<SetupProgress> progress;
-  progress.reserve(assignments.size());
-  for (const AssignmentSetupRow& assignment : assignments) {
-    const std::vector<Milestone> milestones = list_milestones(connection, assignment.id);
+  while (rows.step()) {
     SetupProgress entry;
-    entry.assignment_id = assignment.id;
-    entry.status = assignment.has_setup ? std::string(setup_status_word(assignment.has_scope, milestones)) : "new";
-    entry.done = std::count_if(milestones.begin(), milestones.end(),
-                               [](const Milestone& each) { return each.status == "done"; });
-    entry.total = std::count_if(milestones.begin(), milestones.end(),
-                                [](const Milestone& each) { return each.status != "skipped"; });
-    if (auto current = first_todo_milestone(milestones)) entry.current = std::move(current->title);
+    entry.assignment_id = rows.get<std::int64_t>(0);
+    const bool has_setup = rows.get<bool>(1);
+    const auto milestones = rows.get<std::int64_t>(3);
+    const auto todo = rows.get<std::int64_t>(4);
+    entry.status = has_setup ? std::string(status_word(rows.get<bool>(2), milestones > 0, todo > 0)) : "new";
+    entry.done = rows.get<std::int64_t>(5);
+    entry.total = rows.get<std::int64_t>(6);
+    entry.current = rows.get<std::optional<std::string>>(7);
     progress.push_back(std::move(entry));
   }
   return progress;

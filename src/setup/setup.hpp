@@ -129,6 +129,18 @@ Expected<Unit, AiError> reset_assignment_progress(db::Connection& connection, st
                                                   std::optional<std::int64_t> milestone_id);
 //! One entry per assignment of the course, by assignment name: its progress word, done
 //! and counted milestones, and the current milestone's title.
+//! Its one read (?1 the course), named so that its query plan can be checked: every count
+//! and the current title come from the `milestones_assignment` index's range of each
+//! assignment, in the same statement.
+inline constexpr std::string_view kProgressByCourseSql =
+    "SELECT a.id, s.assignment_id IS NOT NULL, s.scope IS NOT NULL, COUNT(m.id),"
+    " COUNT(CASE WHEN m.status = 'todo' THEN 1 END), COUNT(CASE WHEN m.status = 'done' THEN 1 END),"
+    " COUNT(CASE WHEN m.status != 'skipped' THEN 1 END),"
+    " (SELECT t.title FROM milestones t WHERE t.assignment_id = a.id AND t.status = 'todo'"
+    " ORDER BY t.position, t.id LIMIT 1)"
+    " FROM assignments a LEFT JOIN assignment_setup s ON s.assignment_id = a.id"
+    " LEFT JOIN milestones m ON m.assignment_id = a.id"
+    " WHERE a.course_id = ?1 GROUP BY a.id ORDER BY a.name, a.id";
 std::vector<SetupProgress> setup_progress_by_course(db::Connection& connection, std::int64_t course_id);
 
 //! What finishing or skipping the current milestone tells the study sessions. The sessions

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <unordered_map>
 
 #include "course/course.hpp"
 #include "files/files.hpp"
 #include "intake/intake.hpp"
 #include "setup/setup.hpp"
+#include "work/read_memo.hpp"
 #include "work/work.hpp"
 
 namespace ardel::work {
@@ -23,19 +25,47 @@ std::string joined_lines(const TextLines& text) {
   return joined;
 }
 
-//! The text of one catalogued work file, or none when it is not one or cannot be read.
-std::optional<std::string> catalogue_file_text(const std::string& course_folder, const File& file) {
-  if (file.kind != "text" && file.ext != "docx") return std::nullopt;
-  auto path = intake::resolve_course_file(course_folder, file.rel_path);
-  if (!path) return std::nullopt;
+//! The text of one catalogued work file at `path`, or none when it cannot be read.
+std::optional<std::string> catalogue_file_text(const std::string& path, const File& file) {
   if (file.ext == "docx") {
-    DocumentText text = read_document_text(*path, "docx");
+    DocumentText text = read_document_text(path, "docx");
     if (text.status != TextStatus::ok || course::trim_white_space(text.text).empty()) return std::nullopt;
     return std::move(text.text);
   }
-  auto lines = intake::read_course_text_file(*path);
+  auto lines = intake::read_course_text_file(path);
   if (!lines) return std::nullopt;
   return joined_lines(*lines);
+}
+
+//! The fingerprints of the assignment's stored work files, by path.
+using StoredPrints = std::unordered_map<std::string, std::string>;
+
+StoredPrints stored_prints(db::Connection& connection, std::int64_t assignment_id) {
+  db::Statement rows = connection.prepare("SELECT rel_path, fp FROM work_files WHERE assignment_id = ?1");
+  rows.bind_all(assignment_id);
+  StoredPrints prints;
+  while (rows.step()) prints.emplace(rows.get<std::string>(0), rows.get<std::string>(1));
+  return prints;
+}
+
+//! Adds the file at `on_disk` as `path`: read with `read` (none: left out), unless what was
+//! read of it before, with the same status, is its stored text.
+template <class Read>
+void add_work_file(std::vector<WorkFile>& files, std::string path, const std::string& on_disk,
+                   const StoredPrints& stored, Read read) {
+  const std::optional<FileStamp> stamp = settled_stamp(on_disk);
+  if (stamp) {
+    const auto print = stored.find(path);
+    const std::optional<TextFacts> facts = remembered_facts(on_disk, *stamp);
+    if (print != stored.end() && facts && facts->fp == print->second) {
+      files.push_back(WorkFile{std::move(path), std::string(), facts->lines});
+      return;
+    }
+  }
+  std::optional<std::string> text = read();
+  if (!text) return;
+  if (stamp) remember_facts(on_disk, *stamp, text_facts(*text));
+  files.push_back(WorkFile{std::move(path), std::move(*text), std::nullopt});
 }
 
 //! The assignment's own folder in the course, as stored; none when it is not listed.
@@ -76,7 +106,7 @@ Expected<std::optional<std::string>, AiError> resolved_code_folder(const std::op
 //! Adds the text files of the code folder (read through its canonical path), named under
 //! the linked folder's own name.
 Expected<Unit, AiError> add_code_folder_files(const std::string& linked, const std::string& canonical,
-                                              std::vector<WorkFile>& files) {
+                                              const StoredPrints& stored, std::vector<WorkFile>& files) {
   auto scan = intake::scan_course_folder(canonical);
   // A folder partly unread must not make its unread files look deleted.
   if (!scan || !scan->unlisted_folders.empty())
@@ -88,9 +118,11 @@ Expected<Unit, AiError> add_code_folder_files(const std::string& linked, const s
     if (taken++ == kMaxCodeFolderFiles) break;
     auto path = intake::resolve_course_file(canonical, file.rel_path);
     if (!path) continue;
-    auto lines = intake::read_course_text_file(*path);
-    if (!lines) continue;
-    files.push_back(WorkFile{name + "/" + file.rel_path, joined_lines(*lines)});
+    add_work_file(files, name + "/" + file.rel_path, *path, stored, [&]() -> std::optional<std::string> {
+      auto lines = intake::read_course_text_file(*path);
+      if (!lines) return std::nullopt;
+      return joined_lines(*lines);
+    });
   }
   return Unit{};
 }
@@ -133,16 +165,19 @@ Expected<std::vector<WorkFile>, AiError> collect_work_files(db::Connection& conn
     if (scan->unlisted_folders.empty() && !catalogue_matches(connection, course->id, *scan))
       db::replace_course_files(connection, course->id, *scan);
 
+    const StoredPrints stored = stored_prints(connection, assignment_id);
     std::vector<WorkFile> files;
     for (const File& file : db::list_course_files(connection, course->id, assignment_id)) {
-      if (auto text = catalogue_file_text(course->folder, file))
-        files.push_back(WorkFile{file.rel_path, std::move(*text)});
+      if (file.kind != "text" && file.ext != "docx") continue;
+      auto path = intake::resolve_course_file(course->folder, file.rel_path);
+      if (!path) continue;
+      add_work_file(files, file.rel_path, *path, stored, [&] { return catalogue_file_text(*path, file); });
     }
     const std::optional<std::string> linked = code_folder_path(connection, assignment_id);
     auto code_folder = resolved_code_folder(linked);
     if (!code_folder) return unexpected(std::move(code_folder).error());
     if (!*code_folder || inside_assignment_folder(*course, assignment_folder, **code_folder)) return files;
-    auto added = add_code_folder_files(*linked, **code_folder, files);
+    auto added = add_code_folder_files(*linked, **code_folder, stored, files);
     if (!added) return unexpected(std::move(added).error());
     return files;
   } catch (const db::Error& error) {

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "course/course.hpp"
@@ -116,6 +117,15 @@ std::vector<WorkFileSummary> sync_work_files(db::Connection& connection, std::in
     const std::string old_fp = known ? stored.get<std::string>(0) : std::string();
     const auto reviewed_fp = known ? stored.get<std::optional<std::string>>(1) : std::nullopt;
     stored.reset();
+
+    if (file.unread_lines) {
+      // Checked against the stored row in the same locked section by the collection.
+      if (!known) throw std::logic_error("an unread work file without its stored text");
+      unchanged.push_back(file.path);
+      summaries.push_back(
+          WorkFileSummary{file.path, *file.unread_lines, 0, 0, false, !reviewed_fp || *reviewed_fp != old_fp});
+      continue;
+    }
 
     const std::string fp = work_file_fingerprint(text);
     const bool changed = known && old_fp != fp;

@@ -73,10 +73,15 @@ TextLines work_file_lines(std::string_view text);
 struct WorkFile {
   std::string path;
   std::string text;
+  //! Set, with `text` empty, for a file not read again: the collection found it unchanged
+  //! since its stored text, which has this many lines.
+  std::optional<std::uint64_t> unread_lines = std::nullopt;
 };
 
 //! Refreshes the course's catalogue, then reads the assignment's text and DOCX files and up
-//! to 60 text files of a code folder linked outside the assignment's folder. A course folder,
+//! to 60 text files of a code folder linked outside the assignment's folder; a file whose
+//! status (size, times, identity) is what it was when its stored text was read is not read
+//! again. `sync_work_files` in the same locked section takes the files. A course folder,
 //! assignment folder or code folder that cannot be read, in full, fails (`not_found`), so
 //! nothing stored is forgotten; a linked folder that now resolves to one linking refuses
 //! fails as linking does (refuse_work_folder), before anything is stored.

@@ -34,7 +34,10 @@ TEST_F(SessionCommandsTest, ViewReadsEveryItemWhateverItsStoredJson) {
 
   const auto answers =
       run({call("session_view", {{"sessionId", session}}), call("session_view", {{"sessionId", 99}}),
-           call("latest_session", {{"courseId", course}}), call("latest_session", {{"courseId", 99}})});
+           call("latest_session", {{"courseId", course}}), call("latest_session", {{"courseId", 99}}),
+           call("latest_session", {{"courseId", course}, {"items", false}}),
+           call("latest_session", {{"courseId", course}, {"items", true}}),
+           call("latest_session", {{"courseId", course}, {"items", "no"}})});
   const Json expected = Json::parse(R"({"id":1,"courseId":1,"assignmentId":null,"track":"course","milestone":null,
     "claimPending":false,"startedAt":1000,"endedAt":null,"summary":null,"items":[
     {"key":"s1-0","say":null,"blocks":[],"wrapUp":false,"handoff":null,"workInEditor":null,"milestone":null,
@@ -51,6 +54,13 @@ TEST_F(SessionCommandsTest, ViewReadsEveryItemWhateverItsStoredJson) {
   EXPECT_EQ(answers.at(1), nullptr);
   EXPECT_EQ(answers.at(2), expected);
   EXPECT_EQ(answers.at(3), nullptr);
+  // Without the board: the same head, no items, and how many there are.
+  Json head = expected;
+  head["items"] = Json::array();
+  head["itemCount"] = 4;
+  EXPECT_EQ(answers.at(4), head);
+  EXPECT_EQ(answers.at(5), expected);
+  EXPECT_TRUE(answers.at(6).contains("err")) << answers.at(6);
 }
 
 TEST_F(SessionCommandsTest, LatestSessionIsTheNewestOnTheCourseTrackOpenOrEnded) {

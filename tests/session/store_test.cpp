@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "session/session.hpp"
+#include "session/stored_json.hpp"
 #include "session_fixture.hpp"
 
 namespace ardel::testing {
@@ -262,6 +263,141 @@ TEST_F(SessionStoreTest, NotebookLinesAndRewrites) {
   EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM notebooks"), 1);
   session::append_to_notebook(sql(), course, "new");
   EXPECT_EQ(session::notebook_text(sql(), course), "- new");
+}
+
+TEST(StoredJson, OnlyTheWritersOwnFormIsPassedThrough) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"([{"a":1,"b":[true,false,null],"c":"x"}])", true},
+      {R"({"":0,"A":1,"a":2,"é":3})", true},
+      {R"(["\"\\\b\f\n\r\t\u0000\u001f"])", true},
+      {"[0,-1,9223372036854775807,-9223372036854775808,18446744073709551615,1.5,1e16,1e-7,100.0]", true},
+      {"\"\xf0\x9d\x84\x9e\"", true},
+      {R"({"b":1,"a":2})", false},  // keys out of order
+      {R"({"a":1,"a":1})", false},  // a repeated key
+      {"[1, 2]", false},            // white space
+      {" []", false},
+      {R"(["\/"])", false},  // escapes the writer never uses
+      {R"(["\u00e9"])", false},
+      {R"(["\u000A"])", false},
+      {R"(["\u000a"])", false},
+      {"[-0,1E5,1.50,1e5,0.1e1]", false},  // numbers written otherwise
+      {"[100000000000000000000]", false},
+      {"[1e400]", false},
+      {"[01]", false},
+      {"[\"\xff\"]", false},          // not UTF-8
+      {"[\"\xed\xa0\x80\"]", false},  // a surrogate
+      {"[\"\t\"]", false},            // a raw control character
+      {"[", false},
+      {"[1]x", false},
+      {"", false},
+  };
+  for (const auto& [text, passed] : cases) EXPECT_EQ(session::is_written_form(text), passed) << text;
+  EXPECT_FALSE(session::is_written_form(std::string(100, '[') + std::string(100, ']')));
+}
+
+struct StoredItem {
+  const char* blocks;
+  const char* move;
+};
+
+TEST_F(SessionStoreTest, TheViewTextIsTheViewWrittenWhateverTheStoredJson) {
+  const std::string deep = std::string(300, '[') + std::string(300, ']');
+  const std::string fairly_deep = std::string(70, '[') + std::string(70, ']');
+  const std::vector<StoredItem> stored = {
+      // In the writer's form: passed through.
+      {R"([{"back":"B","front":"F","id":"c1","type":"flashcard"},{"n":[1,-2,0.5,1e16,1e-7,-0.0,18446744073709551615]}])",
+       R"({"action":"explain","concept":"cells","doneTitle":"One","reply":"Sure","tryQuestion":"Why?"})"},
+      {R"([{"text":"tab\tquote\"back\\ nul\u0000 esc\u001b é 𝄞"}])",
+       R"({"action":"student","photos":["data:image/png;base64,AA=="],"text":"why?"})"},
+      {"[]", R"({"action":"student"})"},
+      {"[]", R"({"action":"wrap_up","check":{"ok":true},"doneTitle":null,"handoff":"code","workInEditor":true})"},
+      {"[]", R"({"doneTitle":{"a":1},"handoff":7,"nextTitle":"Two","reply":3,"workInEditor":"yes"})"},
+      {"[]", R"({"action":"student","text":5})"},
+      {"[]", "{}"},
+      {fairly_deep.c_str(), "{}"},
+      // In other forms: read and written again.
+      {R"([ {"type":"text"} ])", R"({ "action" : "wrap_up" })"},
+      {R"([{"type":"text","id":"t"}])", R"({"reply":"x","action":"explain"})"},
+      {R"([{"a":1,"a":2}])", R"({"reply":"first","reply":"later"})"},
+      {R"([{"a":"\u00e9\/\u001F\ud834\udd1e"}])", R"({"reply":"caf\u00e9"})"},
+      {"[1E5,1.50,-0,100000000000000000000,1e400,0.1e1]", R"({"handoff":"\u0063ode"})"},
+      {"[\"bad \xff byte\"]", "{\"reply\":\"bad \xc3\"}"},
+      {"[\"raw\ttab\"]", "[]"},
+      {deep.c_str(), "{}"},
+      {R"("not a list")", R"({"action":"wrap_up")"},
+      {R"({"type":"text"})", "42"},
+      {"", ""},
+      {"[", "{\"reply\":\"x\"} "},
+      {"[]", "null"},
+  };
+  const std::int64_t id = add_session(course, "course", std::nullopt, 1000);
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    add_item(id, static_cast<std::int64_t>(i), stored[i].blocks, stored[i].move,
+             i % 3 == 0 ? std::optional<std::string>("Say \"it\" \xff") : std::nullopt, 2000 + i);
+  // A move the database itself rewrote, as restarting a milestone does.
+  add_item(id, 90, "[]", R"({"action":"explain","milestoneId":4,"reply":"a\"b\\c"})");
+  sql().execute("UPDATE board_items SET move = json_remove(move, '$.milestoneId') WHERE position = 90");
+
+  const std::optional<SessionView> view = session::load_session_view(sql(), id);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->items.size(), stored.size() + 1);
+  EXPECT_EQ(session::session_view_text(sql(), id), to_json_text(OrderedJson(*view)));
+
+  // An assignment session with its milestone and claim, and one without items.
+  const std::int64_t essay = add_assignment(course, "essay");
+  sql().execute("INSERT INTO milestones (assignment_id, position, title) VALUES (?1, 0, 'Outline')", essay);
+  const std::int64_t on_essay = add_session(course, "assignment", essay);
+  add_event(on_essay, "done_claim");
+  const std::int64_t empty = add_session(course);
+  for (const std::int64_t each : {on_essay, empty})
+    EXPECT_EQ(session::session_view_text(sql(), each),
+              to_json_text(OrderedJson(*session::load_session_view(sql(), each))));
+  EXPECT_EQ(session::session_view_text(sql(), 999), std::nullopt);
+
+  // Without its items: the view's head and the number of items.
+  SessionView head = *view;
+  head.items.clear();
+  std::string counted = to_json_text(OrderedJson(head));
+  counted.insert(counted.size() - 1, ",\"itemCount\":" + std::to_string(stored.size() + 1));
+  EXPECT_EQ(session::session_view_text(sql(), id, false), counted);
+}
+
+// The cards the plain filter "due_at <= now AND (course IS NULL OR course_id = course)
+// ORDER BY due_at" selects, with cards due at the same time in the order they were stored.
+std::vector<std::string> plainly_due(db::Connection& connection, std::optional<std::int64_t> course_id,
+                                     std::int64_t limit) {
+  db::Statement rows = connection.prepare(
+      "SELECT id FROM cards WHERE due_at <= ?1 AND (?2 IS NULL OR course_id = ?2) ORDER BY due_at LIMIT ?3");
+  rows.bind_all(seconds_now(), course_id, limit);
+  std::vector<std::string> ids;
+  while (rows.step()) ids.push_back(rows.get<std::string>(0));
+  return ids;
+}
+
+TEST_F(SessionStoreTest, DueCardsAreThePlainFilterReadAlongTheIndex) {
+  const std::int64_t chem = add_course("Chem");
+  const std::int64_t now = seconds_now();
+  // Stored out of due order, with ties, some not due yet, over two courses.
+  for (int i = 0; i < 90; ++i) {
+    const std::int64_t due = i % 6 == 0 ? now + 3600 : now - 1000 + (i * 37) % 11 * 60;
+    add_card("card" + std::to_string(i), i % 3 == 0 ? chem : course, 0, 2.5, due);
+  }
+  for (const std::optional<std::int64_t> of : {std::optional<std::int64_t>(), std::optional(course),
+                                               std::optional(chem), std::optional<std::int64_t>(99)}) {
+    for (const std::int64_t limit : {7, 200}) {
+      std::vector<std::string> listed;
+      for (const Card& card : session::list_due_cards(sql(), of, limit)) listed.push_back(card.id);
+      EXPECT_EQ(listed, plainly_due(sql(), of, limit)) << of.value_or(-1) << " " << limit;
+    }
+    EXPECT_EQ(session::count_due_cards(sql(), of), static_cast<std::int64_t>(plainly_due(sql(), of, 1000).size()));
+  }
+
+  // One course's cards are a range of the index, already in due order.
+  for (const std::string_view query : {session::kDueCardsOfCourseSql, session::kDueCountOfCourseSql}) {
+    const std::string plan = query_plan(sql(), query);
+    EXPECT_NE(plan.find("INDEX cards_due (course_id=? AND due_at<?)"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  }
 }
 
 }  // namespace

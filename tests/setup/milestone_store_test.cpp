@@ -4,6 +4,7 @@
 
 #include "course/course_fixture.hpp"
 #include "setup/setup.hpp"
+#include "setup/status.hpp"
 
 namespace ardel::setup {
 namespace {
@@ -262,6 +263,60 @@ TEST_F(MilestoneStoreTest, ProgressWordsAndCountsPerAssignmentByName) {
   EXPECT_EQ(progress[2].total, 4);  // any word but "skipped" counts
   EXPECT_EQ(progress[2].current, "five");
   EXPECT_TRUE(setup_progress_by_course(sql(), course + 100).empty());
+}
+
+// The progress as read one assignment at a time from its milestone list.
+std::vector<SetupProgress> progress_one_by_one(db::Connection& connection, std::int64_t course_id) {
+  db::Statement rows = connection.prepare(
+      "SELECT a.id, s.assignment_id IS NOT NULL, s.scope IS NOT NULL FROM assignments a"
+      " LEFT JOIN assignment_setup s ON s.assignment_id = a.id WHERE a.course_id = ?1 ORDER BY a.name, a.id");
+  rows.bind_all(course_id);
+  std::vector<SetupProgress> progress;
+  while (rows.step()) {
+    const std::vector<Milestone> milestones = list_milestones(connection, rows.get<std::int64_t>(0));
+    SetupProgress entry;
+    entry.assignment_id = rows.get<std::int64_t>(0);
+    entry.status = rows.get<bool>(1) ? std::string(setup_status_word(rows.get<bool>(2), milestones)) : "new";
+    for (const Milestone& each : milestones) {
+      entry.done += each.status == "done";
+      entry.total += each.status != "skipped";
+    }
+    if (auto current = first_todo_milestone(milestones)) entry.current = current->title;
+    progress.push_back(std::move(entry));
+  }
+  return progress;
+}
+
+TEST_F(MilestoneStoreTest, ProgressIsOneReadWithTheAnswerOfEachAssignmentsList) {
+  const char* statuses[] = {"todo", "done", "skipped", "TODO", "odd"};
+  for (int a = 0; a < 24; ++a) {
+    // Names repeat, so ties go by id; some have no setup row, some no scope, some no milestones.
+    const std::int64_t id = add_assignment(course, "hw" + std::to_string(a));
+    sql().execute("UPDATE assignments SET name = ?2 WHERE id = ?1", id, "hw" + std::to_string(a % 7));
+    if (a % 4 != 0)
+      sql().execute("INSERT INTO assignment_setup (assignment_id, scope) VALUES (?1, ?2)", id,
+                    a % 4 == 1 ? std::optional<std::string>() : std::optional<std::string>("{}"));
+    for (int m = 0; m < a % 6; ++m) {
+      const std::int64_t milestone = add(id, "m" + std::to_string(m), statuses[(a + m * 3) % 5]);
+      if (a % 5 == 0) sql().execute("UPDATE milestones SET position = 0 WHERE id = ?1", milestone);
+    }
+  }
+  const auto fields = [](const std::vector<SetupProgress>& list) {
+    std::vector<std::string> out;
+    out.reserve(list.size());
+    for (const SetupProgress& each : list)
+      out.push_back(std::to_string(each.assignment_id) + " " + each.status + " " + std::to_string(each.done) +
+                    "/" + std::to_string(each.total) + " " + each.current.value_or("-"));
+    return out;
+  };
+  EXPECT_EQ(fields(setup_progress_by_course(sql(), course)), fields(progress_one_by_one(sql(), course)));
+
+  // Each assignment's milestones are a range of the index, for the counts and the current title.
+  const std::string plan = testing::query_plan(sql(), kProgressByCourseSql);
+  EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("SCAN t\n"), std::string::npos) << plan;
+  EXPECT_NE(plan.find("SEARCH m USING INDEX milestones_assignment (assignment_id=?)"), std::string::npos) << plan;
+  EXPECT_NE(plan.find("SEARCH t USING INDEX milestones_assignment (assignment_id=?)"), std::string::npos) << plan;
 }
 
 TEST(UnixNow, IsWholeSecondsSinceTheEpoch) {

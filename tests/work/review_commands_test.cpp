@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "db/db.hpp"
 #include "invoke/invoke_session.hpp"
@@ -158,6 +162,68 @@ TEST_F(ReviewCommandsTest, AFolderThatCannotBeReadForgetsNothing) {
   EXPECT_EQ(session.finish(), 0);
   auto database = db::open_app_database(db::app_data_folder().value()).value();
   EXPECT_EQ(database.lock()->query_value<std::int64_t>("SELECT COUNT(*) FROM work_files"), 2);
+}
+
+// Waits until every file below `root` was last changed (contents or status) more than the
+// seconds in which a change could leave its status as it was.
+void wait_until_settled(const fs::path& root) {
+  const auto settled = [&] {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      struct stat status {};
+      if (!entry.is_regular_file() || ::stat(entry.path().c_str(), &status) != 0) continue;
+      const auto changed =
+          std::chrono::seconds(status.st_ctim.tv_sec) + std::chrono::nanoseconds(status.st_ctim.tv_nsec);
+      if (now - changed < std::chrono::milliseconds(3'100)) return false;
+    }
+    return true;
+  };
+  while (!settled()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST_F(ReviewCommandsTest, UnchangedFilesAnswerTheSameAndEveryChangeIsSeen) {
+  std::ofstream(folder / "essay" / "notes.txt") << "first\nsecond\n";
+  wait_until_settled(folder);
+  wait_until_settled(code);
+  InvokeSession session;
+  ASSERT_TRUE(session.started());
+  const json first = answer(session, call("work_files"));
+  ASSERT_EQ(first["ok"].size(), 3u) << first;
+  json unchanged = first["ok"];
+  for (json& file : unchanged) file["isNew"] = false;
+  for (int again = 0; again < 2; ++again) EXPECT_EQ(answer(session, call("work_files"))["ok"], unchanged);
+
+  // Other contents of the same size under the same modification time: seen at once while
+  // the change is recent, and still seen once it has settled.
+  const fs::path notes = folder / "essay" / "notes.txt";
+  const fs::path main = code / "main.py";
+  const auto notes_modified = fs::last_write_time(notes);
+  const auto main_modified = fs::last_write_time(main);
+  std::ofstream(notes) << "FIRST\nsecond\n";
+  fs::last_write_time(notes, notes_modified);
+  const json at_once = answer(session, call("work_files"));
+  std::ofstream(main) << "import sys\nx = 2\n";
+  fs::last_write_time(main, main_modified);
+  wait_until_settled(code);
+  const json settled = answer(session, call("work_files"));
+  EXPECT_EQ(session.finish(), 0);
+
+  const std::pair<json, std::string> expected[] = {{at_once, "essay/notes.txt"}, {settled, "hw 1/main.py"}};
+  for (const auto& [files, changed_path] : expected) {
+    ASSERT_EQ(files["ok"].size(), 3u) << files;
+    for (const json& file : files["ok"]) {
+      const int changed = file["relPath"] == changed_path ? 1 : 0;
+      EXPECT_EQ(file["added"], changed) << file;
+      EXPECT_EQ(file["removed"], changed) << file;
+      EXPECT_EQ(file["isNew"], false) << file;
+    }
+  }
+  auto database = db::open_app_database(db::app_data_folder().value()).value();
+  auto guard = database.lock();
+  EXPECT_EQ(guard->query_value<std::string>("SELECT text FROM work_files WHERE rel_path = 'essay/notes.txt'"),
+            "FIRST\nsecond");
+  EXPECT_EQ(guard->query_value<std::string>("SELECT text FROM work_files WHERE rel_path = 'hw 1/main.py'"),
+            "import sys\nx = 2");
 }
 
 }  // namespace

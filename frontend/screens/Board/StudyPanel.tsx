@@ -53,7 +53,7 @@ export function StudyPanel({
     story = (
       <>
         <p className="board-title">Pick up where you left off</p>
-        <p className="body">{plural(open.items.length, "move")} on the board so far.</p>
+        <p className="body">{plural(open.itemCount, "move")} on the board so far.</p>
       </>
     );
   } else if (latest && last) {

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import type { Assessment, Assignment, CourseModel, Lesson, SessionView, Unit } from "../../api";
+import type { Assessment, Assignment, CourseModel, Lesson, SessionHead, Unit } from "../../api";
 import type { Reply } from "../../api/fake_shell";
 import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
@@ -40,7 +40,7 @@ const listed = (id: number, name: string, fileCount = 2): Assignment => ({
   fileCount,
   modified: Math.floor(Date.now() / 1000) - 7200,
 });
-const view = (extra: Partial<SessionView>): SessionView => ({
+const view = (extra: Partial<SessionHead>): SessionHead => ({
   id: 70,
   courseId: 4,
   assignmentId: null,
@@ -51,6 +51,7 @@ const view = (extra: Partial<SessionView>): SessionView => ({
   endedAt: null,
   summary: null,
   items: [],
+  itemCount: 0,
   ...extra,
 });
 const lesson = (n: number): Lesson => ({
@@ -149,12 +150,8 @@ describe("the Study board", () => {
     expect(store.getSnapshot().route).toEqual({ name: "course", courseId: 4 });
   });
 
-  it.each<[string, SessionView | null, string[]]>([
-    [
-      "an open session",
-      view({ items: [{}, {}, {}] as never }),
-      ["Pick up where you left off", "3 moves on the board so far."],
-    ],
+  it.each<[string, SessionHead | null, string[]]>([
+    ["an open session", view({ itemCount: 3 }), ["Pick up where you left off", "3 moves on the board so far."]],
     [
       "no session yet",
       null,

@@ -1,0 +1,277 @@
+// Recognising stored JSON texts in the exact form the system's writer gives them.
+
+#include "session/stored_json.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "records/records.hpp"
+
+namespace ardel::session {
+namespace {
+
+// Deeper texts are read and written again instead; the readers refuse beyond kMaxJsonDepth.
+constexpr std::size_t kPassedDepth = 64;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;  // the writer's hex digits are lower case
+}
+
+// Length of the well-formed UTF-8 sequence at `at` (lead byte 0x80 or above), 0 when not one.
+std::size_t sequence_length(const char* at, const char* end) {
+  const auto lead = static_cast<unsigned char>(*at);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead == 0xE0) {
+    length = 3;
+    low = 0xA0;
+  } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+    length = 3;
+  } else if (lead == 0xED) {
+    length = 3;
+    high = 0x9F;
+  } else if (lead == 0xF0) {
+    length = 4;
+    low = 0x90;
+  } else if (lead >= 0xF1 && lead <= 0xF3) {
+    length = 4;
+  } else if (lead == 0xF4) {
+    length = 4;
+    high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - at) < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(at[i]);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool at_end() const { return at_ == end_; }
+  bool peek(char c) const { return at_ != end_ && *at_ == c; }
+
+  bool value(std::size_t depth) {
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{':
+        return object(depth + 1, nullptr);
+      case '[':
+        return array(depth + 1);
+      case '"':
+        return string(nullptr);
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
+      default:
+        return number();
+    }
+  }
+
+  // An object; `members` (top level only) receives the texts of the members the view reads.
+  bool object(std::size_t depth, MoveMembers* members) {
+    if (depth > kPassedDepth) return false;
+    ++at_;
+    if (peek('}')) return skip();
+    std::string previous;
+    std::string key;
+    for (bool first = true;; first = false) {
+      if (!peek('"')) return false;
+      key.clear();
+      const char* key_start = at_;
+      if (!string(&key)) return false;
+      if (!first && !(previous < key)) return false;
+      if (!peek(':')) return false;
+      ++at_;
+      const char* value_start = at_;
+      if (!value(depth)) return false;
+      if (members != nullptr)
+        take_member(*members, std::string_view(key_start, static_cast<std::size_t>(value_start - 1 - key_start)),
+                    std::string_view(value_start, static_cast<std::size_t>(at_ - value_start)));
+      previous.swap(key);
+      if (peek('}')) return skip();
+      if (!peek(',')) return false;
+      ++at_;
+    }
+  }
+
+ private:
+  bool skip() {
+    ++at_;
+    return true;
+  }
+
+  static void take_member(MoveMembers& members, std::string_view quoted_key, std::string_view text) {
+    std::string_view* slot = nullptr;
+    if (quoted_key == "\"action\"") slot = &members.action;
+    if (quoted_key == "\"check\"") slot = &members.check;
+    if (quoted_key == "\"doneTitle\"") slot = &members.done_title;
+    if (quoted_key == "\"handoff\"") slot = &members.handoff;
+    if (quoted_key == "\"nextTitle\"") slot = &members.next_title;
+    if (quoted_key == "\"photos\"") slot = &members.photos;
+    if (quoted_key == "\"reply\"") slot = &members.reply;
+    if (quoted_key == "\"text\"") slot = &members.text;
+    if (quoted_key == "\"tryQuestion\"") slot = &members.try_question;
+    if (quoted_key == "\"workInEditor\"") slot = &members.work_in_editor;
+    if (slot != nullptr) *slot = text;
+  }
+
+  bool array(std::size_t depth) {
+    if (depth > kPassedDepth) return false;
+    ++at_;
+    if (peek(']')) return skip();
+    for (;;) {
+      if (!value(depth)) return false;
+      if (peek(']')) return skip();
+      if (!peek(',')) return false;
+      ++at_;
+    }
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
+      return false;
+    at_ += word.size();
+    return true;
+  }
+
+  // A string in the writer's form; `decoded` (when given) receives its characters.
+  bool string(std::string* decoded) {
+    ++at_;
+    const char* run = at_;
+    while (at_ != end_) {
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        ++at_;
+        continue;
+      }
+      if (c == '"') {
+        if (decoded != nullptr) decoded->append(run, at_);
+        ++at_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        const std::size_t length = sequence_length(at_, end_);
+        if (length == 0) return false;
+        at_ += length;
+        continue;
+      }
+      // A backslash: only the escapes the writer uses.
+      if (decoded != nullptr) decoded->append(run, at_);
+      if (end_ - at_ < 2) return false;
+      char unescaped = 0;
+      switch (at_[1]) {
+        case '"':
+        case '\\':
+          unescaped = at_[1];
+          break;
+        case 'b':
+          unescaped = '\b';
+          break;
+        case 'f':
+          unescaped = '\f';
+          break;
+        case 'n':
+          unescaped = '\n';
+          break;
+        case 'r':
+          unescaped = '\r';
+          break;
+        case 't':
+          unescaped = '\t';
+          break;
+        case 'u': {
+          if (end_ - at_ < 6 || at_[2] != '0' || at_[3] != '0') return false;
+          const int high = hex_digit(at_[4]);
+          const int low = hex_digit(at_[5]);
+          if (high < 0 || high > 1 || low < 0) return false;
+          unescaped = static_cast<char>(high * 16 + low);
+          if (unescaped == '\b' || unescaped == '\f' || unescaped == '\n' || unescaped == '\r' ||
+              unescaped == '\t')
+            return false;
+          at_ += 4;
+          break;
+        }
+        default:
+          return false;
+      }
+      at_ += 2;
+      if (decoded != nullptr) decoded->push_back(unescaped);
+      run = at_;
+    }
+    return false;
+  }
+
+  bool number() {
+    const char* start = at_;
+    if (peek('-')) ++at_;
+    if (at_ == end_ || !is_digit(*at_)) return false;
+    if (*at_ == '0') {
+      ++at_;
+    } else {
+      while (at_ != end_ && is_digit(*at_)) ++at_;
+    }
+    bool integral = true;
+    if (peek('.')) {
+      integral = false;
+      ++at_;
+      if (at_ == end_ || !is_digit(*at_)) return false;
+      while (at_ != end_ && is_digit(*at_)) ++at_;
+    }
+    if (peek('e') || peek('E')) {
+      integral = false;
+      ++at_;
+      if (peek('+') || peek('-')) ++at_;
+      if (at_ == end_ || !is_digit(*at_)) return false;
+      while (at_ != end_ && is_digit(*at_)) ++at_;
+    }
+    const std::string_view token(start, static_cast<std::size_t>(at_ - start));
+    if (integral) {
+      // Written as read, unless it is "-0" or out of the 64-bit ranges (then a real).
+      if (token == "-0") return false;
+      std::int64_t negative = 0;
+      std::uint64_t positive = 0;
+      const auto read =
+          *start == '-' ? std::from_chars(start, at_, negative) : std::from_chars(start, at_, positive);
+      return read.ec == std::errc() && read.ptr == at_;
+    }
+    double real = 0;
+    const auto read = std::from_chars(start, at_, real);
+    return read.ec == std::errc() && read.ptr == at_ && to_json_text(Json(real)) == token;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
+}  // namespace
+
+bool is_written_form(std::string_view text) {
+  Scanner scanner(text);
+  return scanner.value(0) && scanner.at_end();
+}
+
+bool is_written_object(std::string_view text, MoveMembers& members) {
+  members = MoveMembers{};
+  Scanner scanner(text);
+  return scanner.peek('{') && scanner.object(1, &members) && scanner.at_end();
+}
+
+}  // namespace ardel::session
