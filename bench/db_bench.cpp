@@ -51,8 +51,8 @@ void BM_QuickCheckAtOpening(benchmark::State& state) {
   Database database = open_or_abort(home.data_dir());
   auto db = database.lock();
   for (auto _ : state) benchmark::DoNotOptimize(db->query_value<std::string>("PRAGMA quick_check(1)"));
-  state.counters["MiB"] =
-      static_cast<double>(std::filesystem::file_size(home.data_dir() / kDatabaseFileName) / (1024.0 * 1024.0));
+  const auto bytes = std::filesystem::file_size(home.data_dir() / kDatabaseFileName);
+  state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_QuickCheckAtOpening)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
