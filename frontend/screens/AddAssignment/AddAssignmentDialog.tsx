@@ -1,5 +1,4 @@
 // Turns files the student picked or dropped into an assignment of one of their classes.
-import { useEffect, useRef } from "react";
 import { Button, Takeover, TakeoverBody, TakeoverHeader } from "../../ui";
 import { AssignmentStep } from "./AssignmentStep";
 import { ClassStep } from "./ClassStep";
@@ -11,18 +10,6 @@ import "./add_assignment.css";
 export function AddAssignmentDialog(props: IntakeProps) {
   const intake = useIntake(props);
   const { step, steps, onClose } = intake;
-
-  const closable = useRef(step !== "done");
-  closable.current = step !== "done";
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.defaultPrevented) return;
-      event.preventDefault();
-      if (closable.current) onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
 
   const index = steps.indexOf(step);
   const body = () => {
@@ -41,7 +28,7 @@ export function AddAssignmentDialog(props: IntakeProps) {
   };
 
   return (
-    <Takeover label="Add an assignment">
+    <Takeover label="Add an assignment" onEscape={step === "done" ? null : onClose}>
       <TakeoverHeader
         kicker="New assignment"
         trail={{

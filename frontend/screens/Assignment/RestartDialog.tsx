@@ -16,6 +16,7 @@ export function RestartDialog({
   return (
     <Dialog
       title={title === null ? "Restart every milestone?" : `Restart “${title}”?`}
+      onClose={busy ? null : onCancel}
       actions={
         <>
           <Button disabled={busy} onClick={onCancel}>

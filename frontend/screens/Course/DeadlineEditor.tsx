@@ -68,6 +68,7 @@ export function DeadlineEditor({
   return (
     <Dialog
       title={assessment ? `Edit ${assessment.title}` : "Add a deadline"}
+      onClose={saving ? null : onClose}
       actions={
         <>
           {assessment && (

@@ -257,6 +257,27 @@ describe("the Course screen", () => {
     expect(store.getSnapshot().route).toEqual({ name: "assignment", courseId: 5, assignmentId: 8 });
   });
 
+  it("the deadline editor is modal: Tab stays inside, Escape closes it unsaved, and the focus goes back to Edit", async () => {
+    const { shell } = await show({
+      course_model: { result: model({ assessments: [assessment(2, "Midterm", "2999-10-03")] }) },
+      edit_assessment: { result: 2 },
+    });
+    const edit = await within(await screen.findByRole("region", { name: "Coming up" })).findByRole("button", {
+      name: "Edit",
+    });
+    await userEvent.click(edit);
+    const dialog = screen.getByRole("dialog", { name: "Edit Midterm" });
+    expect(within(dialog).getByRole("textbox", { name: "Name" })).toHaveFocus();
+    for (let i = 0; i < 12; i++) {
+      await userEvent.tab();
+      expect(dialog).toContainElement(document.activeElement as HTMLElement);
+    }
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await waitFor(() => expect(edit).toHaveFocus());
+    expect(shell.argsOf("edit_assessment")).toEqual([]);
+  });
+
   it("edits a deadline with a time; a kind outside the usual ones stays as it is", async () => {
     const { shell, store } = await show({
       course_model: {

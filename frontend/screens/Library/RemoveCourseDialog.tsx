@@ -20,6 +20,7 @@ export function RemoveCourseDialog({
   return (
     <Dialog
       title={`Remove ${course.name}?`}
+      onClose={removing ? null : onKeep}
       actions={
         <>
           <Button id={keepId} disabled={removing} onClick={onKeep}>

@@ -113,6 +113,22 @@ describe("the Library", () => {
     expect(app.shell.argsOf("remove_course")).toEqual([]);
   });
 
+  it("the confirmation is modal: Tab stays inside, Escape keeps the course, and the focus goes back to Remove", async () => {
+    app = await open({ remove_course: { result: null } });
+    const remove = await screen.findByRole("button", { name: "Remove Biology" });
+    await userEvent.click(remove);
+    const dialog = screen.getByRole("dialog", { name: "Remove Biology?" });
+    for (let i = 0; i < 6; i++) {
+      await userEvent.tab();
+      expect(dialog).toContainElement(document.activeElement as HTMLElement);
+    }
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(app.store.getSnapshot().route).toEqual({ name: "library" });
+    await waitFor(() => expect(remove).toHaveFocus());
+    expect(app.shell.argsOf("remove_course")).toEqual([]);
+  });
+
   it("Remove course removes it, reads the list again and says its folder is untouched", async () => {
     app = await open({ remove_course: { result: null } });
     await userEvent.click(await screen.findByRole("button", { name: "Remove Biology" }));

@@ -1,10 +1,10 @@
 // "Finish later?": closing the takeover before it is done.
-import { Button, plural, useFocusFirstField } from "../../ui";
+import { Button, plural, useModal } from "../../ui";
 import { leftToAsk } from "./setup_flow";
 import type { SetupFlow } from "./use_setup";
 
 export function FinishLater({ flow }: { flow: SetupFlow }) {
-  const box = useFocusFirstField<HTMLDivElement>("button");
+  const box = useModal<HTMLDivElement>(() => flow.setConfirming(false));
   const left = flow.setup ? leftToAsk(flow.setup) : 0;
   const said =
     flow.phase === "planning"

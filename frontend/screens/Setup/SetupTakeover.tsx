@@ -41,19 +41,13 @@ function Failed({ flow }: { flow: SetupFlow }) {
   );
 }
 
-/** The keys of the takeover, on the window: Escape, the code step's 1 to 3, and a question's digits and Enter. */
+/** The keys of the takeover, on the window: the code step's 1 to 3, and a question's digits and Enter (Escape is the takeover's own). */
 function useSetupKeys(flow: SetupFlow) {
   const latest = useRef(flow);
   latest.current = flow;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const now = latest.current;
-      if (event.key === "Escape") {
-        event.preventDefault();
-        if (now.confirming) now.setConfirming(false);
-        else now.close();
-        return;
-      }
       if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
       if (now.phase === "code") {
         const option = Number(event.key) - 1;
@@ -117,7 +111,7 @@ export function SetupTakeover(props: SetupProps) {
   };
 
   return (
-    <Takeover label={`Set up ${name}`}>
+    <Takeover label={`Set up ${name}`} onEscape={flow.close}>
       <TakeoverHeader kicker={name ? `Setting up · ${name}` : "Setting up"} trail={trail} onClose={flow.close} />
       <TakeoverBody stepKey={phase === "question" ? `question-${index}` : phase} wide={phase === "plan"}>
         {body()}

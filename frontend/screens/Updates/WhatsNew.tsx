@@ -47,6 +47,7 @@ export function WhatsNewDialog({
   return (
     <Dialog
       title={`What’s new in Ardel ${version}`}
+      onClose={onClose}
       actions={
         <>
           {action}

@@ -126,7 +126,7 @@ describe("components", () => {
   it("a dialog is a labelled modal in the body; a toast is a status", () => {
     render(
       <>
-        <Dialog title="Remove Biology?" actions={<Button>Remove</Button>}>
+        <Dialog title="Remove Biology?" actions={<Button>Remove</Button>} onClose={null}>
           Its files stay on disk.
         </Dialog>
         <Toast text="Added Biology · 3 files" />
@@ -160,7 +160,7 @@ describe("components", () => {
     rerender(
       <>
         <BackButton label="Study" onClick={back} />
-        <Dialog title="Sure?" />
+        <Dialog title="Sure?" onClose={null} />
       </>,
     );
     fireEvent.keyDown(window, { key: "Escape" });

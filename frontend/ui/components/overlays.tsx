@@ -2,12 +2,23 @@
 import { useId, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { IconName } from "../art/icons";
+import { useModal } from "./focus";
 import { Icon } from "./Icon";
 
-export function Dialog({ title, children, actions }: { title: string; children?: ReactNode; actions?: ReactNode }) {
+export interface DialogProps {
+  title: string;
+  children?: ReactNode;
+  actions?: ReactNode;
+  /** What Escape does (the dialog's own way out); null while it cannot be left, as while its change runs. */
+  onClose: (() => void) | null;
+}
+
+/** A modal dialog: the keyboard stays inside it, Escape closes it, and the focus goes back where it was. */
+export function Dialog({ title, children, actions, onClose }: DialogProps) {
   const headingId = useId();
+  const box = useModal<HTMLDivElement>(onClose);
   return createPortal(
-    <div className="scrim" role="dialog" aria-modal="true" aria-labelledby={headingId}>
+    <div className="scrim" role="dialog" aria-modal="true" aria-labelledby={headingId} ref={box} tabIndex={-1}>
       <div className="float popup">
         <h2 className="heading" id={headingId}>
           {title}

@@ -1,15 +1,23 @@
 // A full-window flow drawn over the framed screens, below the title bar: a header with a
 // kicker, a trail of steps and a close button, and one column of content.
-import { useEffect, useRef, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { Button } from "./controls";
+import { useModal } from "./focus";
 import "./takeover.css";
 
-export function Takeover({ label, children }: { label: string; children: ReactNode }) {
-  const layer = useRef<HTMLDivElement>(null);
-  // The focus moves in with the flow, unless a step already took it to one of its fields.
-  useEffect(() => {
-    if (layer.current && !layer.current.contains(document.activeElement)) layer.current.focus();
-  }, []);
+/** Modal like a dialog: the focus moves in with the flow (unless a step already took it to
+ * one of its fields), stays inside, and goes back when it closes; Escape calls `onEscape`. */
+export function Takeover({
+  label,
+  onEscape,
+  children,
+}: {
+  label: string;
+  /** What Escape does; null where only a step's own button leaves. */
+  onEscape: (() => void) | null;
+  children: ReactNode;
+}) {
+  const layer = useModal<HTMLDivElement>(onEscape, { initial: "self" });
   return (
     <div className="takeover" role="dialog" aria-modal="true" aria-label={label} tabIndex={-1} ref={layer}>
       {children}

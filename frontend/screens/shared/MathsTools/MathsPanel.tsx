@@ -1,7 +1,7 @@
 // The maths tools: a floating panel over the board with the working pad, the graph tab and
 // the calculator. Everything they make goes to the host's question field as text.
 import { useEffect, useState } from "react";
-import { Button, SegmentedControl } from "../../../ui";
+import { Button, SegmentedControl, usePanel } from "../../../ui";
 import { Calculator } from "./Calculator";
 import { GraphTab } from "./GraphTab";
 import { WorkingPad, type PadQuestion } from "./WorkingPad";
@@ -44,9 +44,10 @@ function OpenPanel({
   onClose,
 }: Omit<MathsPanelProps, "open"> & { opening: MathsOpening }) {
   const [tab, setTab] = useState<MathsTab>(opening.tab);
+  const panel = usePanel<HTMLElement>(onClose);
   useEffect(() => setTab(opening.tab), [opening.n, opening.tab]);
   return (
-    <aside className="maths-panel float" aria-label="Maths tools">
+    <aside className="maths-panel float" aria-label="Maths tools" ref={panel}>
       <div className="maths-head">
         <SegmentedControl label="Tool" value={tab} options={tabs} onChange={setTab} />
         <Button variant="icon-only" icon="x" title="Close" aria-label="Close the maths tools" onClick={onClose} />

@@ -52,6 +52,7 @@ export function MiniLessonDialog({ courseId, model, onClose }: MiniLessonDialogP
   return (
     <Dialog
       title="Make a mini-lesson"
+      onClose={busy ? null : onClose}
       actions={
         <>
           <Button variant="quiet" onClick={onClose} disabled={busy}>
