@@ -1,10 +1,13 @@
 // Coach marks: the first time a screen is opened, a chalk loop around each of its key
 // controls in turn, with an arrow from a short note that says what the control does.
+// Tips wait while a dialog or takeover is open, and never take the keyboard from a student
+// who is in a field or on a control: the note is then reached with Tab.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { getPrefs, setPrefs } from "../../../state";
+import { focusArrival, focusQuietly, isTyping, useLayer, useModalOpen } from "../../../ui";
 import { coachTips, type CoachTip, type TipScreen } from "./coach_tips";
-import { arrowFrom, loopAround, noteObstacles, placeNote, type Rect } from "./tip_geometry";
+import { arrowFrom, loopAround, noteControls, noteObstacles, placeNote, type Rect } from "./tip_geometry";
 
 /** How long after the screen is shown its tips are gathered. */
 export const TIP_DELAY_MS = 700;
@@ -31,41 +34,77 @@ function markSeen(ids: readonly string[]): void {
   setPrefs({ tipsSeen: [...seen, ...ids.filter((id) => !seen.includes(id))] });
 }
 
+const controlRoles =
+  'a[href], button, input, select, textarea, summary, [role="button"], [role="tab"], [contenteditable="true"]';
+
+/** Where the focus is now is the student's: a field they type in or a control they are on. */
+function focusIsTaken(): boolean {
+  const now = document.activeElement;
+  if (!(now instanceof HTMLElement) || now === document.body || !now.isConnected) return false;
+  return isTyping() || now.matches(controlRoles);
+}
+
+interface Shown {
+  screen: TipScreen;
+  queue: readonly CoachTip[];
+  total: number;
+}
+
 /** The tips of one screen that are not seen yet and whose targets are on screen now. */
 export function CoachMarks({ screen }: { screen: TipScreen }) {
-  const [queue, setQueue] = useState<readonly CoachTip[]>([]);
-  const [total, setTotal] = useState(0);
+  const [tips, setTips] = useState<Shown | null>(null);
+  const covered = useModalOpen();
+  const current = tips?.screen === screen ? tips : null;
+  const built = current !== null;
+  // Where the focus was before a tip took it, to go back there when the tips end.
+  const focusBack = useRef<Element | null>(null);
 
   useEffect(() => {
-    setQueue([]);
+    if (covered || built) return;
     const timer = setTimeout(() => {
       const seen = getPrefs().tipsSeen;
       const ready = coachTips[screen].filter((tip) => !seen.includes(tip.id) && targetRect(tip.target) !== null);
-      setQueue(ready);
-      setTotal(ready.length);
+      setTips({ screen, queue: ready, total: ready.length });
     }, TIP_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [screen]);
+  }, [screen, covered, built]);
 
-  const tip = queue[0];
-  if (!tip) return null;
+  const tip = current?.queue[0];
+  const ended = built && !tip;
+  useEffect(() => {
+    if (!ended || focusBack.current === null) return;
+    const back = focusBack.current;
+    focusBack.current = null;
+    const loose = document.activeElement === null || document.activeElement === document.body;
+    if (!loose) return;
+    if (!(back instanceof HTMLElement && back.isConnected && focusQuietly(back))) focusArrival();
+  }, [ended]);
+
+  if (!current || !tip || covered) return null;
   const next = () => {
     markSeen([tip.id]);
-    setQueue((left) => left.slice(1));
+    setTips({ ...current, queue: current.queue.slice(1) });
   };
   const skip = () => {
-    markSeen(queue.map((left) => left.id));
-    setQueue([]);
+    markSeen(current.queue.map((left) => left.id));
+    setTips({ ...current, queue: [] });
+  };
+  const takeFocus = (button: HTMLButtonElement) => {
+    if (focusIsTaken()) return;
+    const now = document.activeElement;
+    if (focusBack.current === null && now !== document.body) focusBack.current = now;
+    focusQuietly(button);
   };
   return createPortal(
     <TipDrawing
       key={tip.id}
       tip={tip}
-      step={total - queue.length + 1}
-      total={total}
-      last={queue.length === 1}
+      step={current.total - current.queue.length + 1}
+      total={current.total}
+      last={current.queue.length === 1}
       onNext={next}
       onSkip={skip}
+      onPlaced={takeFocus}
     />,
     document.body,
   );
@@ -78,17 +117,27 @@ interface TipDrawingProps {
   last: boolean;
   onNext: () => void;
   onSkip: () => void;
+  /** The note is drawn: it may take the focus to its button. */
+  onPlaced: (button: HTMLButtonElement) => void;
 }
 
 /** One tip: its target followed as it moves or resizes, its note placed, then drawn. */
-function TipDrawing({ tip, step, total, last, onNext, onSkip }: TipDrawingProps) {
+function TipDrawing({ tip, step, total, last, onNext, onSkip, onPlaced }: TipDrawingProps) {
   const [target, setTarget] = useState<Rect | null>(() => targetRect(tip.target));
+  const [view, setView] = useState(() => ({ width: window.innerWidth, height: window.innerHeight }));
   const [place, setPlace] = useState<Rect | null>(null);
   const note = useRef<HTMLDivElement>(null);
   const got = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
-    const measure = () => setTarget((last) => sameRect(last, targetRect(tip.target)));
+    const measure = () => {
+      setTarget((last) => sameRect(last, targetRect(tip.target)));
+      setView((last) =>
+        last.width === window.innerWidth && last.height === window.innerHeight
+          ? last
+          : { width: window.innerWidth, height: window.innerHeight },
+      );
+    };
     measure();
     window.addEventListener("resize", measure);
     const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
@@ -107,32 +156,32 @@ function TipDrawing({ tip, step, total, last, onNext, onSkip }: TipDrawingProps)
       return;
     }
     const size = rectOf(note.current);
-    const obstacles = [...document.querySelectorAll(noteObstacles)].map(rectOf).filter(shown);
-    const window_ = { width: window.innerWidth, height: window.innerHeight };
-    setPlace(placeNote(target, { width: size.width, height: size.height }, window_, obstacles));
-  }, [target]);
+    // What the tip points at is not in its own way; the tips' layer is not either.
+    const pointedAt = document.querySelector(tip.target);
+    const others = (selector: string) =>
+      [...document.querySelectorAll(selector)]
+        .filter((element) => !element.closest(".tips") && !pointedAt?.contains(element))
+        .map(rectOf)
+        .filter(shown);
+    setPlace(
+      placeNote(target, { width: size.width, height: size.height }, view, others(noteObstacles), others(noteControls)),
+    );
+  }, [target, view, tip.target]);
 
   const placed = target !== null && place !== null;
+  const latestPlaced = useRef(onPlaced);
+  latestPlaced.current = onPlaced;
   useEffect(() => {
-    if (placed) got.current?.focus();
+    if (placed && got.current) latestPlaced.current(got.current);
   }, [placed]);
 
-  // Escape ends the tips before any other key handler of the window sees it.
-  useEffect(() => {
-    if (!placed) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape") return;
-      event.preventDefault();
-      event.stopImmediatePropagation();
-      onSkip();
-    };
-    window.addEventListener("keydown", onKey, { capture: true });
-    return () => window.removeEventListener("keydown", onKey, { capture: true });
-  }, [placed, onSkip]);
+  // While it is shown, the tip is the innermost open thing: Escape ends the tips, and
+  // neither goes back nor closes anything else.
+  useLayer("tip", onSkip, placed);
 
   if (!target) return null;
-  const W = window.innerWidth;
-  const H = window.innerHeight;
+  const W = view.width;
+  const H = view.height;
   const loop = placed ? loopAround(target, { width: W, height: H }) : null;
   const arrow = loop && place ? arrowFrom(place, loop) : null;
   return (

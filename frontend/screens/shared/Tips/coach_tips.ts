@@ -26,7 +26,7 @@ export const coachTips: Readonly<Record<TipScreen, readonly CoachTip[]>> = {
     {
       id: "session.tools",
       target: '[data-tip="tools"]',
-      say: "Want it another way? Draw it, quiz yourself or take a hint.",
+      say: "Want it another way? Draw it, quiz yourself or say you’re stuck.",
     },
   ],
   assignment: [

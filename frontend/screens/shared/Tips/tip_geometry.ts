@@ -21,9 +21,16 @@ const arrowOffset = 10;
 const barb = 14;
 const minArrow = 24;
 
-/** The controls a note should not cover when it can help it. */
-export const noteObstacles =
-  "main h1, main h2, .page-hero, .btn, .field, .chip, .class-card, .strip > *, .round-add, .flip-arrow, .plan-dots";
+/** What a note should not cover when it can help it: headings and the screen's lead text. */
+export const noteObstacles = "main h1, main h2, .page-hero, .strip > *";
+
+/** What a note never covers when any place is free of it: controls, fields and the text being read. */
+export const noteControls =
+  "button, a[href], input, textarea, select, [role=button], .btn, .field, .chip, .class-card, .round-add, " +
+  ".flip-arrow, .plan-dots, .viewer-text, .viewer-well, .docx-view, .viewer-pdf, .viewer-picture";
+
+/** Covering a control costs this many times its area: more than covering the target itself. */
+const controlWeight = 50;
 
 function overlap(a: Rect, b: Rect): number {
   const w = Math.min(a.left + a.width, b.left + b.width) - Math.max(a.left, b.left);
@@ -31,8 +38,17 @@ function overlap(a: Rect, b: Rect): number {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
-/** The note's place beside the target: the cheapest of eight candidates, kept inside the window. */
-export function placeNote(target: Rect, note: Size, window: Size, obstacles: readonly Rect[]): Rect {
+/**
+ * The note's place beside the target: the cheapest of eight candidates around it, or, when
+ * each of those covers a control, of the window's four corners, kept inside the window.
+ */
+export function placeNote(
+  target: Rect,
+  note: Size,
+  window: Size,
+  obstacles: readonly Rect[],
+  controls: readonly Rect[] = [],
+): Rect {
   const grown = {
     left: target.left - padX,
     top: target.top - padY,
@@ -53,23 +69,26 @@ export function placeNote(target: Rect, note: Size, window: Size, obstacles: rea
     [grown.left - gap - w, bottom + 20],
     [right + gap, grown.top - 20 - h],
     [grown.left - gap - w, grown.top - 20 - h],
+    [edge, topEdge],
+    [window.width - edge - w, topEdge],
+    [edge, window.height - edge - h],
+    [window.width - edge - w, window.height - edge - h],
   ];
-  let best: Rect | null = null;
-  let bestCost = Infinity;
-  candidates.forEach(([left, top], index) => {
+  const scored = candidates.map(([left, top], index) => {
     const place = {
       left: Math.max(edge, Math.min(left, window.width - edge - w)),
       top: Math.max(topEdge, Math.min(top, window.height - edge - h)),
       width: w,
       height: h,
     };
-    const cost = 10 * overlap(place, grown) + obstacles.reduce((sum, o) => sum + overlap(place, o), 0) + index;
-    if (cost < bestCost) {
-      bestCost = cost;
-      best = place;
-    }
+    const covered = (rects: readonly Rect[]) => rects.reduce((sum, o) => sum + overlap(place, o), 0);
+    const onControls = covered(controls);
+    const cost = 10 * overlap(place, grown) + covered(obstacles) + controlWeight * onControls + index;
+    return { place, cost, onControls };
   });
-  return best!;
+  const cheapest = (list: typeof scored) => list.reduce((best, next) => (next.cost < best.cost ? next : best));
+  const beside = cheapest(scored.slice(0, 8));
+  return beside.onControls === 0 ? beside.place : cheapest(scored).place;
 }
 
 const one = (v: number) => v.toFixed(1);

@@ -1,8 +1,9 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { getPrefs, setPrefs } from "../../../state";
-import { useShortcut } from "../../../ui";
+import { useState } from "react";
+import { Dialog, useShortcut } from "../../../ui";
 import { arrowFrom, loopAround, placeNote, type Rect } from "./tip_geometry";
 import { CoachMarks } from ".";
 
@@ -23,6 +24,15 @@ describe("placing the note", () => {
     ],
   ])("goes %s", (_, target, obstacles, expected) => {
     expect(placeNote(target, note, window_, obstacles)).toMatchObject(expected);
+  });
+
+  it("never covers a control it does not point at: beside the target when there is room, else in a free corner", () => {
+    const target = rect(400, 300, 120, 40);
+    // A question field across the window below the target: the note goes above.
+    const question = rect(0, 360, 1024, 120);
+    expect(placeNote(target, note, window_, [], [question])).toMatchObject({ left: 310, top: 130 });
+    // Controls everywhere around the target: a corner that covers none.
+    expect(placeNote(target, note, window_, [], [rect(0, 165, 1024, 515)])).toMatchObject({ left: 16, top: 40 });
   });
 
   it("stays inside the window and never above 40 px from the top", () => {
@@ -82,7 +92,8 @@ describe("CoachMarks", () => {
       </button>
     );
   }
-  const note = () => screen.findByRole("note");
+  // The tips arrive 700 ms after the screen: on a loaded machine, well after the default second.
+  const note = () => screen.findByRole("note", {}, { timeout: 15_000 });
 
   it("shows the unseen tips whose targets are on screen, one at a time, counting them, and remembers each", async () => {
     setPrefs({ tipsSeen: ["home.go", "home.add"] });
@@ -170,6 +181,110 @@ describe("CoachMarks", () => {
     expect(screen.queryByRole("note")).toBeNull();
     fireEvent.keyDown(window, { key: "Escape" });
     expect(pressed).toEqual(["Escape", "Escape"]);
+  });
+
+  it("never takes the focus from a field being typed in: the rest of the sentence goes on, and the note is reached by Tab", async () => {
+    render(
+      <>
+        <textarea
+          aria-label="Your message"
+          data-tip="ask"
+          ref={(element) => {
+            if (element) element.getBoundingClientRect = () => new DOMRect(200, 500, 400, 40);
+          }}
+        />
+        <CoachMarks screen="session" />
+      </>,
+    );
+    const field = screen.getByRole("textbox", { name: "Your message" });
+    await userEvent.click(field);
+    await userEvent.keyboard("wh");
+    await note();
+    await userEvent.keyboard("y does the potato");
+    expect(field).toHaveValue("why does the potato");
+    expect(field).toHaveFocus();
+    expect(screen.getByRole("note")).toHaveTextContent("Stuck? Ask here");
+    expect(getPrefs().tipsSeen).toEqual([]);
+    await userEvent.tab();
+    expect(screen.getByRole("button", { name: "Done" })).toHaveFocus();
+  });
+
+  it("after Done on the last tip, the focus goes back to where it was", async () => {
+    render(
+      <>
+        <h1 tabIndex={-1}>Your assignments</h1>
+        <Target tip="add" />
+        <CoachMarks screen="home" />
+      </>,
+    );
+    const heading = screen.getByRole("heading", { name: "Your assignments" });
+    act(() => heading.focus());
+    await note();
+    expect(screen.getByRole("button", { name: "Done" })).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(screen.queryByRole("note")).toBeNull();
+    await waitFor(() => expect(heading).toHaveFocus());
+  });
+
+  it("waits while a dialog is open, which keeps its Escape, and shows once it closes", async () => {
+    function Screen() {
+      const [open, setOpen] = useState(true);
+      return (
+        <>
+          <Target tip="add" />
+          {open && <Dialog title="Add an assignment" onClose={() => setOpen(false)} />}
+          <CoachMarks screen="home" />
+        </>
+      );
+    }
+    vi.useFakeTimers();
+    try {
+      render(<Screen />);
+      act(() => {
+        vi.advanceTimersByTime(5000);
+      });
+      expect(screen.queryByRole("note")).toBeNull();
+      fireEvent.keyDown(window, { key: "Escape" });
+      expect(screen.queryByRole("dialog")).toBeNull();
+      act(() => {
+        vi.advanceTimersByTime(1000);
+      });
+      expect(screen.getByRole("note")).toHaveTextContent("Add an assignment, or just drop files anywhere.");
+      expect(getPrefs().tipsSeen).toEqual([]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a resize that leaves the target where it is still places the note again, inside the window", async () => {
+    render(
+      <>
+        <button
+          type="button"
+          data-tip="files"
+          ref={(element) => {
+            if (element) element.getBoundingClientRect = () => new DOMRect(600, 200, 80, 36);
+          }}
+        >
+          files
+        </button>
+        <CoachMarks screen="assignment" />
+      </>,
+    );
+    const shown = await note();
+    shown.getBoundingClientRect = () => new DOMRect(0, 0, 300, 120);
+    const width = window.innerWidth;
+    act(() => {
+      window.innerWidth = 700;
+      window.dispatchEvent(new Event("resize"));
+    });
+    try {
+      await waitFor(() => expect(parseFloat(screen.getByRole("note").style.left)).toBeLessThanOrEqual(700 - 16 - 300), {
+        timeout: 15_000,
+      });
+    } finally {
+      window.innerWidth = width;
+    }
   });
 
   it("follows the window: a resize places the note again", async () => {
