@@ -1,4 +1,6 @@
 import { useEffect, useRef, type ReactNode } from "react";
+import { useApp } from "../../state";
+import { focusArrival, useArrivalFocus } from "../../ui";
 import { BoardBackground } from "./BoardBackground";
 import { Rail } from "./Rail";
 import { TitleBar } from "./TitleBar";
@@ -6,7 +8,9 @@ import { TitleBar } from "./TitleBar";
 /** The window: the title bar over the board, with the rail unless bare, and the board's
  * drawing unless told not to (while loading, before the preferences that shape it are read).
  * While a full-window flow covers it, everything below the title bar is inert: out of reach
- * of the keyboard, the pointer and assistive technology. */
+ * of the keyboard, the pointer and assistive technology. Beside the rail, "Skip to content"
+ * is the first Tab stop; on every navigation the focus goes to the new screen's heading (or
+ * first control). */
 export function WindowFrame({
   bare = false,
   drawing = true,
@@ -22,10 +26,24 @@ export function WindowFrame({
   useEffect(() => {
     app.current?.toggleAttribute("inert", covered);
   }, [covered]);
+  const { route } = useApp();
+  useArrivalFocus(app, JSON.stringify(route ?? null));
   return (
     <div className="win">
+      {!bare && (
+        <a
+          className="skip-link"
+          href="#content"
+          onClick={(event) => {
+            event.preventDefault();
+            focusArrival(app.current);
+          }}
+        >
+          Skip to content
+        </a>
+      )}
       <TitleBar />
-      <div className={bare ? "app bare" : "app"} ref={app}>
+      <div className={bare ? "app bare" : "app"} id={bare ? undefined : "content"} ref={app}>
         {drawing && <BoardBackground />}
         {!bare && <Rail />}
         {children}

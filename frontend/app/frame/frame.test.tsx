@@ -201,15 +201,64 @@ describe("the rail", () => {
     expect(screen.getByRole("heading", { name: "Your assignments" })).toBeInTheDocument();
   });
 
-  it("every control in the frame can be reached with the keyboard", async () => {
+  const focusedLabel = () =>
+    document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent ?? "";
+
+  it("every control in the frame can be reached with the keyboard: the rail is one Tab stop walked with the arrows", async () => {
     show();
-    await screen.findByRole("navigation");
+    await screen.findByRole("heading", { name: "Your assignments" });
+    act(() => (document.activeElement as HTMLElement).blur());
     const reached: string[] = [];
-    for (let i = 0; i < 10; i++) {
+    for (let i = 0; i < 5; i++) {
       await userEvent.tab();
-      reached.push(document.activeElement?.getAttribute("aria-label") ?? "");
+      reached.push(focusedLabel());
     }
-    expect(reached.slice(0, 10)).toEqual(["Minimize", "Maximize", "Close", ...railLabels]);
+    expect(reached).toEqual(["Skip to content", "Minimize", "Maximize", "Close", "All assignments"]);
+    await userEvent.tab();
+    expect(rail()).not.toContainElement(document.activeElement as HTMLElement);
+    await userEvent.tab({ shift: true });
+    const walked = [focusedLabel()];
+    for (let i = 0; i < railLabels.length; i++) {
+      await userEvent.keyboard("{ArrowDown}");
+      walked.push(focusedLabel());
+    }
+    expect(walked).toEqual([...railLabels, "All assignments"]);
+    await userEvent.keyboard("{End}");
+    expect(focusedLabel()).toBe("Settings");
+    await userEvent.keyboard("{ArrowUp}");
+    expect(focusedLabel()).toBe("Library");
+    await userEvent.keyboard("{Home}");
+    expect(focusedLabel()).toBe("All assignments");
+  });
+
+  it("with 61 courses, the screen's first control is six Tab presses away, and the rail's stop is the active course", async () => {
+    const many = Array.from({ length: 61 }, (_, i) => course(i + 1, `Course ${i + 1}`));
+    ({ shell, restore } = renderWithApp(<AppRoot />, signedIn(many)));
+    await screen.findByRole("heading", { name: "Your assignments" });
+    act(() => (document.activeElement as HTMLElement).blur());
+    for (let i = 0; i < 6; i++) await userEvent.tab();
+    expect(rail()).not.toContainElement(document.activeElement as HTMLElement);
+    expect(document.activeElement?.closest(".titlebar")).toBeNull();
+    await userEvent.click(within(rail()).getByRole("button", { name: /^C40, / }));
+    act(() => (document.activeElement as HTMLElement).blur());
+    for (let i = 0; i < 5; i++) await userEvent.tab();
+    expect(focusedLabel()).toBe("C40, Course 40");
+    // Adding a course stays below the scrolling list of courses.
+    const add = within(rail()).getByRole("button", { name: "Add a course" });
+    expect(add.closest(".rail-courses")).toBeNull();
+  });
+
+  it("Skip to content and every navigation put the focus on the screen's heading", async () => {
+    show();
+    await screen.findByRole("heading", { name: "Your assignments" });
+    await waitFor(() => expect(screen.getByRole("heading", { name: "Your assignments" })).toHaveFocus());
+    await userEvent.click(within(rail()).getByRole("button", { name: "Library" }));
+    await waitFor(() => expect(screen.getByRole("heading", { name: "Library" })).toHaveFocus());
+    act(() => (document.activeElement as HTMLElement).blur());
+    await userEvent.tab();
+    expect(focusedLabel()).toBe("Skip to content");
+    await userEvent.keyboard("{Enter}");
+    expect(screen.getByRole("heading", { name: "Library" })).toHaveFocus();
   });
 });
 

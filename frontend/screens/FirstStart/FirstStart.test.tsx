@@ -69,6 +69,20 @@ describe("the first start", () => {
     expect(button("Choose a folder")).toBeInTheDocument();
   });
 
+  it("each step arrives with the focus on its title, so Tab goes into the step and never to the window's controls", async () => {
+    firstStart();
+    const welcome = await heading("Hi, I’m your ardel.");
+    await waitFor(() => expect(welcome).toHaveFocus());
+    await userEvent.tab();
+    expect(document.activeElement?.closest(".titlebar")).toBeNull();
+    await userEvent.click(button("Set up my desk"));
+    await waitFor(() =>
+      expect(screen.getByRole("heading", { level: 1, name: "What do your classes ask you to do?" })).toHaveFocus(),
+    );
+    await userEvent.keyboard("{Tab}{Enter}");
+    expect(getPrefs().work).toEqual(["writing"]);
+  });
+
   it("resumes at the stored step, and opens on the last step once first start was done", async () => {
     firstStart({ setupStep: 2 });
     expect(await heading("Where should your course files live?")).toBeInTheDocument();

@@ -1,6 +1,6 @@
-import type { ComponentType } from "react";
+import { useRef, type ComponentType } from "react";
 import { setPrefs, useAppValue, usePrefs } from "../../state";
-import { Button } from "../../ui";
+import { Button, useArrivalFocus } from "../../ui";
 import { BoardStep } from "./BoardStep";
 import { CourseStep } from "./CourseStep";
 import { FoldersStep } from "./FoldersStep";
@@ -28,9 +28,12 @@ export function FirstStart() {
   const step = setupDone ? LAST : Math.min(Math.max(setupStep, 0), LAST);
   const Step = steps[step];
   const goTo = (next: number) => setPrefs({ setupStep: next });
+  // Each step arrives with the focus on its title, so Tab goes on into the step.
+  const main = useRef<HTMLElement>(null);
+  useArrivalFocus(main, String(step));
 
   return (
-    <main className={dragOver ? "first-start is-over" : "first-start"}>
+    <main className={dragOver ? "first-start is-over" : "first-start"} ref={main}>
       <Trail step={step} />
       <div className={step === 0 ? "first-col wide" : "first-col"} key={step}>
         <Step />
