@@ -93,12 +93,20 @@ test("a new student signs in with the code sent to their e-mail", async () => {
   assert.match(notice, /sign in again next time/);
 });
 
+const focusedText = () => run(`return document.activeElement?.textContent.trim() ?? ""`);
+
 test("the first start's five steps store the student's choices, the board changing at once", async () => {
+  // After sign-in the focus is on the welcome's title, so Tab then Enter sets up the desk
+  // (and never reaches the window's controls).
+  await until(async () => (await focusedText()) === "Hi, I’m your ardel.", "the focus on the welcome's title");
   await screenshot("first-start-welcome.png");
   await assertAccessible(driver, "first start, welcome");
-  await click("Set up my desk");
+  await driver.actions().sendKeys("\uE004").perform();
+  assert.equal(await focusedText(), "Set up my desk");
+  await driver.actions().sendKeys("\uE007").perform();
 
   await headingIs("What do your classes ask you to do?");
+  await until(async () => (await focusedText()) === "What do your classes ask you to do?", "the focus on the step's title");
   await (await pickCard("Writing")).click();
   await (await pickCard("Coding")).click();
   await (await pickCard("In VS Code")).click();

@@ -128,24 +128,79 @@ test("a course folder dragged onto the window is offered for import, imported, a
   await assertAccessible(driver, "the frame with a course in the rail");
 });
 
-test("every control of the frame is reached with Tab and shows a visible focus", async () => {
+const focused = () =>
+  driver.executeScript(`const e = document.activeElement;
+    const style = getComputedStyle(e);
+    return [e.getAttribute("aria-label") ?? e.textContent, style.outlineStyle, style.outlineColor];`);
+const press = (key) => driver.actions().sendKeys(key).perform();
+const TAB = "\uE004";
+const ENTER = "\uE007";
+const DOWN = "\uE015";
+const UP = "\uE013";
+const END = "\uE010";
+
+test("every control of the frame is reached with Tab and shows a visible focus; the rail is one stop walked with the arrows", async () => {
   await driver.executeScript(`document.activeElement?.blur()`);
   const reached = [];
-  for (let i = 0; i < 9; i++) {
-    await driver.actions().sendKeys("\uE004").perform();
-    reached.push(
-      await driver.executeScript(`const e = document.activeElement;
-        const style = getComputedStyle(e);
-        return [e.getAttribute("aria-label"), style.outlineStyle, style.outlineColor];`),
-    );
+  for (let i = 0; i < 5; i++) {
+    await press(TAB);
+    reached.push(await focused());
+  }
+  for (let i = 0; i < 5; i++) {
+    await press(DOWN);
+    reached.push(await focused());
   }
   assert.deepEqual(
     reached.map(([label]) => label),
-    ["Minimize", "Maximize", "Close", "All assignments", courseName, "Add a course", "Flashcards", "Library", "Settings"],
+    ["Skip to content", "Minimize", "Maximize", "Close", courseName, "Add a course", "Flashcards", "Library", "Settings", "All assignments"],
   );
   for (const [label, style, color] of reached) {
     assert.equal(style, "solid", `${label} shows no focus ring`);
     assert.equal(color, "rgb(229, 210, 138)", `${label}'s focus ring is not the chalk colour`);
   }
   screenshot("frame-focus.png");
+  // Out of the rail with one Tab, onto the screen's first control.
+  await press(TAB);
+  const [after] = await focused();
+  assert.equal(await driver.executeScript(`return document.activeElement.closest(".rail, .titlebar") === null`), true, `${after} is in the frame`);
+});
+
+test("with 61 courses, Add a course stays in reach below the list, which fades where it scrolls, and the active course stays in view", async () => {
+  const base = join(process.env.HOME, "Documents", "many");
+  for (let i = 1; i <= 60; i++) {
+    const folder = join(base, `Course ${String(i).padStart(2, "0")}`);
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, "notes.txt"), `Course ${i}\n`);
+    const imported = await bridgeCall(driver, "import_course", { folder });
+    assert.ok(imported.result, JSON.stringify(imported));
+  }
+  await driver.navigate().refresh();
+  await until(async () => (await texts("nav.rail .rail-item.course")).length === 61, "61 courses in the rail");
+  const inView = (css) =>
+    driver.executeScript(
+      `const item = document.querySelector(arguments[0]).getBoundingClientRect();
+      const box = document.querySelector(".rail-courses").getBoundingClientRect();
+      const rail = document.querySelector("nav.rail").getBoundingClientRect();
+      const within = (outer) => item.top >= outer.top - 1 && item.bottom <= outer.bottom + 1;
+      return arguments[1] ? within(box) : within(rail) && item.bottom <= innerHeight;`,
+      css,
+      css.includes("course"),
+    );
+  assert.equal(await inView("nav.rail .rail-item.add"), true, "Add a course is out of reach");
+  assert.match(await driver.executeScript(`return document.querySelector(".rail-courses").className`), /\bmore-below\b/);
+  // From the rail's stop, End and back up over the tools and Add a course: the last course.
+  await driver.executeScript(`document.querySelector('nav.rail [tabindex="0"]').focus()`);
+  for (const key of [END, UP, UP, UP, UP, ENTER]) await press(key);
+  const last = "nav.rail .rail-item.course.active";
+  await until(async () => (await driver.findElements(By.css(last))).length === 1, "the last course active");
+  assert.match(await driver.findElement(By.css(last)).getAttribute("aria-label"), /Course 60$/);
+  await until(() => inView(last), "the active course in view");
+  assert.match(await driver.executeScript(`return document.querySelector(".rail-courses").className`), /\bmore-above\b/);
+  await until(async () => (await driver.executeScript(`return document.activeElement.tagName`)) === "H1", "the focus on the course's Home");
+  assert.equal(await inView("nav.rail .rail-item.add"), true, "Add a course is out of reach");
+  screenshot("frame-long-rail.png");
+  // A click right after lands where it is aimed: nothing is left scrolling.
+  await (await driver.findElement(By.css('nav.rail button[aria-label="Library"]'))).click();
+  await until(async () => (await texts(".app h1"))[0] === "Library", "the Library");
+  await assertAccessible(driver, "the frame with a long rail");
 });

@@ -178,6 +178,20 @@ test("a deadline corrected on the Course screen shows on Home", async () => {
   const editButtons = await driver.findElements(By.css(".course-deadlines .due-row button[aria-label='Edit']"));
   await editButtons[0].click();
   await until(async () => (await texts(".scrim h2"))[0] === "Edit Problem Set 3", "the deadline editor");
+  // Modal: Tab and Shift+Tab stay inside, Escape closes it, and the focus is back on Edit.
+  const insideDialog = () => js(`return document.querySelector(".scrim").contains(document.activeElement)`);
+  await until(insideDialog, "the focus in the editor");
+  for (let i = 0; i < 28; i++) {
+    const shift = i >= 14;
+    const keys = driver.actions();
+    await (shift ? keys.keyDown("\uE008").sendKeys("\uE004").keyUp("\uE008") : keys.sendKeys("\uE004")).perform();
+    assert.equal(await insideDialog(), true, `${shift ? "Shift+Tab" : "Tab"} walked out of the deadline editor`);
+  }
+  await driver.actions().sendKeys("\uE00C").perform();
+  await until(async () => (await texts(".scrim")).length === 0, "the editor closed by Escape");
+  await until(() => js(`return document.activeElement === arguments[0]`, editButtons[0]), "the focus back on Edit");
+  await editButtons[0].click();
+  await until(async () => (await texts(".scrim h2"))[0] === "Edit Problem Set 3", "the deadline editor again");
   assert.equal(await js(`return document.querySelector(".scrim input[type=time]").value`), "17:00");
   await checkAccessible("the deadline editor");
   const moved = `${year + 1}-02-27`;

@@ -200,6 +200,26 @@ test("a coach mark loops its target, and Escape ends the tips for good", async (
   assert.equal(await again.findElement(By.css(".tip-count")).getText(), "1 of 1");
 });
 
+test("a tip that arrives while the student types never takes the keys: the whole sentence lands in the field", async () => {
+  await run(`localStorage.removeItem("ardel.prefs")`);
+  await open({ tips: "1" });
+  const field = await until(() => driver.findElement(By.css("textarea.e2e-ask")), "the question field");
+  await field.click();
+  await field.sendKeys("wh");
+  await until(() => driver.findElement(By.css('.tips [role="note"]')), "the first tip");
+  await driver.actions().sendKeys("y does the potato").perform();
+  assert.equal(await field.getAttribute("value"), "why does the potato");
+  assert.equal(await run(`return document.activeElement === arguments[0]`, field), true, "the tip took the focus");
+  assert.equal(await run(`return document.querySelector('.tips [role="note"] .tip-count').textContent`), "1 of 2");
+  // The note is still reached with Tab.
+  let reached = false;
+  for (let i = 0; i < 30 && !reached; i++) {
+    await driver.actions().sendKeys("\uE004").perform();
+    reached = await run(`return document.activeElement.textContent === "Got it"`);
+  }
+  assert.ok(reached, "Tab never reached the tip's Got it");
+});
+
 test("every control of the maths tools is reached by Tab, named and visibly focused", async () => {
   await open({ tools: "working" });
   await named("Line 1");
