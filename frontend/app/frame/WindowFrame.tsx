@@ -26,8 +26,9 @@ export function WindowFrame({
   useEffect(() => {
     app.current?.toggleAttribute("inert", covered);
   }, [covered]);
-  const { route } = useApp();
-  useArrivalFocus(app, JSON.stringify(route ?? null));
+  // A new place: another route, or signing in (the frame stays, its content changes).
+  const { route, account } = useApp();
+  useArrivalFocus(app, JSON.stringify([bare, account === null, route ?? null]));
   return (
     <div className="win">
       {!bare && (

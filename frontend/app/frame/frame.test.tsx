@@ -248,6 +248,19 @@ describe("the rail", () => {
     expect(add.closest(".rail-courses")).toBeNull();
   });
 
+  it("after signing in, the focus is on Home's heading", async () => {
+    ({ shell, restore } = renderWithApp(<AppRoot />, {
+      account_status: { result: null },
+      list_courses: { result: [bio] },
+      account_start: { result: null },
+      account_verify: { result: { email: "s@uni.edu" } },
+    }));
+    await userEvent.type(await screen.findByRole("textbox"), "s@uni.edu{Enter}");
+    await userEvent.type(await screen.findByRole("textbox"), "123456{Enter}");
+    const home = await screen.findByRole("heading", { name: "Your assignments" });
+    await waitFor(() => expect(home).toHaveFocus());
+  });
+
   it("Skip to content and every navigation put the focus on the screen's heading", async () => {
     show();
     await screen.findByRole("heading", { name: "Your assignments" });

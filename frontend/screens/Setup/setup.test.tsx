@@ -200,6 +200,9 @@ describe("the setup takeover", () => {
     expect(store.getSnapshot().setupFor).toBeNull();
     expect(store.getSnapshot().route).toEqual({ name: "assignment", courseId: 3, assignmentId: 7, tab: "plan" });
     expect(screen.queryByRole("heading", { name: "Where will you write the code?" })).toBeNull();
+    // The focus lands on the Assignment screen's heading, not on the page's body.
+    await waitFor(() => expect(document.activeElement?.tagName).toBe("H1"));
+    expect(document.activeElement?.closest(".app")).not.toBeNull();
   });
 
   it.each([
