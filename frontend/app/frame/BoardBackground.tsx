@@ -2,8 +2,9 @@ import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { defaultDoodles } from "../../api";
 import { useAppValue, useChosenSeed, usePrefs } from "../../state";
 import { doodleDrawing } from "../../ui";
-import { boardGeometry, DEFAULT_SIZE } from "./background_geometry";
+import { boardGeometry, DEFAULT_SIZE, type BoardGeometry } from "./background_geometry";
 import { useCourseDoodles } from "./doodle_choice";
+import { useDoodlesInTheWay } from "./doodle_room";
 
 function useMeasuredSize(element: React.RefObject<Element>) {
   const [size, setSize] = useState(DEFAULT_SIZE);
@@ -25,18 +26,8 @@ function useMeasuredSize(element: React.RefObject<Element>) {
   return size;
 }
 
-const BoardDrawing = memo(function BoardDrawing(props: {
-  seed: string;
-  ids: string;
-  smudges: boolean;
-  width: number;
-  height: number;
-}) {
-  const { seed, ids, smudges, width, height } = props;
-  const geometry = useMemo(
-    () => boardGeometry(seed, ids ? ids.split(" ") : [], smudges, width, height),
-    [seed, ids, smudges, width, height],
-  );
+const BoardDrawing = memo(function BoardDrawing({ geometry, hidden }: { geometry: BoardGeometry; hidden: string }) {
+  const away = new Set(hidden.split(" "));
   return (
     <>
       <defs>
@@ -72,6 +63,7 @@ const BoardDrawing = memo(function BoardDrawing(props: {
           className="doodle"
           data-doodle={d.id}
           opacity={d.opacity}
+          visibility={away.has(d.id) ? "hidden" : undefined}
           transform={`translate(${d.x} ${d.y}) rotate(${d.rotation}) scale(${d.scale}) translate(-24 -24)`}
         >
           <g filter="url(#bg-chalk)">{doodleDrawing(d.id)}</g>
@@ -94,6 +86,12 @@ export function BoardBackground() {
   const ids = doodles === "off" ? [] : doodles === "simple" ? defaultDoodles : courseDoodles;
   const svg = useRef<SVGSVGElement>(null);
   const { width, height } = useMeasuredSize(svg);
+  const idList = ids.join(" ");
+  const geometry = useMemo(
+    () => boardGeometry(seed, idList ? idList.split(" ") : [], smudges, width, height),
+    [seed, idList, smudges, width, height],
+  );
+  const hidden = useDoodlesInTheWay(svg, geometry.doodles);
   return (
     <svg
       ref={svg}
@@ -103,7 +101,7 @@ export function BoardBackground() {
       focusable="false"
       preserveAspectRatio="none"
     >
-      <BoardDrawing seed={seed} ids={ids.join(" ")} smudges={smudges} width={width} height={height} />
+      <BoardDrawing geometry={geometry} hidden={hidden} />
     </svg>
   );
 }

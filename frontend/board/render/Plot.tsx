@@ -1,4 +1,4 @@
-import { useId, useMemo } from "react";
+import { useId, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import type { PlotSpec } from "../contract";
 import { chalkColours } from "./colours";
 import { plotGeometry, view } from "./plot_geometry";
@@ -9,20 +9,49 @@ export interface PlotProps {
   vars?: Readonly<Record<string, number>>;
 }
 
+/** Drawing units per screen pixel of a plot as it is laid out (1 until it is): the plot's
+ * numbers are sized by it, so they stay legible however narrow the plot is drawn. */
+function useUnitsPerPixel(svg: React.RefObject<SVGSVGElement>) {
+  const [units, setUnits] = useState(1);
+  useLayoutEffect(() => {
+    const target = svg.current;
+    if (!target || typeof ResizeObserver === "undefined") return;
+    const measure = () => {
+      const width = target.getBoundingClientRect().width;
+      if (width > 0) setUnits(Math.round((view.width / width) * 100) / 100);
+    };
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, [svg]);
+  return units;
+}
+
+/** Below this size on screen the handwriting face no longer reads; the plot's handwritten
+ * labels then take the interface face. */
+const HAND_MIN_PX = 18;
+const HAND_LABEL_UNITS = 20;
+
 /** The SVG plot of a plot object; a curve that does not compile shows the figure's error line. */
 export function Plot({ plot, vars }: PlotProps) {
   const result = useMemo(() => plotGeometry(plot, vars), [plot, vars]);
   const clipId = `plot-clip-${useId().replace(/[^a-zA-Z0-9]/g, "")}`;
+  const svg = useRef<SVGSVGElement>(null);
+  const units = useUnitsPerPixel(svg);
   if ("error" in result) return <p className="diagram-error status-line bad">{result.error}</p>;
   const g = result.geometry;
   const top = view.top;
   const bottom = view.bottom;
+  const small = HAND_LABEL_UNITS / units < HAND_MIN_PX;
   return (
     <svg
-      className={vars ? "plot still" : "plot"}
+      ref={svg}
+      className={["plot", vars && "still", small && "is-small"].filter(Boolean).join(" ")}
       viewBox={`0 0 ${view.width} ${view.height}`}
       role="img"
       aria-label={g.name}
+      style={{ "--plot-unit": units } as CSSProperties}
     >
       <g className="plot-grid">
         {g.xTicks.map((t) => (

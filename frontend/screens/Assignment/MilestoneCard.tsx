@@ -108,7 +108,14 @@ export function MilestoneCard({
         aria-expanded={editing}
         onClick={() => setEditing((open) => !open)}
       />
-      <Button variant="icon-only" icon="trash" aria-label="Delete" title="Delete" onClick={onDelete} />
+      <Button
+        variant="icon-only"
+        icon="trash"
+        className="danger"
+        aria-label="Delete"
+        title="Delete"
+        onClick={onDelete}
+      />
     </span>
   );
 

@@ -22,7 +22,7 @@ export function RestartDialog({
           <Button disabled={busy} onClick={onCancel}>
             Cancel
           </Button>
-          <Button variant="primary" loading={busy} onClick={onRestart}>
+          <Button variant="primary" className="danger" loading={busy} onClick={onRestart}>
             Restart
           </Button>
         </>

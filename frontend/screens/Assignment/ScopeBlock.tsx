@@ -1,9 +1,9 @@
-// "Your part": what the setup worked out the student's share of the assignment is.
+// "Your part": what the setup worked out the student's share of the assignment is. The share
+// itself stands under the heading as its lead line, so the heading is not said twice.
 import { Block, Button } from "../../ui";
 
 const FACTS: ReadonlyArray<readonly [string, string]> = [
   ["option", "Doing"],
-  ["part", "Your part"],
   ["stack", "Built with"],
   ["alreadyDone", "Already done"],
   ["time", "Time"],
@@ -26,6 +26,7 @@ export function ScopeBlock({ scope, onChange }: { scope: Record<string, unknown>
       }
     >
       {textOf(scope.summary) && <p className="board-note">{textOf(scope.summary)}</p>}
+      {textOf(scope.part) && <p className="body scope-part">{textOf(scope.part)}</p>}
       {facts.length > 0 && (
         <dl className="scope-facts">
           {facts.map(([key, label]) => (

@@ -70,7 +70,12 @@ async function show(milestones: Milestone[] | null, script: Record<string, Reply
   setup =
     milestones === null
       ? null
-      : planned(structuredClone(milestones), { summary: "The shell", stack: "C", outOfScope: ["GUI"] });
+      : planned(structuredClone(milestones), {
+          summary: "The shell",
+          part: "The parser and the pipes",
+          stack: "C",
+          outOfScope: ["GUI"],
+        });
   const byId = (id: unknown) => setup!.milestones.find((entry) => entry.id === id)!;
   let store: AppStore;
   ({ shell, restore, store } = renderWithApp(<AppRoot />, {
@@ -161,6 +166,8 @@ describe("the Plan tab", () => {
     expect(within(card()).getByRole("button", { name: "Work on this" })).toBeInTheDocument();
     const part = screen.getByRole("heading", { name: "Your part" }).closest("section")!;
     expect(part).toHaveTextContent("The shell");
+    expect(within(part).getAllByText("Your part")).toHaveLength(1);
+    expect(part).toHaveTextContent("The parser and the pipes");
     expect(part).toHaveTextContent("Built withC");
     expect(part).toHaveTextContent("Not yours: GUI");
     expect(screen.getByRole("heading", { name: "What this asks" }).closest("section")).toHaveTextContent(

@@ -55,7 +55,9 @@ export function StudyBoard({ courseId }: { courseId: number }) {
             }
           >
             <span className="pill-text">
-              <b>{deadline.title}</b> · due {dueLabel(deadline.due)} · {relativeDay(deadline.due)}
+              <b className="pill-title">{deadline.title}</b>
+              <span className="pill-date">{` · due ${dueLabel(deadline.due)}`}</span>
+              <span className="pill-count">{` · ${relativeDay(deadline.due)}`}</span>
             </span>
           </Pill>
         )}

@@ -75,7 +75,7 @@ export function DeadlineEditor({
             <Button
               variant="quiet"
               icon="trash"
-              className="deadline-delete"
+              className="deadline-delete danger"
               disabled={saving}
               onClick={() => void remove()}
             >

@@ -26,7 +26,7 @@ export function RemoveCourseDialog({
           <Button id={keepId} disabled={removing} onClick={onKeep}>
             Keep course
           </Button>
-          <Button variant="primary" icon="trash" loading={removing} onClick={onRemove}>
+          <Button variant="primary" icon="trash" className="danger" loading={removing} onClick={onRemove}>
             Remove course
           </Button>
         </>

@@ -24,9 +24,45 @@ describe("stored pads", () => {
       [padKey(pages[2]), ["z = 1"]],
     ]);
     writePads("a12", pads);
-    expect(localStorage.getItem("ardel.pad.a12")).toBe('{"0:Q1":["2x = 4"],"1:Q1":["y = 3"],"2:__proto__":["z = 1"]}');
+    expect(localStorage.getItem("ardel.pad.a12")).toBe('{"Q1":["2x = 4"],"Q1#2":["y = 3"],"__proto__":["z = 1"]}');
     expect(readPads("a12")).toEqual(pads);
     expect(Object.prototype).not.toHaveProperty("z");
+  });
+
+  const q = (...labels: string[]) => labels.map((label) => ({ label, text: `Question ${label}` }));
+  it.each([
+    ["a question inserted before", q("Q1", "Q2"), q("Q0", "Q1", "Q2"), { Q0: [], Q1: ["q1 work"], Q2: ["q2 work"] }],
+    ["the questions reordered", q("Q1", "Q2"), q("Q2", "Q1"), { Q1: ["q1 work"], Q2: ["q2 work"] }],
+    ["a question removed", q("Q1", "Q2"), q("Q2"), { Q2: ["q2 work"] }],
+  ])("keeps each question's working with it after %s", (_, before, after, expected) => {
+    const [first, second] = padPages(before);
+    writePads(
+      "a3",
+      new Map([
+        [padKey(first), ["q1 work"]],
+        [padKey(second), ["q2 work"]],
+      ]),
+    );
+    const pads = readPads("a3");
+    const shown = Object.fromEntries(padPages(after).map((page) => [page.label, pads.get(padKey(page)) ?? []]));
+    expect(shown).toEqual(expected);
+  });
+
+  it.each([
+    ["by place and label", '{"0:Q1":["a"],"1:Q2":["b"]}', q("Q2", "Q1"), { Q2: ["b"], Q1: ["a"] }],
+    [
+      "equal labels in their old order",
+      '{"1:Q1":["second"],"0:Q1":["first"]}',
+      q("Q1", "Q1"),
+      { Q1: ["first"], "Q1#2": ["second"] },
+    ],
+    ["beside a page already under its label", '{"0:Q1":["old"],"Q1":["new"]}', q("Q1"), { Q1: ["new"] }],
+    ["with a colon in the label", '{"0:Part 1: a":["x"]}', q("Part 1: a"), { "Part 1: a": ["x"] }],
+  ])("reads working stored %s", (_, stored, questions_, expected) => {
+    localStorage.setItem("ardel.pad.a4", stored);
+    const pads = readPads("a4");
+    const shown = Object.fromEntries(padPages(questions_).map((page) => [padKey(page), pads.get(padKey(page)) ?? []]));
+    expect(shown).toEqual(expected);
   });
 
   it.each([
@@ -42,11 +78,11 @@ describe("stored pads", () => {
   it("ignores pages whose value is not a list of texts and keeps the rest", () => {
     localStorage.setItem(
       "ardel.pad.a1",
-      '{"0:Q1":["ok"],"1:Q2":"x = 2","2:Q3":[1,2],"3:Q4":{"0":"a"},"__proto__":["kept as a key"]}',
+      '{"Q1":["ok"],"Q2":"x = 2","Q3":[1,2],"Q4":{"0":"a"},"__proto__":["kept as a key"]}',
     );
     expect(readPads("a1")).toEqual(
       new Map([
-        ["0:Q1", ["ok"]],
+        ["Q1", ["ok"]],
         ["__proto__", ["kept as a key"]],
       ]),
     );
@@ -75,7 +111,7 @@ describe("stored pads", () => {
   });
 
   it("a course has the single page Working", () => {
-    expect(padPages([])).toEqual([{ index: 0, label: "Working", text: null }]);
+    expect(padPages([])).toEqual([{ index: 0, label: "Working", key: "Working", text: null }]);
   });
 });
 

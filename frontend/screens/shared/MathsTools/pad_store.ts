@@ -1,5 +1,6 @@
-// The working pads in local storage: per scope, each page's lines under its place and
-// label, so two questions with one label keep apart and any label is an ordinary key.
+// The working pads in local storage: per scope, each page's lines under its question's label
+// ("#2" and up only among equal labels), so working stays with its question when a re-read
+// inserts or reorders questions, and any label is an ordinary key.
 
 export const PAD_KEY_PREFIX = "ardel.pad.";
 export const GHOST_KEY = "ardel.pad.ghost";
@@ -8,6 +9,8 @@ export const GHOST_KEY = "ardel.pad.ghost";
 export interface PadPage {
   index: number;
   label: string;
+  /** Where the page's lines are stored: the label, then "#2", "#3" … for later equal labels. */
+  key: string;
   /** The question's text; null for the page "Working". */
   text: string | null;
 }
@@ -15,12 +18,37 @@ export interface PadPage {
 /** The lines of each page, by `padKey`. */
 export type Pads = ReadonlyMap<string, readonly string[]>;
 
-export const padKey = (page: Pick<PadPage, "index" | "label">) => `${page.index}:${page.label}`;
+export const padKey = (page: Pick<PadPage, "key">) => page.key;
+
+/** The keys of labels in their order: each label, then "#2", "#3" … for its later repeats. */
+function labelKeys(labels: readonly string[]): string[] {
+  const seen = new Map<string, number>();
+  return labels.map((label) => {
+    const count = (seen.get(label) ?? 0) + 1;
+    seen.set(label, count);
+    return count === 1 ? label : `${label}#${count}`;
+  });
+}
 
 /** The pages of an assignment's questions in their order, or the single page "Working". */
 export function padPages(questions: ReadonlyArray<{ label: string; text: string }>): PadPage[] {
-  if (questions.length === 0) return [{ index: 0, label: "Working", text: null }];
-  return questions.map((question, index) => ({ index, label: question.label, text: question.text }));
+  if (questions.length === 0) return [{ index: 0, label: "Working", key: "Working", text: null }];
+  const keys = labelKeys(questions.map((question) => question.label));
+  return questions.map((question, index) => ({ index, label: question.label, key: keys[index], text: question.text }));
+}
+
+/** Pads stored under "<index>:<label>" by earlier versions: each gets its label's key, the
+ * equal labels in the order of their old places; a key already stored wins. */
+function withLabelKeys(pads: Map<string, string[]>): Map<string, string[]> {
+  const old = [...pads.keys()]
+    .map((key) => ({ key, match: /^(\d+):([\s\S]*)$/.exec(key) }))
+    .filter((entry): entry is { key: string; match: RegExpExecArray } => entry.match !== null)
+    .sort((a, b) => Number(a.match[1]) - Number(b.match[1]));
+  const keys = labelKeys(old.map((entry) => entry.match[2]));
+  old.forEach((entry, i) => {
+    if (!pads.has(keys[i])) pads.set(keys[i], pads.get(entry.key) ?? []);
+  });
+  return pads;
 }
 
 function storage(): Storage | undefined {
@@ -44,7 +72,7 @@ export function readPads(scope: string): Pads {
   } catch {
     // An unreadable pad is an empty one.
   }
-  return pads;
+  return withLabelKeys(pads);
 }
 
 /** Writes a scope's pads back; a failing write is dropped and the pad works on in memory. */
