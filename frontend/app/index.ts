@@ -1,5 +1,5 @@
 export { AppRoot } from "./AppRoot";
 export { ScreenRouter } from "./ScreenRouter";
-export { standInScreens } from "./screens";
+export { preloadScreens, standInScreens } from "./screens";
 export type { ScreenSet } from "./screens";
 export * from "./frame";

@@ -3,13 +3,15 @@
 import { act, waitFor } from "@testing-library/react";
 import type { Reply } from "../api/fake_shell";
 import type { Course } from "../api";
-import { AppRoot } from "../app";
+import { AppRoot, preloadScreens } from "../app";
 import type { Route } from "../state";
 import { renderWithApp, signedIn, type RenderedApp } from "./render_app";
 
 export type ShownApp = RenderedApp;
 
 export async function showApp(route: Route, courses: Course[], script: Record<string, Reply> = {}): Promise<ShownApp> {
+  // The screens' code is fetched on first need; here it is all in before the window opens.
+  await preloadScreens();
   const app = renderWithApp(<AppRoot />, {
     ...signedIn(courses),
     "shell.app.version": { result: "0.2.1" },

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, screen, waitFor, within } from "@testing-library/react";
 import { hydrateRoot } from "react-dom/client";
 import { renderToString } from "react-dom/server";
@@ -9,6 +9,7 @@ import { courseModel } from "../../test/course_models";
 import { course } from "../../test/courses";
 import { renderWithApp, signedIn } from "../../test/render_app";
 import { AppRoot } from "../AppRoot";
+import { preloadScreens } from "../screens";
 import { boardGeometry } from "./background_geometry";
 import { seededRandom } from "./seeded";
 
@@ -17,6 +18,9 @@ const cs = course(2, "CS 161 Operating Systems", null);
 
 let shell: FakeShell;
 let restore: () => void;
+// The screens' code is fetched on first need; these tests look at a screen once routed.
+beforeAll(preloadScreens);
+
 beforeEach(() => {
   localStorage.clear();
   setPrefs({ ...defaultPrefs });

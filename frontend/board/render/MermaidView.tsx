@@ -1,12 +1,23 @@
 import { useEffect, useRef, useState } from "react";
 import { drawMermaid, prepareMermaid } from "./mermaid_runtime";
-import { useNearView } from "./near_view";
+import { useInView, useNearView } from "./near_view";
 import { IsolatedSvg } from "./SafeSvg";
 
 const firstLine = (error: unknown) => {
   const message = error instanceof Error ? error.message : "";
   return (message || String(error)).split("\n")[0];
 };
+
+/** The two skeleton lines of a diagram on its way; they shimmer only while they can be seen. */
+function Waiting() {
+  const [lines, inView] = useInView();
+  return (
+    <div ref={lines} className={inView ? "mermaid-lines" : "mermaid-lines still"}>
+      <div className="skel" style={{ width: "60%" }} />
+      <div className="skel" style={{ width: "40%" }} />
+    </div>
+  );
+}
 
 /**
  * A mermaid diagram, drawn once it comes near the view and the diagrams asked for before it
@@ -31,8 +42,7 @@ export function MermaidView({ source, onError }: { source: string; onError: (mes
   if (drawn?.source !== source) {
     return (
       <div ref={placeholder} className="mermaid-wait" aria-busy="true">
-        <div className="skel" style={{ width: "60%" }} />
-        <div className="skel" style={{ width: "40%" }} />
+        <Waiting />
       </div>
     );
   }

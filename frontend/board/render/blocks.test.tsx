@@ -413,26 +413,32 @@ describe("diagrams", () => {
   });
 
   describe("off screen", () => {
-    /** An IntersectionObserver the test drives: `show` says which observed elements came into view. */
+    /** An IntersectionObserver the test drives: `show` and `hide` say which observed elements
+     * came into or left the view, for every observer watching them. */
     function installObserver() {
-      const watched = new Map<Element, IntersectionObserverCallback>();
+      const watched = new Map<Element, Set<IntersectionObserverCallback>>();
       class FakeObserver {
         constructor(private readonly callback: IntersectionObserverCallback) {}
         observe(element: Element) {
-          watched.set(element, this.callback);
+          if (!watched.has(element)) watched.set(element, new Set());
+          watched.get(element)!.add(this.callback);
         }
         disconnect() {
-          for (const [element, callback] of watched) if (callback === this.callback) watched.delete(element);
+          for (const callbacks of watched.values()) callbacks.delete(this.callback);
         }
       }
       vi.stubGlobal("IntersectionObserver", FakeObserver);
-      const show = (element: Element) =>
+      const tell = (element: Element, isIntersecting: boolean) =>
         act(async () => {
-          const entry = { target: element, isIntersecting: true } as unknown as IntersectionObserverEntry;
-          watched.get(element)?.([entry], {} as IntersectionObserver);
+          const entry = { target: element, isIntersecting } as unknown as IntersectionObserverEntry;
+          for (const callback of [...(watched.get(element) ?? [])]) callback([entry], {} as IntersectionObserver);
           await Promise.resolve();
         });
-      return { watched, show };
+      return {
+        watched,
+        show: (element: Element) => tell(element, true),
+        hide: (element: Element) => tell(element, false),
+      };
     }
     afterEach(() => vi.unstubAllGlobals());
 
@@ -447,6 +453,26 @@ describe("diagrams", () => {
       await show(wait);
       expect(drawMermaid).toHaveBeenCalledWith("graph TD; A-->B", expect.any(AbortSignal));
       await waitFor(() => expect(section("diagram").querySelector(".safe-svg")).toBeTruthy());
+      const root = (section("diagram").querySelector(".safe-svg") as HTMLElement).shadowRoot!;
+      expect(root.querySelector("text")?.textContent).toBe("drawn");
+    });
+
+    it("shimmers only while its placeholder is in view, and draws whether or not it shimmers", async () => {
+      const { show, hide } = installObserver();
+      let finish!: (svg: string) => void;
+      drawMermaid.mockReturnValue(new Promise((resolve) => (finish = resolve)));
+      board([sampleBlocks.mermaid]);
+      const lines = () => section("diagram").querySelector(".mermaid-lines")!;
+      expect(lines()).toHaveClass("still");
+      await show(lines());
+      expect(lines()).not.toHaveClass("still");
+      await hide(lines());
+      expect(lines()).toHaveClass("still");
+      // Near the view but not in it: drawn all the same, with no shimmer on the way.
+      await show(section("diagram").querySelector(".mermaid-wait")!);
+      expect(lines()).toHaveClass("still");
+      await act(async () => finish("<svg><text>drawn</text></svg>"));
+      expect(section("diagram").querySelector(".skel")).toBeNull();
       const root = (section("diagram").querySelector(".safe-svg") as HTMLElement).shadowRoot!;
       expect(root.querySelector("text")?.textContent).toBe("drawn");
     });

@@ -32,3 +32,30 @@ export function useNearView(target: RefObject<Element>): boolean {
   }, [near, target]);
   return near;
 }
+
+/**
+ * Whether an element is in the visible part of its scrolling box now: false until it is first
+ * seen there, and again whenever it is scrolled out. For looks only (a shimmer that runs while
+ * it can be seen); work that must happen waits on `useNearView`. Without IntersectionObserver
+ * it is in view. Gives the ref to put on the element, and the answer.
+ */
+export function useInView(): [(element: Element | null) => void, boolean] {
+  const [element, setElement] = useState<Element | null>(null);
+  const [inView, setInView] = useState(() => typeof IntersectionObserver === "undefined");
+  useEffect(() => {
+    if (!element || typeof IntersectionObserver === "undefined") return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        // The latest entry holds: several may come in one batch.
+        for (const entry of entries) if (entry.target === element) setInView(entry.isIntersecting);
+      },
+      { root: scrollingAncestor(element) },
+    );
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
+      setInView(false);
+    };
+  }, [element]);
+  return [setElement, inView];
+}
