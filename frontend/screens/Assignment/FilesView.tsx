@@ -53,6 +53,8 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
         const noted = focus ? kept.find((file) => file.relPath === focus.relPath) : undefined;
         const still = kept.find((file) => file.id === selected.current);
         setSelectedId((noted ?? still ?? kept[0])?.id ?? null);
+        // A note on a course file shows that file, even while a work file is shown.
+        if (noted) setWorkPath(null);
       },
       () => {},
     );
