@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { screen, waitFor, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import type { CourseFile, WorkFileSummary, WorkNote } from "../../api";
@@ -48,7 +48,10 @@ function Tab() {
 }
 
 let restore: (() => void) | undefined;
-afterEach(() => restore?.());
+afterEach(() => {
+  restore?.();
+  vi.restoreAllMocks();
+});
 
 function show(script: Record<string, Reply>) {
   ({ restore } = renderWithApp(<Tab />, {
@@ -97,5 +100,86 @@ describe("the Files tab's notes", () => {
       within(screen.getByRole("list", { name: "Your work files" })).getByRole("button", { name: /shell\.c/ }),
     ).toHaveClass("is-selected");
     await waitFor(() => expect(document.querySelector('[data-line="1"]')).toHaveClass("cursor"));
+  });
+});
+
+describe("a long file list", () => {
+  const many = Array.from({ length: 1999 }, (_, n) => file(100 + n, `Lab 1/sheet ${n}.txt`));
+  const rows = () => within(screen.getByRole("list", { name: "Files" })).getAllByRole("listitem");
+  const showMany = async () => {
+    show({ list_files: { result: many }, work_notes: { result: [note(9, "Lab 1/sheet 1500.txt", 2)] } });
+    await waitFor(() => expect(rows()[0]).toHaveTextContent("sheet 0.txt"));
+  };
+
+  it("draws the rows in view, each telling its place in the whole list", async () => {
+    await showMany();
+    expect(rows().length).toBeLessThan(60);
+    expect(rows()[0]).toHaveAttribute("aria-posinset", "1");
+    expect(rows()[0]).toHaveAttribute("aria-setsize", "1999");
+    expect(within(rows()[0]).getByRole("button")).toHaveAttribute("aria-current", "true");
+  });
+
+  it("is one Tab stop whose arrow, Home and End keys move the focus through every row", async () => {
+    await showMany();
+    const first = within(rows()[0]).getByRole("button");
+    first.focus();
+    expect(
+      within(screen.getByRole("list", { name: "Files" }))
+        .getAllByRole("button")
+        .filter((button) => button.tabIndex === 0),
+    ).toEqual([first]);
+    await userEvent.keyboard("{End}");
+    expect(document.activeElement).toHaveTextContent("sheet 1998.txt");
+    expect(document.activeElement?.closest("li")).toHaveAttribute("aria-posinset", "1999");
+    await userEvent.keyboard("{ArrowUp}{ArrowUp}");
+    expect(document.activeElement).toHaveTextContent("sheet 1996.txt");
+    await userEvent.keyboard("{Enter}");
+    expect(document.activeElement).toHaveAttribute("aria-current", "true");
+    await userEvent.keyboard("{Home}{ArrowDown}");
+    expect(document.activeElement).toHaveTextContent("sheet 1.txt");
+    // Leaving the list and coming back lands on the selected row.
+    await userEvent.tab();
+    await userEvent.tab({ shift: true });
+    expect(document.activeElement).toHaveTextContent("sheet 1996.txt");
+  });
+
+  it("draws the rows that scrolling brings into view", async () => {
+    // A laid-out page: the block scrolls, 340 px high; its list starts 40 px down; rows are 34 px.
+    const computed = window.getComputedStyle;
+    vi.spyOn(window, "getComputedStyle").mockImplementation((element, pseudo) =>
+      element.classList.contains("scrolling")
+        ? ({ overflowY: "auto" } as CSSStyleDeclaration)
+        : computed(element, pseudo),
+    );
+    const block = () => document.querySelector<HTMLElement>(".file-list")!;
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const box = (top: number, height: number) => ({ top, height, bottom: top + height }) as DOMRect;
+      if (this.classList.contains("file-list")) return box(0, 340);
+      if (this.getAttribute("aria-label") === "Files") return box(40 - block().scrollTop, 1999 * 36);
+      if (this.hasAttribute("data-row")) return box(0, 34);
+      return box(0, 0);
+    });
+    await showMany();
+    const places = () => rows().map((row) => Number(row.getAttribute("aria-posinset")));
+    expect(Math.max(...places())).toBeLessThan(30);
+    block().scrollTop = 36 * 1000;
+    fireEvent.scroll(block());
+    await waitFor(() => expect(places()).toContain(1005));
+    expect(places().filter((place) => place > 1)).toEqual(
+      Array.from({ length: places().length - 1 }, (_, n) => places()[1] + n),
+    );
+    expect(places()[1]).toBeGreaterThan(980);
+    expect(places().length).toBeLessThan(40);
+  });
+
+  it("a note on a file far down the list draws and selects its row", async () => {
+    await showMany();
+    await userEvent.click(await screen.findByRole("button", { name: "sheet 1500.txt:2" }));
+    await waitFor(() =>
+      expect(
+        within(screen.getByRole("list", { name: "Files" })).getByRole("button", { name: /sheet 1500\.txt/ }),
+      ).toHaveAttribute("aria-current", "true"),
+    );
+    expect(rows().length).toBeLessThan(60);
   });
 });
