@@ -15,6 +15,7 @@ import { Block, EmptyState, Icon } from "../../ui";
 import { FileViewer } from "../../viewers";
 import { AssignmentQuestions } from "./AssignmentQuestions";
 import { fileKindIcons, splitFirst, workFileAsFile } from "./work_files";
+import { RowList } from "./RowList";
 import { SidePanels } from "./SidePanels";
 import { useOpenNotes } from "../shared/WorkPanels";
 
@@ -53,6 +54,8 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
         const noted = focus ? kept.find((file) => file.relPath === focus.relPath) : undefined;
         const still = kept.find((file) => file.id === selected.current);
         setSelectedId((noted ?? still ?? kept[0])?.id ?? null);
+        // A note on a course file shows that file, even while a work file is shown.
+        if (noted) setWorkPath(null);
       },
       () => {},
     );
@@ -89,13 +92,20 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
   return (
     <div className="assignment-cols files-cols">
       <Block kicker={folder ?? "Course folder"} className="file-list scrolling" data-tip="files">
-        <ul aria-label="Files">
-          {files.map((file) => (
-            <li key={file.id}>
+        <RowList
+          label="Files"
+          count={files.length}
+          keyOf={(at) => files[at].id}
+          current={workPath === null ? files.findIndex((file) => file.id === selectedId) : -1}
+          row={(at, rowProps) => {
+            const file = files[at];
+            const isSelected = workPath === null && file.id === selectedId;
+            return (
               <button
                 type="button"
-                className={workPath === null && file.id === selectedId ? "list-row is-selected" : "list-row"}
-                aria-current={workPath === null && file.id === selectedId ? "true" : undefined}
+                {...rowProps}
+                className={isSelected ? "list-row is-selected" : "list-row"}
+                aria-current={isSelected ? "true" : undefined}
                 onClick={() => {
                   setSelectedId(file.id);
                   setWorkPath(null);
@@ -106,19 +116,26 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
                 <span className="file-name">{file.name}</span>
                 <NoteCount count={notesOn(file.relPath).length} otherwise={file.ext} />
               </button>
-            </li>
-          ))}
-        </ul>
+            );
+          }}
+        />
         {workFiles.length > 0 && (
           <>
             <h3 className="kicker work-kicker">Your code · {workFolderName}</h3>
-            <ul aria-label="Your work files">
-              {workFiles.map((summary) => (
-                <li key={summary.relPath}>
+            <RowList
+              label="Your work files"
+              count={workFiles.length}
+              keyOf={(at) => workFiles[at].relPath}
+              current={workPath === null ? -1 : workFiles.findIndex((summary) => summary.relPath === workPath)}
+              row={(at, rowProps) => {
+                const summary = workFiles[at];
+                const isSelected = summary.relPath === workPath;
+                return (
                   <button
                     type="button"
-                    className={summary.relPath === workPath ? "list-row is-selected" : "list-row"}
-                    aria-current={summary.relPath === workPath ? "true" : undefined}
+                    {...rowProps}
+                    className={isSelected ? "list-row is-selected" : "list-row"}
+                    aria-current={isSelected ? "true" : undefined}
                     onClick={() => {
                       setWorkPath(summary.relPath);
                       onFocus(null);
@@ -128,9 +145,9 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
                     <span className="file-name">{splitFirst(summary.relPath)[1] || summary.relPath}</span>
                     <NoteCount count={notesOn(summary.relPath).length} otherwise={summary.lines} />
                   </button>
-                </li>
-              ))}
-            </ul>
+                );
+              }}
+            />
           </>
         )}
       </Block>
