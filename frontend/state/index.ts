@@ -20,3 +20,5 @@ export {
 export type { PreparedPhoto } from "./photos";
 export { useChosenSeed, useDoodleSeed } from "./doodle_seed";
 export type { DoodleSeed } from "./doodle_seed";
+export { forgetSessionStates, sessionStates, SessionStates, useSessionState } from "./session_states";
+export type { RunningAction, SessionDraft, SessionFailure, SessionState } from "./session_states";

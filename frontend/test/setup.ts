@@ -2,8 +2,13 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
+import { forgetSessionStates } from "../state/session_states";
 
 // findBy* and waitFor wait for what they look for; on a loaded machine that can take a while.
 configure({ asyncUtilTimeout: 20_000 });
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  // Each test starts with no study sessions held from another.
+  forgetSessionStates();
+});

@@ -16,6 +16,8 @@ export interface QuestionTrayProps {
   draft: string;
   onDraft: (text: string) => void;
   onSend: () => void;
+  /** Why the field's message was not sent. */
+  fieldError: string | null;
   busy: boolean;
   photos: readonly PreparedPhoto[];
   photoBusy: boolean;
@@ -69,6 +71,12 @@ export function QuestionTray(props: QuestionTrayProps) {
             </p>
           )}
         </div>
+      )}
+      {props.fieldError !== null && (
+        <p className="field-msg" role="alert">
+          <Icon name="x" />
+          {props.fieldError}
+        </p>
       )}
       <div className={`field ask-field${busy ? " is-disabled" : ""}`} data-tip="ask">
         <Icon name="chat" />

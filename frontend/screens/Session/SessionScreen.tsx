@@ -19,7 +19,8 @@ import { busyLines, claimMessage, KEEP_GOING, PENDING_CLAIM } from "./texts";
 import { useAssignmentEntry, useMilestones, useOpenNotes } from "./useAssignmentWork";
 import { useEarlierItems } from "./useEarlierItems";
 import { usePhotoTray } from "./usePhotoTray";
-import { reportQuietly, turn, useSession } from "./useSession";
+import { reportQuietly, turn } from "./session_turns";
+import { useSession } from "./useSession";
 import { WrapUp } from "./WrapUp";
 import "./session.css";
 
@@ -30,35 +31,11 @@ export interface SessionScreenProps {
 
 export function SessionScreen({ course, sessionId }: SessionScreenProps) {
   const { go, bumpModel, setPhotoDrop, backLink } = useApp();
-  const photos = usePhotoTray();
-  const [draft, setDraft] = useState("");
-  const draftNow = useRef(draft);
-  draftNow.current = draft;
+  const photos = usePhotoTray(sessionId);
   const field = useRef<HTMLTextAreaElement>(null);
   const [openedFor, setOpenedFor] = useState<string | null>(null);
   const [tools, setTools] = useState<MathsOpening | null>(null);
-
-  const sendFromField = () => {
-    if (session.isBusy()) return;
-    const text = draftNow.current.trim();
-    if (text === "" && photos.photos.length === 0) return;
-    const waiting = photos.take();
-    setDraft("");
-    void session.runTurn(turn(text === "" ? null : text, { typed: true, photos: waiting }));
-  };
-
-  const session = useSession(sessionId, {
-    typedTurnFailed: (failed) => {
-      setDraft((now) => (now.trim() === "" ? (failed.request ?? "") : now));
-      photos.giveBack(failed.photos);
-    },
-    // The text and photos went back to the field: what is there now is what the student retries.
-    retryTyped: (failed) => {
-      if (draftNow.current.trim() !== "" || photos.photos.length > 0) sendFromField();
-      else void session.runTurn(failed);
-    },
-    wrappedUp: bumpModel,
-  });
+  const session = useSession(sessionId);
   const { view, busy, error } = session;
 
   const wrapped = session.summary !== null;
@@ -146,7 +123,7 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
   const openTools = (question: string | null = null) =>
     setTools((before) => ({ tab: "working", question, n: (before?.n ?? 0) + 1 }));
   const toolsText = (text: string) => {
-    setDraft((now) => (now.trim() === "" ? text : `${now.trimEnd()}\n${text}`));
+    session.setDraft((now) => (now.trim() === "" ? text : `${now.trimEnd()}\n${text}`));
     field.current?.focus();
   };
   const startAgain = () => {
@@ -171,7 +148,7 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
         live
           ? {
               startedAt: live.startedAt,
-              onEnd: () => void session.end(),
+              onEnd: () => void session.end(bumpModel),
               endDisabled: busy !== null || items.length === 0,
             }
           : null
@@ -241,7 +218,7 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
             {busy !== null && <BusyBlock line={busy} />}
             {error !== null && <FailureBlock message={error.message} onRetry={error.retry} />}
             {running && endsWithWrapUp && busy === null && (
-              <StopHere onEnd={() => void session.end()} onKeepGoing={() => ask(KEEP_GOING)} />
+              <StopHere onEnd={() => void session.end(bumpModel)} onKeepGoing={() => ask(KEEP_GOING)} />
             )}
             {running && settled && items.length > 0 && !endsWithWrapUp && (
               <NextStep
@@ -269,9 +246,10 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
       {live && (
         <QuestionTray
           field={field}
-          draft={draft}
-          onDraft={setDraft}
-          onSend={sendFromField}
+          draft={session.draft.text}
+          onDraft={(text) => session.setDraft(() => text)}
+          onSend={session.send}
+          fieldError={session.fieldError}
           busy={busy !== null}
           photos={photos.photos}
           photoBusy={photos.busy}

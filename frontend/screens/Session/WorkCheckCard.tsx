@@ -5,7 +5,7 @@ import type { ChangedFile, WorkCheck } from "./board_items";
 const changedText = ({ path, lines }: ChangedFile) =>
   `${baseName(path)} ${lines === null ? "(new)" : `(${plural(lines, "line")} changed)`}`;
 
-/** What a work check read and found. */
+/** What a work check read and found; a note that names no file shows without its file link. */
 export function WorkCheckCard({ check, onNote }: { check: WorkCheck; onNote: (note: WorkNote) => void }) {
   const { reviewed, changed, notes } = check;
   return (
@@ -24,15 +24,17 @@ export function WorkCheckCard({ check, onNote }: { check: WorkCheck; onNote: (no
         <ul className="check-notes">
           {notes.map((note) => (
             <li key={note.id} className={`check-note is-${note.kind}`}>
-              <button
-                type="button"
-                className="link"
-                title={`Open ${note.relPath} at line ${note.line}`}
-                onClick={() => onNote(note)}
-              >
-                <Icon name="file" />
-                {baseName(note.relPath)}:{note.line}
-              </button>
+              {typeof note.relPath === "string" && note.relPath !== "" && (
+                <button
+                  type="button"
+                  className="link"
+                  title={`Open ${note.relPath} at line ${note.line}`}
+                  onClick={() => onNote(note)}
+                >
+                  <Icon name="file" />
+                  {baseName(note.relPath)}:{note.line}
+                </button>
+              )}
               {note.lineText && <code className="mono note-line">{note.lineText}</code>}
               <p className="body">{note.text}</p>
             </li>

@@ -9,7 +9,7 @@ import { courseModel, modelAssignment } from "../../test/course_models";
 import { course } from "../../test/courses";
 import { renderWithApp, signedIn } from "../../test/render_app";
 import { SessionScreen } from "./SessionScreen";
-import { item, said, sessionView, student, workView } from "./session_fixtures";
+import { item, milestone, said, sessionView, student, workView } from "./session_fixtures";
 
 const bio = course(1, "Biology");
 let shell: FakeShell;
@@ -246,6 +246,120 @@ describe("a turn", () => {
   });
 });
 
+describe("leaving and coming back", () => {
+  const asked = sessionView({ items: [said("s7-0", "Ask me anything.")] });
+  const answered = sessionView({
+    items: [said("s7-0", "Ask me anything."), student("s7-1", "what is a slope?"), said("s7-2", "Rise over run.")],
+  });
+  const away = <p>Home</p>;
+  const screenAgain = <SessionScreen course={bio} sessionId={7} />;
+
+  it("a turn left while it runs shows as running on return, then its answer", async () => {
+    const turn = held();
+    const { rerender } = show(asked, { session_step: turn.reply });
+    await userEvent.type(await screen.findByRole("textbox", { name: "Your message" }), "what is a slope?{Enter}");
+    rerender(away);
+    expect(screen.queryByRole("status")).toBeNull();
+    rerender(screenAgain);
+    expect(await screen.findByRole("status")).toHaveTextContent("Thinking about that…");
+    expect(field()).toBeDisabled();
+    expect(screen.getByText("what is a slope?").closest(".msg")).toHaveClass("me");
+    await turn.answer(answered);
+    expect(await screen.findByText("Rise over run.")).toBeInTheDocument();
+    expect(screen.queryByRole("status")).toBeNull();
+    expect(field()).toBeEnabled();
+    expect(steps()).toHaveLength(1);
+  });
+
+  it("an answer that arrives while the screen is away is on the board on return, before any load", async () => {
+    const turn = held();
+    const { rerender } = show(asked, { session_step: turn.reply });
+    await userEvent.type(await screen.findByRole("textbox", { name: "Your message" }), "what is a slope?{Enter}");
+    rerender(away);
+    await turn.answer(answered);
+    shell.script("session_view", held().reply);
+    rerender(screenAgain);
+    expect(await screen.findByText("Rise over run.")).toBeInTheDocument();
+    expect(field()).toBeEnabled();
+    expect(steps()).toHaveLength(1);
+  });
+
+  it("a turn that fails while the screen is away shows why on return, with its text back and Try again", async () => {
+    const turn = held();
+    const { rerender } = show(asked, { session_step: turn.reply });
+    await userEvent.type(await screen.findByRole("textbox", { name: "Your message" }), "what is a slope?{Enter}");
+    rerender(away);
+    await turn.fail({ kind: "rate_limit", message: "Too many requests. Wait a minute." });
+    rerender(screenAgain);
+    expect(await screen.findByRole("alert")).toHaveTextContent("Too many requests. Wait a minute.");
+    expect(field()).toHaveValue("what is a slope?");
+    shell.script("session_step", answering(answered));
+    await userEvent.click(screen.getByRole("button", { name: "Try again" }));
+    expect(await screen.findByText("Rise over run.")).toBeInTheDocument();
+    expect(steps()[1]).toMatchObject({ request: "what is a slope?", typed: true });
+  });
+
+  it("the unsent draft and its photos wait for the student's return, until sent", async () => {
+    const { rerender } = show(asked, { session_step: answering(answered) });
+    await userEvent.type(await screen.findByRole("textbox", { name: "Your message" }), "half a thought");
+    await addPhotos(["/h/a.png"]);
+    await waitFor(() => expect(thumbs()).toHaveLength(1));
+    rerender(away);
+    rerender(screenAgain);
+    expect(await screen.findByRole("textbox", { name: "Your message" })).toHaveValue("half a thought");
+    expect(thumbs()).toHaveLength(1);
+    await userEvent.type(field(), "{Enter}");
+    expect(await screen.findByText("Rise over run.")).toBeInTheDocument();
+    rerender(away);
+    rerender(screenAgain);
+    expect(await screen.findByRole("textbox", { name: "Your message" })).toHaveValue("");
+    expect(thumbs()).toHaveLength(0);
+  });
+});
+
+describe("a message's length", () => {
+  const TOO_LONG = "That message is too long. Send up to 20,000 characters at a time.";
+  it.each<[string, string, boolean]>([
+    ["20,001 characters is refused", "a".repeat(20_001), false],
+    ["20,000 characters is sent", "a".repeat(20_000), true],
+    ["20,000 characters outside the basic plane is sent", "😀".repeat(20_000), true],
+  ])("%s", async (_, text, sent) => {
+    show(sessionView({ items: [said("s7-0", "Hi")] }), { session_step: held().reply });
+    fireEvent.change(await screen.findByRole("textbox", { name: "Your message" }), { target: { value: text } });
+    await userEvent.type(field(), "{Enter}");
+    if (sent) {
+      expect(steps()).toEqual([{ sessionId: 7, request: text, claim: false, review: false, typed: true, photos: [] }]);
+      expect(screen.queryByText(TOO_LONG)).toBeNull();
+    } else {
+      expect(steps()).toEqual([]);
+      expect(screen.getByRole("alert")).toHaveTextContent(TOO_LONG);
+      expect(field()).toHaveValue(text);
+      expect(field()).toBeEnabled();
+    }
+  });
+});
+
+describe("an answer the board cannot draw", () => {
+  const UNDRAWABLE = "The ardel's answer came back in a form the board can't show. Try again.";
+  const before = sessionView({ items: [said("s7-0", "Ask me anything.")] });
+  it.each<[string, unknown]>([
+    ["blocks that are a text", sessionView({ items: [...before.items, said("s7-1", "Hm.", { blocks: "nope" })] })],
+    ["blocks holding a text", sessionView({ items: [...before.items, said("s7-1", "Hm.", { blocks: ["nope"] })] })],
+    ["no view at all", null],
+    ["a list", []],
+  ])("%s fails the turn with a plain sentence, gives the question back and tries again", async (_, answer) => {
+    show(before, { session_step: { result: answer } });
+    await userEvent.type(await screen.findByRole("textbox", { name: "Your message" }), "why?{Enter}");
+    expect(await screen.findByRole("alert")).toHaveTextContent(UNDRAWABLE);
+    expect(field()).toHaveValue("why?");
+    expect(screen.getByText("Ask me anything.")).toBeInTheDocument();
+    shell.script("session_step", answering(sessionView({ items: [...before.items, said("s7-1", "Because.")] })));
+    await userEvent.click(screen.getByRole("button", { name: "Try again" }));
+    expect(await screen.findByText("Because.")).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+});
+
 describe("photos", () => {
   it("four pictures at once add the first three and say why; with two waiting, two more add one", async () => {
     show(sessionView({ items: [said("s7-0", "Hi")] }));
@@ -441,6 +555,43 @@ describe("an assignment session", () => {
       typed: false,
       photos: [],
     });
+  });
+
+  it("a confirmed claim whose next opening failed is retried as that opening", async () => {
+    show(work({ claimPending: true }), {
+      session_step: { error: { kind: "rate_limit", message: "Too many requests. Wait a minute." } },
+    });
+    const claim = await screen.findByRole("button", { name: "Mark milestone done" });
+    shell.script(
+      "session_view",
+      answering(
+        work({
+          milestone: milestone(42, "Count the errors"),
+          items: [
+            said("s7-0", "Start with the parser."),
+            student("s7-1", "Mark this milestone done."),
+            said("s7-2", "Marked done — on to the next one.", {
+              milestone: { done: "Parse the log file", next: "Count the errors" },
+            }),
+          ],
+        }),
+      ),
+    );
+    await userEvent.click(claim);
+    expect(await screen.findByRole("alert")).toHaveTextContent("Too many requests. Wait a minute.");
+    expect(await screen.findByText("Next: Count the errors")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Try again" }));
+    expect(steps()[1]).toEqual({ sessionId: 7, request: null, claim: false, review: false, typed: false, photos: [] });
+  });
+
+  it("a work note without a file shows without its file link", async () => {
+    const unfiled: Partial<WorkNote> = { ...reviewNote };
+    delete unfiled.relPath;
+    show(work({ items: [item("s7-0", { check: { reviewed: true, changed: [], notes: [unfiled] } })] }));
+    expect(await screen.findByText("Name this.")).toBeInTheDocument();
+    expect(screen.getByText("1 new note on your work:")).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: /:12$/ })).toBeNull();
+    expect(screen.getByRole("textbox", { name: "Your message" })).toBeInTheDocument();
   });
 
   it("Check my work asks for a review alone", async () => {

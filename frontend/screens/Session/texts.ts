@@ -29,3 +29,8 @@ export const busyLines = {
 } as const;
 
 export const TOO_MANY_PHOTOS = "Send up to 3 photos at a time.";
+
+/** The most characters one message may carry. */
+export const MAX_MESSAGE_CHARACTERS = 20_000;
+export const TOO_LONG = "That message is too long. Send up to 20,000 characters at a time.";
+export const UNDRAWABLE = "The ardel's answer came back in a form the board can't show. Try again.";

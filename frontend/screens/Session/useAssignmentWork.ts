@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import { courseModelApi, setupApi, workApi, type CourseModelAssignment, type Milestone } from "../../api";
 import { useAppValue } from "../../state";
-import { reportQuietly } from "./useSession";
+import { reportQuietly } from "./session_turns";
 
 /** The session's assignment as the course model has it, reloaded whenever the model may have changed. */
 export function useAssignmentEntry(courseId: number, assignmentId: number | null): CourseModelAssignment | null {
