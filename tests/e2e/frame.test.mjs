@@ -174,6 +174,9 @@ test("with 61 courses, Add a course stays in reach below the list, which fades w
     const imported = await bridgeCall(driver, "import_course", { folder });
     assert.ok(imported.result, JSON.stringify(imported));
   }
+  // Home's tips, seen: none takes the focus from the heading this checks.
+  await driver.executeScript(`const prefs = JSON.parse(localStorage.getItem("ardel.prefs") ?? "{}");
+    localStorage.setItem("ardel.prefs", JSON.stringify({ ...prefs, tipsSeen: ["home.go", "home.dots", "home.flip", "home.add"] }));`);
   await driver.navigate().refresh();
   await until(async () => (await texts("nav.rail .rail-item.course")).length === 61, "61 courses in the rail");
   const inView = (css) =>
