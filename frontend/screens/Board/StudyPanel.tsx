@@ -43,7 +43,7 @@ export function StudyPanel({
       const view = await sessionApi.start(course.id, dueAssignmentId, "course");
       go({ name: "session", courseId: course.id, sessionId: view.id });
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
       setStarting(false);
     }
   };

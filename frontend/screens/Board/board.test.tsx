@@ -135,6 +135,7 @@ describe("the Study board", () => {
     });
     await userEvent.click(await screen.findByRole("button", { name: "Start studying" }));
     await waitFor(() => expect(store.getSnapshot().toastText).toBe("The course is gone."));
+    expect(store.getSnapshot().toastKind).toBe("error");
     expect(shell.argsOf("start_session")).toEqual([{ courseId: 4, assignmentId: null, track: "course" }]);
     expect(screen.getByRole("button", { name: "Start studying" })).toBeEnabled();
     expect(screen.queryByRole("button", { name: /· due/ })).toBeNull();

@@ -211,6 +211,7 @@ describe("the Home screen", () => {
     });
     await userEvent.click(await screen.findByRole("button", { name: "Continue" }));
     await waitFor(() => expect(store.getSnapshot().toastText).toBe("You're signed out. Sign in again to keep going."));
+    expect(store.getSnapshot().toastKind).toBe("error");
     expect(screen.getByRole("button", { name: "Continue" })).toBeEnabled();
     shell.script("start_session", { result: { id: 40 } });
     await userEvent.click(screen.getByRole("button", { name: "Continue" }));

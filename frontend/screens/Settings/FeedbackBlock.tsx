@@ -17,14 +17,14 @@ export function FeedbackBlock({ version }: { version: string }) {
       setText("");
       toast("Thanks — sent");
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
     } finally {
       setSending(false);
     }
   };
 
   const writeToUs = () => {
-    openUrl(`mailto:${SUPPORT_ADDRESS}`).catch(() => toast(SUPPORT_ADDRESS));
+    openUrl(`mailto:${SUPPORT_ADDRESS}`).catch(() => toast(SUPPORT_ADDRESS, "note"));
   };
 
   return (

@@ -326,7 +326,7 @@ describe("the sections", () => {
     const box = screen.getByRole("textbox", { name: "Your feedback" });
     await userEvent.type(box, "Lost my notes");
     await userEvent.click(screen.getByRole("button", { name: "Send" }));
-    expect(await screen.findByRole("status")).toHaveTextContent("I couldn’t reach Ardel.");
+    expect(await screen.findByRole("alert")).toHaveTextContent("I couldn’t reach Ardel.");
     expect(box).toHaveValue("Lost my notes");
   });
 
