@@ -252,6 +252,12 @@ describe("command wrappers", () => {
     expect(shell.calls).toEqual([{ command: "file_path", args: { fileId: 7 } }]);
   });
 
+  it("pdfUrl asks pdf_path and gives its asset address", async () => {
+    shell.script("pdf_path", { result: "/h/Bio 1/a.pdf" });
+    await expect(coursesApi.pdfUrl(7)).resolves.toBe("asset://localhost/%2Fh%2FBio%201%2Fa.pdf");
+    expect(shell.calls).toEqual([{ command: "pdf_path", args: { fileId: 7 } }]);
+  });
+
   it("passes results through and failures unchanged", async () => {
     const failure = { kind: "auth", message: "You're signed out. Sign in again to keep going." };
     shell.script("course_model", { error: failure });

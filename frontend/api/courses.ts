@@ -48,6 +48,8 @@ export const coursesApi = {
   classBase: (base: string | null) => invoke<string>("class_base", { base }),
   peekFiles: (paths: string[]) => invoke<FilePeek[]>("peek_files", { paths }),
   previewUrl: async (fileId: number) => convertFileSrc(await invoke<string>("file_path", { fileId })),
+  /** The asset address of a PDF, once `pdf_path` has found it is one; refused with a sentence otherwise. */
+  pdfUrl: async (fileId: number) => convertFileSrc(await invoke<string>("pdf_path", { fileId })),
 };
 
 /** The last component of a path split at "/" or "\" (empty when it ends with a separator). */

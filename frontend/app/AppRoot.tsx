@@ -32,7 +32,8 @@ function Opening() {
 /** What the window shows: sign-in, first start or the framed screens, and what lies over them. */
 export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
   const app = useApp();
-  const { account, offline, loaded, loadError, courses, intake, dragOver, dragHint, setupFor, toastText } = app;
+  const { account, offline, loaded, loadError, courses, intake, dragOver, dragHint, setupFor, toastText, toastKind } =
+    app;
   const S = screens;
 
   // Every state draws the frame first in the same fragment, so the title bar painted while
@@ -115,7 +116,7 @@ export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
         </ErrorBoundary>
       )}
       <S.updates />
-      {toastText && <Toast text={toastText} />}
+      {toastText && <Toast text={toastText} kind={toastKind} />}
     </>
   );
 }

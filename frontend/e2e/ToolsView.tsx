@@ -31,7 +31,7 @@ export function ToolsView({ query }: { query: URLSearchParams }) {
 }
 
 function ToolsPage({ assignmentId, tab, tips }: { assignmentId: number; tab: MathsTab | null; tips: boolean }) {
-  const { toastText } = useApp();
+  const { toastText, toastKind } = useApp();
   const [open, setOpen] = useState<MathsOpening | null>(tab && { tab, question: "Q2", n: 1 });
   const [draft, setDraft] = useState("");
   const [selected, setSelected] = useState<number | null>(null);
@@ -82,7 +82,7 @@ function ToolsPage({ assignmentId, tab, tips }: { assignmentId: number; tab: Mat
         onClose={() => setOpen(null)}
       />
       {tips && <CoachMarks screen="session" />}
-      {toastText && <Toast text={toastText} />}
+      {toastText && <Toast text={toastText} kind={toastKind} />}
     </div>
   );
 }

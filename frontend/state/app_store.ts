@@ -17,7 +17,7 @@ import {
   type ReadProgress,
   type Unlisten,
 } from "../api";
-import { plural } from "../ui";
+import { plural, type ToastKind } from "../ui";
 import { getPrefs, setPrefs } from "./prefs";
 import { pathsOf, isPicturePath } from "./photos";
 import { goBack, navigate, type Route } from "./routes";
@@ -59,6 +59,7 @@ export interface AppSnapshot {
   dragOver: boolean;
   dragHint: string | null;
   toastText: string | null;
+  toastKind: ToastKind;
   intake: Intake | null;
   modelVersion: number;
   reading: Record<number, ReadingState>;
@@ -78,6 +79,7 @@ const initial: AppSnapshot = {
   dragOver: false,
   dragHint: null,
   toastText: null,
+  toastKind: "done",
   intake: null,
   modelVersion: 0,
   reading: {},
@@ -154,7 +156,7 @@ export class AppStore {
   /** A sign-in that says something once (the token lasts this run only) shows it as a toast. */
   signedIn = (account: Account): void => {
     this.set({ account, offline: false });
-    if (account.notice) this.toast(account.notice);
+    if (account.notice) this.toast(account.notice, "note");
   };
   signedOut = (): void => this.set({ account: null });
 
@@ -169,9 +171,9 @@ export class AppStore {
   go = (route: Route): void => this.set((state) => navigate(state, route));
   back = (fallback?: Route): void => this.set((state) => goBack(state, fallback));
 
-  toast = (text: string): void => {
+  toast = (text: string, kind: ToastKind = "done"): void => {
     clearTimeout(this.toastTimer);
-    this.set({ toastText: text });
+    this.set({ toastText: text, toastKind: kind });
     this.toastTimer = setTimeout(() => this.set({ toastText: null }), TOAST_MS);
   };
 
@@ -234,9 +236,12 @@ export class AppStore {
     try {
       const summary = await courseModelApi.read(courseId, force);
       this.setReading(courseId, () => ({ progress: null, summary, error: null, busy: false }));
-      this.toast(
-        `Read ${plural(summary.units, "unit")}, ${plural(summary.assessments, "deadline")} and ${plural(summary.assignmentsRead, "assignment")}`,
-      );
+      // A reading with problems is told by its problem lines alone, never as a success too.
+      if (summary.problems.length === 0) {
+        this.toast(
+          `Read ${plural(summary.units, "unit")}, ${plural(summary.assessments, "deadline")} and ${plural(summary.assignmentsRead, "assignment")}`,
+        );
+      }
     } catch (failure) {
       this.setReading(courseId, () => ({ progress: null, summary: null, error: errorText(failure), busy: false }));
     } finally {
@@ -300,7 +305,7 @@ export class AppStore {
     } else if (entries.length === 1) {
       await this.importFolder(entries[0].path);
     } else if (entries.length > 1) {
-      this.toast("Drop one course folder at a time.");
+      this.toast("Drop one course folder at a time.", "note");
     }
   };
 }

@@ -2,6 +2,7 @@ export { AppProvider, useApp, useAppValue } from "./app";
 export type { AppState, BackLink } from "./app";
 export { AppStore, TOAST_MS, dropHints } from "./app_store";
 export type { AppSnapshot, Intake, PhotoDrop, ReadingState, SetupRequest } from "./app_store";
+export type { ToastKind } from "../ui";
 export { codingWork, defaultPrefs, getPrefs, loadPrefs, PREFS_KEY, setPrefs, usePrefs } from "./prefs";
 export type { Prefs, WorkKind } from "./prefs";
 export { goBack, MAX_HISTORY, navigate, routeCourseId, routeTitle, sameRoute } from "./routes";

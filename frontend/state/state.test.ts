@@ -219,9 +219,28 @@ describe("toasts", () => {
     store.signedIn({ email: "s@uni.edu" });
     expect(state(store).toastText).toBe("other");
   });
+
+  it("carries its kind: done unless told, and the next toast brings its own", () => {
+    const store = start();
+    store.toast("Saved");
+    expect(state(store)).toMatchObject({ toastText: "Saved", toastKind: "done" });
+    store.toast("The course folder has moved.", "error");
+    expect(state(store)).toMatchObject({ toastText: "The course folder has moved.", toastKind: "error" });
+    store.toast("Drop one course folder at a time.", "note");
+    expect(state(store).toastKind).toBe("note");
+  });
 });
 
 describe("reading a course", () => {
+  it("a reading with problems shows them alone: no success toast", async () => {
+    const noSyllabus = 'No syllabus found. Add a file with "syllabus" in its name, then rescan.';
+    const report = { units: 0, assessments: 0, assignmentsRead: 0, skipped: 0, problems: [noSyllabus], notes: [] };
+    const store = start({ read_course: { result: report } });
+    await store.readCourse(1);
+    expect(state(store).reading[1]).toEqual({ progress: null, summary: report, error: null, busy: false });
+    expect(state(store).toastText).toBeNull();
+  });
+
   it("follows progress, keeps the report and toasts what was read", async () => {
     let finish!: (report: unknown) => void;
     const store = start({ read_course: { run: () => new Promise((resolve) => (finish = resolve)) } });

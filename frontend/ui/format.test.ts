@@ -80,6 +80,8 @@ describe("formatters", () => {
     ["2026-03-04", "yesterday"],
     ["2026-03-12", "in 7 days"],
     ["2026-02-26", "7 days ago"],
+    ["275760-09-13", ""],
+    ["2025-02-30", ""],
   ])("relativeDay of %s is %j", (due, text) => {
     expect(relativeDay(due, new Date(2026, 2, 5, 12))).toBe(text);
   });

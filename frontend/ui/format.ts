@@ -38,19 +38,24 @@ export function todayText(now = new Date()): string {
 
 const DUE = /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2}))?/;
 
-/** The local date and time of a due text; a date alone means 23:59. */
+/** The local date and time of a due text; a date alone means 23:59. A day the calendar does not have is no date. */
 export function parseDue(due: string): Date {
   const match = DUE.exec(due);
   if (!match) return new Date(Number.NaN);
   const [, y, m, d, hh, mm] = match;
-  return new Date(
+  const at = new Date(
     Number(y),
     Number(m) - 1,
     Number(d),
     hh === undefined ? 23 : Number(hh),
     mm === undefined ? 59 : Number(mm),
   );
+  if (at.getMonth() !== Number(m) - 1 || at.getDate() !== Number(d)) return new Date(Number.NaN);
+  return at;
 }
+
+/** The due text names a real day. */
+export const readableDue = (due: string): boolean => !Number.isNaN(parseDue(due).getTime());
 
 /** "Fri 3 Oct", with ", 9:30 am" for a due text with a time; "No date" for none. */
 export function dueLabel(due: string | null | undefined): string {
@@ -71,9 +76,10 @@ export function daysFromToday(due: string, now = new Date()): number {
   return Math.round((midnight(parseDue(due)) - midnight(now)) / 86_400_000);
 }
 
-/** "today", "tomorrow", "in 3 days", "2 days ago". */
+/** "today", "tomorrow", "in 3 days", "2 days ago"; nothing for a due text that names no real day. */
 export function relativeDay(due: string, now = new Date()): string {
   const days = daysFromToday(due, now);
+  if (Number.isNaN(days)) return "";
   if (days === 0) return "today";
   if (days === 1) return "tomorrow";
   if (days === -1) return "yesterday";

@@ -39,7 +39,10 @@ export function FileViewer({ file, notes = NO_NOTES, focusLine = null, load }: F
     if (file.kind === "text") {
       const reading = loader.current ? loader.current() : coursesApi.readTextFile(file.id);
       reading.then((lines) => current() && setText(lines), fail);
-    } else if (file.kind === "pdf" || file.kind === "image") {
+    } else if (file.kind === "pdf") {
+      // An empty file, or one that is no PDF inside, is refused with a sentence before WebKit sees it.
+      coursesApi.pdfUrl(file.id).then((url) => current() && setPreview(url), fail);
+    } else if (file.kind === "image") {
       coursesApi.previewUrl(file.id).then((url) => current() && setPreview(url), fail);
     }
     const counter = loads;

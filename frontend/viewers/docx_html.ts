@@ -46,11 +46,18 @@ function loadConverter(): Promise<Mammoth> {
   return converter;
 }
 
-/** Converts a DOCX file's bytes. */
+export const unreadableDocx = "I couldn’t open this Word document. It may be damaged, or not really a .docx file.";
+export const converterMissing = "I couldn’t load the Word reader. Try again in a moment.";
+
+/** Converts a DOCX file's bytes; a failure is a sentence for the student, not the ZIP reader's words. */
 export async function convertDocx(bytes: ArrayBuffer): Promise<DocxResult> {
-  const mammoth = await loadConverter();
+  const mammoth = await loadConverter().catch(() => {
+    throw new Error(converterMissing);
+  });
   // The browser build reads `arrayBuffer`; the Node build the tests run reads `buffer`.
   const input = { arrayBuffer: bytes, buffer: bytes } as unknown as { arrayBuffer: ArrayBuffer };
-  const { value, messages } = await mammoth.convertToHtml(input);
+  const { value, messages } = await mammoth.convertToHtml(input).catch(() => {
+    throw new Error(unreadableDocx);
+  });
   return { html: sanitiseDocxHtml(value), warnings: messages.filter((message) => message.type === "warning").length };
 }

@@ -138,18 +138,33 @@ describe("text files", () => {
 
 describe("previews and other kinds", () => {
   it.each([
-    ["pdf", "notes.pdf", "iframe", "title"],
-    ["image", "graph.png", "img", "alt"],
-  ] as const)("a %s is shown from its asset address, named by the file", async (kind, name, tag, label) => {
-    shell({ file_path: { result: `/home/me/CS 161/${name}` } });
-    render(<FileViewer file={file({ kind, name, ext: name.split(".")[1] })} />);
-    const element = await waitFor(() => {
-      const found = document.querySelector(`.viewer-body ${tag}`);
-      expect(found).not.toBeNull();
-      return found!;
-    });
-    expect(element.getAttribute("src")).toBe(`asset://localhost/${encodeURIComponent(`/home/me/CS 161/${name}`)}`);
-    expect(element.getAttribute(label)).toBe(name);
+    ["pdf", "notes.pdf", "pdf_path", "iframe", "title"],
+    ["image", "graph.png", "file_path", "img", "alt"],
+  ] as const)(
+    "a %s (%s) is shown from the asset address that %s gives, named by the file",
+    async (kind, name, command, tag, label) => {
+      shell({ [command]: { result: `/home/me/CS 161/${name}` } });
+      render(<FileViewer file={file({ kind, name, ext: name.split(".")[1] })} />);
+      const element = await waitFor(() => {
+        const found = document.querySelector(`.viewer-body ${tag}`);
+        expect(found).not.toBeNull();
+        return found!;
+      });
+      expect(element.getAttribute("src")).toBe(`asset://localhost/${encodeURIComponent(`/home/me/CS 161/${name}`)}`);
+      expect(element.getAttribute(label)).toBe(name);
+    },
+  );
+
+  it.each([
+    ["empty.pdf", "empty.pdf is empty, so there's nothing to show."],
+    ["essay.pdf", "essay.pdf isn't a PDF inside, so I can't show it. Open it from its folder to see what it is."],
+  ])("a PDF that pdf_path refuses (%s) says why in the can't-show box, with no frame", async (name, sentence) => {
+    const fake = shell({ pdf_path: { error: sentence } });
+    render(<FileViewer file={file({ kind: "pdf", name, ext: "pdf" })} />);
+    expect(await screen.findByText(`Can't show ${name}`)).toBeInTheDocument();
+    expect(screen.getByText(sentence)).toBeInTheDocument();
+    expect(document.querySelector("iframe")).toBeNull();
+    expect(fake.argsOf("pdf_path")).toEqual([{ fileId: 7 }]);
   });
 
   it.each([
@@ -291,6 +306,18 @@ describe("Word documents", () => {
     shell(docx(bytes));
     render(<FileViewer file={file({ name: "r.docx", ext: "docx", kind: "doc" })} />);
     expect(await screen.findByText(shown)).toBeInTheDocument();
+  });
+
+  it.each([
+    ["no bytes at all", new ArrayBuffer(0)],
+    ["bytes that are no ZIP", new TextEncoder().encode("not a zip").buffer as ArrayBuffer],
+  ])("a document of %s says so plainly, without the ZIP reader's words", async (_, bytes) => {
+    shell(docx(Promise.resolve(bytes)));
+    render(<FileViewer file={file({ name: "r.docx", ext: "docx", kind: "doc" })} />);
+    await screen.findByText("Can't show r.docx");
+    expect(document.querySelector(".viewer-body")).toHaveTextContent(
+      "I couldn’t open this Word document. It may be damaged, or not really a .docx file.",
+    );
   });
 
   it("a link click inside the document does not navigate", async () => {

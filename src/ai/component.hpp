@@ -33,6 +33,10 @@ struct Component {
   std::thread reader;
 };
 
+// What the student reads when there is no AI component to start: a development build names
+// the command that builds it, an installed one says to reinstall.
+std::string_view missing_component_message(bool development_build);
+
 // The executable to start: the configured one, else the one located beside the program.
 Expected<std::filesystem::path, AiError> component_path(const AiOptions& options);
 

@@ -6,8 +6,15 @@ namespace ardel {
 namespace {
 
 constexpr std::string_view kComponentName = "ardel-core";
-constexpr std::string_view kMissingMessage =
+constexpr std::string_view kMissingInDevelopment =
     "The AI component is missing. Build it with `cmake --build --preset dev`, then restart Ardel.";
+constexpr std::string_view kMissingWhenInstalled =
+    "The AI component is missing. Reinstall Ardel to put it back, then restart Ardel.";
+#ifdef ARDEL_DEVELOPMENT
+constexpr bool kDevelopmentBuild = true;
+#else
+constexpr bool kDevelopmentBuild = false;
+#endif
 
 bool present(const std::filesystem::path& path) {
   std::error_code ignored;  // metadata that cannot be read means there is nothing to start
@@ -24,9 +31,14 @@ Expected<std::filesystem::path, AiError> own_executable() {
 
 }  // namespace
 
+std::string_view ai::missing_component_message(bool development_build) {
+  return development_build ? kMissingInDevelopment : kMissingWhenInstalled;
+}
+
 Expected<std::filesystem::path, AiError> ai::component_path(const AiOptions& options) {
   if (options.component) {
-    if (!present(*options.component)) return unexpected(new_ai_error("server", kMissingMessage));
+    if (!present(*options.component))
+      return unexpected(new_ai_error("server", ai::missing_component_message(kDevelopmentBuild)));
     return *options.component;
   }
   auto self = own_executable();
@@ -44,7 +56,7 @@ Expected<std::filesystem::path, AiError> locate_ai_component(const std::filesyst
       std::filesystem::path(ARDEL_SOURCE_DIR) / "binaries" / "ardel-core-x86_64-unknown-linux-gnu";
   if (present(development)) return development;
 #endif
-  return unexpected(new_ai_error("server", kMissingMessage));
+  return unexpected(new_ai_error("server", ai::missing_component_message(kDevelopmentBuild)));
 }
 
 }  // namespace ardel

@@ -33,6 +33,7 @@ Expected<std::string, std::string> read_preview_bytes(const PreviewFile& file) {
 
   struct stat facts {};
   if (::stat(path.c_str(), &facts) != 0) return unexpected("Can't open " + path + ": " + std::strerror(errno));
+  if (S_ISDIR(facts.st_mode)) return unexpected(intake::folder_not_file(file.name));
   const auto size = static_cast<std::uint64_t>(facts.st_size);
   if (size > kMaxPreviewBytes) {
     return unexpected(path + " is too large to preview (" + std::to_string(size / kBytesPerMegabyte) +

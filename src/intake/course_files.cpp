@@ -50,10 +50,50 @@ Expected<FileDescriptor, std::string> open_file_for_reading(const std::string& p
   return file;
 }
 
+std::string folder_not_file(const std::string& name) {
+  return name + " is a folder, not a file, so there's nothing to show.";
+}
+
+namespace {
+
+bool is_folder(const FileDescriptor& file) {
+  struct stat info {};
+  return ::fstat(file.get(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string name_of(const std::string& path) { return last_component(path).value_or(path); }
+
+}  // namespace
+
+Result<std::string> check_pdf_file(const std::string& path, const std::string& name) {
+  static constexpr std::string_view kMark = "%PDF-";
+  auto opened = open_file_for_reading(path);
+  if (!opened) return unexpected("Can't open " + name + ": " + opened.error());
+  const FileDescriptor file = std::move(*opened);
+  if (is_folder(file)) return unexpected(folder_not_file(name));
+  std::string start(kMark.size(), '\0');
+  std::size_t have = 0;
+  while (have < start.size()) {
+    const ssize_t got = ::read(file.get(), start.data() + have, start.size() - have);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return unexpected("Can't read " + name + ": " + errno_text(errno));
+    }
+    have += static_cast<std::size_t>(got);
+  }
+  if (have == 0) return unexpected(name + " is empty, so there's nothing to show.");
+  if (std::string_view(start).substr(0, have) != kMark)
+    return unexpected(name +
+                      " isn't a PDF inside, so I can't show it. Open it from its folder to see what it is.");
+  return path;
+}
+
 Result<TextLines> read_course_text_file(const std::string& path) {
   auto opened = open_file_for_reading(path);
   if (!opened) return unexpected("Can't open " + path + ": " + opened.error());
   FileDescriptor file = std::move(*opened);
+  if (is_folder(file)) return unexpected(folder_not_file(name_of(path)));
   std::string bytes(kMaxTextFileBytes + 1, '\0');
   std::size_t have = 0;
   while (have < bytes.size()) {

@@ -126,6 +126,13 @@ Result<std::string> resolve_course_file(const std::string& course_folder, const 
 
 //! The first 1 MiB of a file as lines.
 Result<TextLines> read_course_text_file(const std::string& path);
+
+//! `path` again when the file named `name` there starts with the PDF mark "%PDF-"; else
+//! a sentence for the student: an empty file, a folder, or a file that is no PDF inside.
+Result<std::string> check_pdf_file(const std::string& path, const std::string& name);
+
+//! What the student reads when a file turned out to be a folder.
+std::string folder_not_file(const std::string& name);
 //! Splits text into lines: "\n" ends a line, a "\r" before it is dropped, a final "\n"
 //! opens no empty line.
 std::vector<std::string> split_lines(std::string_view text);

@@ -74,6 +74,7 @@ Result<std::string> read_photo_file(const std::string& path) {
   if (!names_a_path(path)) return unexpected("Can't open " + name + ": " + errno_text(ENOENT));
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return unexpected("Can't open " + name + ": " + errno_text(errno));
+  if (S_ISDIR(info.st_mode)) return unexpected(name + " is a folder, not a picture. Pick the picture itself.");
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > kMaxPhotoFileBytes)
     return unexpected(name + " is too large (" + std::to_string(size / kBytesPerMegabyte) + " MB).");

@@ -27,6 +27,15 @@ Result<std::string> file_path(const CommandContext& context, std::int64_t file_i
   return intake::resolve_course_file(found->course_folder, found->file.rel_path);
 }
 
+//! The path of a catalogued PDF, once its first bytes show it is one.
+Result<std::string> pdf_path(const CommandContext& context, std::int64_t file_id) {
+  auto found = course_file(context.state, file_id);
+  if (!found) return unexpected(std::move(found.error()));
+  auto path = intake::resolve_course_file(found->course_folder, found->file.rel_path);
+  if (!path) return unexpected(std::move(path.error()));
+  return intake::check_pdf_file(*path, found->file.name);
+}
+
 Result<TextLines> read_text_file(const CommandContext& context, std::int64_t file_id) {
   auto found = course_file(context.state, file_id);
   if (!found) return unexpected(std::move(found.error()));
@@ -64,6 +73,7 @@ asio::awaitable<std::vector<FilePeek>> peek_files(const CommandContext& context,
 std::vector<Command> course_file_commands() {
   std::vector<Command> rows;
   rows.push_back(sync_command("file_path", ErrorForm::Text, args(integer("fileId")), file_path));
+  rows.push_back(sync_command("pdf_path", ErrorForm::Text, args(integer("fileId")), pdf_path));
   rows.push_back(sync_command("read_text_file", ErrorForm::Text, args(integer("fileId")), read_text_file));
   rows.push_back(sync_command("inspect_paths", ErrorForm::None, args(text_list("paths")), inspect_paths));
   rows.push_back(sync_command("read_photo", ErrorForm::Text, args(text("path")), read_photo));

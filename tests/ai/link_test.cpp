@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "ai/component.hpp"
 #include "ai/link_fixture.hpp"
 
 namespace ardel::testing {
@@ -241,6 +242,13 @@ TEST_F(LinkTest, MissingComponentFailsEveryRequestAndUsesNoId) {
     EXPECT_TRUE(error.message.starts_with("The AI component is missing. ")) << error.message;
   }
   EXPECT_EQ(ai.next_request_id.load(), 0u);
+}
+
+TEST(MissingComponentMessage, AnInstalledBuildSaysToReinstallAndADevelopmentBuildKeepsItsHint) {
+  EXPECT_EQ(ai::missing_component_message(false),
+            "The AI component is missing. Reinstall Ardel to put it back, then restart Ardel.");
+  EXPECT_EQ(ai::missing_component_message(true),
+            "The AI component is missing. Build it with `cmake --build --preset dev`, then restart Ardel.");
 }
 
 TEST_F(LinkTest, ComponentThatCannotBeStartedSaysWhy) {

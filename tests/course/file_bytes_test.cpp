@@ -57,8 +57,8 @@ TEST_F(PreviewBytesTest, TheSizeLimitIsThirtyMegabytes) {
 
 TEST_F(PreviewBytesTest, FilesThatCannotBeReadSayWhy) {
   std::filesystem::create_directories(folder / "folder.docx");
-  const std::string directory = (folder / "folder.docx").string();
-  EXPECT_EQ(read_preview_bytes(file("folder.docx")).error(), "Can't read " + directory + ": Is a directory");
+  EXPECT_EQ(read_preview_bytes(file("folder.docx")).error(),
+            "folder.docx is a folder, not a file, so there's nothing to show.");
   EXPECT_EQ(read_preview_bytes(file("gone.docx")).error(), "gone.docx has moved or been deleted");
   std::filesystem::create_symlink(home.root(), folder / "out");
   std::ofstream(home.root() / "secret.docx") << "x";

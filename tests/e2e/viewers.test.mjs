@@ -19,6 +19,9 @@ before(async () => {
   writeFileSync(join(folder, "derivative.py"), code.join("\n") + "\n");
   writeFileSync(join(folder, "week 3 notes.pdf"), makePdf("Week 3: Derivatives", ["The derivative is the slope of the tangent line.", "Power rule: d/dx x^n = n x^(n-1)", "Chain rule: (f(g(x)))' = f'(g(x)) g'(x)"]));
   writeFileSync(join(folder, "parabola.png"), makePng());
+  writeFileSync(join(folder, "empty.pdf"), "");
+  writeFileSync(join(folder, "essay.pdf"), "My essay on limits, saved as text with a .pdf name.\n");
+  writeFileSync(join(folder, "damaged.pdf"), "%PDF-1.7\n1 0 obj << /Type /Catalog broken");
   writeFileSync(
     join(folder, "lab report.docx"),
     await makeDocx([
@@ -86,6 +89,23 @@ test("a PDF shows in a frame on the asset protocol", async () => {
   assert.equal(await until(() => driver.executeScript(probe), "the PDF page drawn", 30000), 1);
   await driver.switchTo().defaultContent();
   await screenshot("viewer-pdf.png");
+});
+
+test("an empty PDF and a file that is no PDF inside say why; a damaged PDF still reaches WebKit's viewer", async () => {
+  const refusals = [
+    ["empty.pdf", "empty.pdf is empty, so there's nothing to show."],
+    ["essay.pdf", "essay.pdf isn't a PDF inside, so I can't show it. Open it from its folder to see what it is."],
+  ];
+  for (const [name, sentence] of refusals) {
+    await open({ view: "file", name });
+    const shown = await until(() => script(`return document.querySelector(".viewer-body .empty")?.textContent ?? null`), `why ${name} is not shown`);
+    assert.equal(shown, `Can't show ${name}${sentence}`);
+    assert.equal(await script(`return document.querySelector("iframe") === null`), true, `${name} reached a frame`);
+    await screenshot(`viewer-pdf-refused-${name.replace(".pdf", "")}.png`);
+  }
+  await open({ view: "file", name: "damaged.pdf" });
+  const src = await until(() => script(`return document.querySelector("iframe.viewer-pdf")?.getAttribute("src")`), "the damaged PDF's frame");
+  assert.match(src, /^asset:\/\/localhost\/.*damaged\.pdf$/);
 });
 
 test("a picture shows from the asset protocol", async () => {

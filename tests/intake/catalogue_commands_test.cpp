@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+
+#include <nlohmann/json.hpp>
+
 #include "intake_fixture.hpp"
 #include "invoke/run_invoke.hpp"
 
@@ -169,6 +173,72 @@ TEST_F(CatalogueCommandsTest, RefusedImportsAndPathCommands) {
                 R"({"seq":6,"err":"a.txt isn't a picture Ardel can read. Use a JPEG, PNG or screenshot."})",
                 R"({"seq":7,"ok":[]})",
             }));
+}
+
+// The answers of a run by sequence number, the shell's own lines left out.
+std::map<int, nlohmann::json> answers_of(const InvokeRun& run) {
+  std::map<int, nlohmann::json> answers;
+  for (const std::string& line : run.lines) {
+    nlohmann::json answer = nlohmann::json::parse(line);
+    if (!answer.contains("seq")) continue;
+    const int seq = answer["seq"].get<int>();
+    answers[seq] = std::move(answer);
+  }
+  return answers;
+}
+
+// A PDF is shown only once its first bytes say it is one; a file that turned into a folder
+// is told in a sentence wherever it is read.
+TEST_F(CatalogueCommandsTest, PdfPathAndFilesThatAreFoldersSayWhyInPlainWords) {
+  put(course() / "empty.pdf", "");
+  put(course() / "essay.pdf", "PK\x03\x04 a Word file with another name");
+  put(course() / "damaged.pdf", "%PDF-1.7\n1 0 obj << broken");
+  put(course() / "moved.pdf", "%PDF-1.4");
+  put(course() / "notes.txt", "notes");
+  put(course() / "lab.docx", "PK");
+  const auto imported = run({
+      R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})",
+      R"({"cmd":"list_files","args":{"courseId":1,"assignmentId":null}})",
+  });
+  std::map<std::string, std::int64_t> ids;
+  const auto listed = answers_of(imported);
+  for (const auto& file : listed.at(1).at("ok")) ids[file.at("name")] = file.at("id");
+  ASSERT_EQ(ids.size(), 6u);
+  for (const char* name : {"moved.pdf", "notes.txt", "lab.docx"}) {
+    fs::remove(course() / name);
+    fs::create_directories(course() / name);
+  }
+  fs::create_directories(outside() / "shot.png");
+  const auto call = [](const std::string& command, std::int64_t id) {
+    return R"({"cmd":")" + command + R"(","args":{"fileId":)" + std::to_string(id) + "}}";
+  };
+  const auto result = answers_of(run({
+      call("pdf_path", ids["empty.pdf"]),
+      call("pdf_path", ids["essay.pdf"]),
+      call("pdf_path", ids["damaged.pdf"]),
+      call("pdf_path", ids["moved.pdf"]),
+      call("pdf_path", 99),
+      call("read_text_file", ids["notes.txt"]),
+      call("read_file_bytes", ids["lab.docx"]),
+      R"({"cmd":"read_photo","args":{"path":")" + (outside() / "shot.png").string() + R"("}})",
+  }));
+  const std::string canonical = fs::canonical(course()).string();
+  const auto refused = [](const std::string& text) { return nlohmann::json{{"err", text}}; };
+  const auto without_seq = [&](int seq) {
+    nlohmann::json answer = result.at(seq);
+    answer.erase("seq");
+    return answer;
+  };
+  EXPECT_EQ(without_seq(0), refused("empty.pdf is empty, so there's nothing to show."));
+  EXPECT_EQ(
+      without_seq(1),
+      refused("essay.pdf isn't a PDF inside, so I can't show it. Open it from its folder to see what it is."));
+  EXPECT_EQ(without_seq(2), (nlohmann::json{{"ok", canonical + "/damaged.pdf"}}));
+  EXPECT_EQ(without_seq(3), refused("moved.pdf is a folder, not a file, so there's nothing to show."));
+  EXPECT_EQ(without_seq(4), refused("No such file"));
+  EXPECT_EQ(without_seq(5), refused("notes.txt is a folder, not a file, so there's nothing to show."));
+  EXPECT_EQ(without_seq(6), refused("lab.docx is a folder, not a file, so there's nothing to show."));
+  EXPECT_EQ(without_seq(7), refused("shot.png is a folder, not a picture. Pick the picture itself."));
 }
 
 TEST_F(CatalogueCommandsTest, PeeksAtPickedFilesOnTheBlockingPool) {

@@ -71,7 +71,9 @@ TEST_F(CourseFilesTest, ReadsTheFirstMebibyteAsLines) {
 
   const std::string missing = (course() / "missing.txt").string();
   EXPECT_EQ(read_course_text_file(missing).error(), "Can't open " + missing + ": No such file or directory");
-  EXPECT_EQ(read_course_text_file(course().string()).error(), "Is a directory");
+  // A folder where a file was is told in words, not as the system's "Is a directory".
+  EXPECT_EQ(read_course_text_file(course().string()).error(),
+            "course is a folder, not a file, so there's nothing to show.");
 }
 
 TEST_F(CourseFilesTest, InspectsPaths) {

@@ -30,7 +30,7 @@ TEST_F(PhotoTest, Refusals) {
       {missing, "Can't open gone.jpg: No such file or directory"},
       {sized(course() / "big.jpg", kMaxPhotoFileBytes + 1).string(), "big.jpg is too large (30 MB)."},
       {sized(course() / "huge.png", 52'428'800).string(), "huge.png is too large (50 MB)."},
-      {(course() / "folder.png").string(), "Can't read folder.png: Is a directory"},
+      {(course() / "folder.png").string(), "folder.png is a folder, not a picture. Pick the picture itself."},
   };
   std::filesystem::create_directories(course() / "folder.png");
   for (const auto& [path, message] : cases) {

@@ -191,7 +191,7 @@ export function Rail() {
         title="Add a course"
         className={importing ? "add is-busy" : "add"}
         disabled={importing}
-        onClick={() => void pickFolder().catch((failure: unknown) => toast(errorText(failure)))}
+        onClick={() => void pickFolder().catch((failure: unknown) => toast(errorText(failure), "error"))}
       >
         <Icon name="plus" size="md" />
       </RailItem>

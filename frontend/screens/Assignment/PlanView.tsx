@@ -80,7 +80,7 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
       bumpModel();
       return true;
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
       await load().catch(() => {});
       return false;
     } finally {
@@ -216,7 +216,7 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
       const view = await sessionApi.start(course.id, assignmentId, "assignment");
       go({ name: "session", courseId: course.id, sessionId: view.id });
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
       setStarting(false);
     }
   };

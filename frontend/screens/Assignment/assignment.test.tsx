@@ -205,7 +205,7 @@ describe("the Plan tab", () => {
     await show(plan, { add_milestone: { error: { kind: "bad_request", message: "Give the milestone a name." } } });
     const field = await screen.findByRole("textbox", { name: "Add a milestone" });
     await userEvent.type(field, "x{Enter}");
-    expect(await screen.findByRole("status")).toHaveTextContent("Give the milestone a name.");
+    expect((await screen.findByText("Give the milestone a name.")).closest(".toast")).toHaveAttribute("role", "alert");
     expect(field).toHaveValue("x");
   });
 

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { errorText, sessionApi, type Course, type Lesson } from "../../api";
 import { useApp } from "../../state";
 import { Button, Icon, plural, timeAgo } from "../../ui";
-import { useLoaded } from "../shared/Course";
+import { LoadProblem, useLoad } from "../shared/Course";
 import { lastSessionOf } from "./last_session";
 
 export const SHOWN_LESSONS = 3;
@@ -30,12 +30,13 @@ export function StudyPanel({
   onMake: () => void;
 }) {
   const { go, toast } = useApp();
-  const latest = useLoaded(() => sessionApi.latest(course.id), String(course.id), "reset");
+  const { value: latest, failed, retry } = useLoad(() => sessionApi.latest(course.id), String(course.id), "reset");
   const [starting, setStarting] = useState(false);
-  if (latest === undefined) return null;
+  // A failed load still offers to start studying: starting resumes an open session anyway.
+  if (latest === undefined && !failed) return null;
 
-  const open = latest !== null && latest.endedAt === null ? latest : null;
-  const last = latest !== null && open === null ? lastSessionOf(latest) : null;
+  const open = latest != null && latest.endedAt === null ? latest : null;
+  const last = latest != null && open === null ? lastSessionOf(latest) : null;
 
   const start = async () => {
     setStarting(true);
@@ -43,7 +44,7 @@ export function StudyPanel({
       const view = await sessionApi.start(course.id, dueAssignmentId, "course");
       go({ name: "session", courseId: course.id, sessionId: view.id });
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
       setStarting(false);
     }
   };
@@ -91,6 +92,7 @@ export function StudyPanel({
   return (
     <div className="study-panel">
       <div className="study-story">{story}</div>
+      {failed && <LoadProblem text="I couldn’t load your last study session." onRetry={retry} />}
       <div className="study-actions">
         {open ? (
           <Button

@@ -128,6 +128,17 @@ describe("the Study board", () => {
     expect(store.getSnapshot().route).toEqual({ name: "assignment", courseId: 4, assignmentId: 8 });
   });
 
+  it("a failing latest_session keeps Start studying, says what did not load, and Try again loads it", async () => {
+    const { shell } = await show({ latest_session: { error: "database is locked" } });
+    const problem = await screen.findByRole("alert");
+    expect(problem).toHaveTextContent("I couldn’t load your last study session.");
+    expect(screen.getByRole("button", { name: "Start studying" })).toBeEnabled();
+    shell.script("latest_session", { result: view({}) });
+    await userEvent.click(within(problem).getByRole("button", { name: "Try again" }));
+    expect(await screen.findByRole("button", { name: "Continue studying" })).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("with no deadline ahead and no assignment with questions: no pill, and a course session for no assignment", async () => {
     const { shell, store } = await show({
       course_model: { result: model({ assessments: [assessment(1, "Old", "2000-01-01")] }) },
@@ -135,6 +146,7 @@ describe("the Study board", () => {
     });
     await userEvent.click(await screen.findByRole("button", { name: "Start studying" }));
     await waitFor(() => expect(store.getSnapshot().toastText).toBe("The course is gone."));
+    expect(store.getSnapshot().toastKind).toBe("error");
     expect(shell.argsOf("start_session")).toEqual([{ courseId: 4, assignmentId: null, track: "course" }]);
     expect(screen.getByRole("button", { name: "Start studying" })).toBeEnabled();
     expect(screen.queryByRole("button", { name: /· due/ })).toBeNull();

@@ -32,7 +32,7 @@ function CourseStrip({ course, model }: { course: Course; model: CourseModel | n
       await refresh();
       toast(`Rescanned · ${plural(scanned.fileCount, "file")}`);
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
     } finally {
       setRescanning(false);
     }

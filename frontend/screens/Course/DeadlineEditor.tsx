@@ -3,7 +3,16 @@ import { useEffect, useId, useState } from "react";
 import { courseModelApi, errorText, type Assessment, type CourseModel } from "../../api";
 import { useApp } from "../../state";
 import { Button, Dialog, FieldLabel, Icon, SelectField, TextField } from "../../ui";
-import { canSave, deadlineEdit, deadlineForm, kindOptions, timeWithoutDate, type DeadlineForm } from "./deadline_form";
+import { DateTextField } from "./DateTextField";
+import {
+  canSave,
+  datesReadable,
+  deadlineEdit,
+  deadlineForm,
+  kindOptions,
+  timeWithoutDate,
+  type DeadlineForm,
+} from "./deadline_form";
 
 export function DeadlineEditor({
   courseId,
@@ -17,10 +26,11 @@ export function DeadlineEditor({
   model: CourseModel;
   onClose: () => void;
 }) {
-  const { bumpModel, toast } = useApp();
+  const { bumpModel } = useApp();
   const [form, setForm] = useState<DeadlineForm>(() => deadlineForm(assessment, model));
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  const [checked, setChecked] = useState(false);
   const ids = {
     name: useId(),
     kind: useId(),
@@ -34,13 +44,14 @@ export function DeadlineEditor({
   const change = (part: Partial<DeadlineForm>) => setForm((old) => ({ ...old, ...part }));
   const timeAlone = timeWithoutDate(form);
 
-  const fail = (failure: unknown) => {
-    const text = errorText(failure);
-    setError(text);
-    toast(text);
-  };
+  // A failure is told once, in the dialog.
+  const fail = (failure: unknown) => setError(errorText(failure));
   const save = async () => {
     if (!canSave(form)) return;
+    if (!datesReadable(form)) {
+      setChecked(true);
+      return;
+    }
     setSaving(true);
     setError(null);
     try {
@@ -128,11 +139,23 @@ export function DeadlineEditor({
         </div>
         <div>
           <FieldLabel htmlFor={ids.date}>Due date</FieldLabel>
-          <TextField id={ids.date} type="date" value={form.date} onChange={(e) => change({ date: e.target.value })} />
+          <DateTextField
+            id={ids.date}
+            kind="date"
+            value={form.date}
+            checked={checked}
+            onChange={(date) => change({ date })}
+          />
         </div>
         <div>
           <FieldLabel htmlFor={ids.time}>Time (optional)</FieldLabel>
-          <TextField id={ids.time} type="time" value={form.time} onChange={(e) => change({ time: e.target.value })} />
+          <DateTextField
+            id={ids.time}
+            kind="time"
+            value={form.time}
+            checked={checked}
+            onChange={(time) => change({ time })}
+          />
         </div>
         <div className="wide">
           <FieldLabel htmlFor={ids.folder}>Assignment folder</FieldLabel>

@@ -1,13 +1,12 @@
 import type { Assessment } from "../../api";
-import { Button, daysFromToday, dueLabel, relativeDay } from "../../ui";
+import { Button, daysFromToday, dueLabel, readableDue, relativeDay } from "../../ui";
 import { dueSoon } from "../shared/Course";
 
 /** The day of the month and the short month of a due text's date, at local midnight. */
 function dateBlock(due: string | null): [string, string] {
-  if (!due) return ["—", ""];
+  if (!due || !readableDue(due.slice(0, 10))) return ["—", ""];
   const [year, month, day] = due.slice(0, 10).split("-").map(Number);
   const date = new Date(year, month - 1, day);
-  if (Number.isNaN(date.getTime())) return ["—", ""];
   return [String(date.getDate()), date.toLocaleDateString("en-GB", { month: "short" })];
 }
 
@@ -29,7 +28,7 @@ export function DeadlineRow({
   const [day, month] = dateBlock(due);
   const line = [
     assessment.kind,
-    due ? `${dueLabel(due)} · ${relativeDay(due)}` : "no date",
+    due ? [dueLabel(due), relativeDay(due)].filter((part) => part !== "").join(" · ") : "no date",
     assessment.weight,
     folderName !== undefined ? `folder: ${folderName}` : null,
   ].filter((part) => part);

@@ -3,6 +3,8 @@ import { useEffect, useId, useState } from "react";
 import { courseModelApi, errorText, type Unit } from "../../api";
 import { useApp } from "../../state";
 import { Button, dueLabel, FieldLabel, TextField, unitPhase } from "../../ui";
+import { readDate, showDate } from "./date_text";
+import { DateTextField } from "./DateTextField";
 
 /** "now · until {end}", else "{start} – {end}", else the start alone, else nothing. */
 export function unitDates(unit: Pick<Unit, "starts" | "ends">, today?: string): string {
@@ -13,10 +15,11 @@ export function unitDates(unit: Pick<Unit, "starts" | "ends">, today?: string): 
 }
 
 function UnitForm({ unit, onDone }: { unit: Unit; onDone: () => void }) {
-  const { bumpModel, toast } = useApp();
+  const { bumpModel } = useApp();
   const [title, setTitle] = useState(unit.title);
-  const [starts, setStarts] = useState(unit.starts ?? "");
-  const [ends, setEnds] = useState(unit.ends ?? "");
+  const [starts, setStarts] = useState(showDate(unit.starts ?? ""));
+  const [ends, setEnds] = useState(showDate(unit.ends ?? ""));
+  const [checked, setChecked] = useState(false);
   const [concepts, setConcepts] = useState(unit.concepts.map((concept) => concept.name).join(", "));
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
@@ -24,22 +27,26 @@ function UnitForm({ unit, onDone }: { unit: Unit; onDone: () => void }) {
   useEffect(() => document.getElementById(ids.title)?.focus(), [ids.title]);
 
   const save = async () => {
+    const [start, end] = [readDate(starts).value, readDate(ends).value];
+    if (start === undefined || end === undefined) {
+      setChecked(true);
+      return;
+    }
     setSaving(true);
     setError(null);
     try {
       await courseModelApi.editUnit({
         id: unit.id,
         title,
-        starts: starts === "" ? null : starts,
-        ends: ends === "" ? null : ends,
+        starts: start === "" ? null : start,
+        ends: end === "" ? null : end,
         concepts: concepts.split(","),
       });
       bumpModel();
       onDone();
     } catch (failure) {
-      const text = errorText(failure);
-      setError(text);
-      toast(text);
+      // A failure is told once, under the form.
+      setError(errorText(failure));
       setSaving(false);
     }
   };
@@ -58,11 +65,11 @@ function UnitForm({ unit, onDone }: { unit: Unit; onDone: () => void }) {
       </div>
       <div>
         <FieldLabel htmlFor={ids.starts}>Starts</FieldLabel>
-        <TextField id={ids.starts} type="date" value={starts} onCard onChange={(e) => setStarts(e.target.value)} />
+        <DateTextField id={ids.starts} kind="date" value={starts} checked={checked} onCard onChange={setStarts} />
       </div>
       <div>
         <FieldLabel htmlFor={ids.ends}>Ends</FieldLabel>
-        <TextField id={ids.ends} type="date" value={ends} onCard onChange={(e) => setEnds(e.target.value)} />
+        <DateTextField id={ids.ends} kind="date" value={ends} checked={checked} onCard onChange={setEnds} />
       </div>
       <div className="wide">
         <FieldLabel htmlFor={ids.concepts}>Concepts, separated by commas</FieldLabel>

@@ -59,8 +59,8 @@ describe("the deadline form", () => {
     expect(deadlineForm(assessment(2, "PS 3", "2026-10-03T09:30", { weight: "10%", assignmentId: 99 }), m)).toEqual({
       name: "PS 3",
       kind: "quiz",
-      date: "2026-10-03",
-      time: "09:30",
+      date: "3 Oct 2026",
+      time: "9:30 am",
       weight: "10%",
       folder: "8",
     });
@@ -187,6 +187,7 @@ describe("the Course screen", () => {
     const { shell, store } = await show({ rescan_course: { error: "The course folder has moved." } });
     await userEvent.click(await screen.findByRole("button", { name: "Rescan folder" }));
     await waitFor(() => expect(store.getSnapshot().toastText).toBe("The course folder has moved."));
+    expect(store.getSnapshot().toastKind).toBe("error");
     shell.script("rescan_course", { result: { ...calc, fileCount: 12 } });
     await userEvent.click(screen.getByRole("button", { name: "Rescan folder" }));
     await waitFor(() => expect(store.getSnapshot().toastText).toBe("Rescanned · 12 files"));
@@ -207,7 +208,7 @@ describe("the Course screen", () => {
     await userEvent.clear(title);
     await userEvent.click(screen.getByRole("button", { name: "Save" }));
     expect(await within(units()).findByText("Give the unit a name.")).toBeInTheDocument();
-    expect(store.getSnapshot().toastText).toBe("Give the unit a name.");
+    expect(store.getSnapshot().toastText).toBeNull();
     expect(title).toHaveValue("");
     shell.script("edit_unit", { result: null });
     await userEvent.type(title, "Limits and continuity");
@@ -292,7 +293,8 @@ describe("the Course screen", () => {
       await within(await screen.findByRole("region", { name: "Coming up" })).findByRole("button", { name: "Edit" }),
     );
     const dialog = screen.getByRole("dialog", { name: "Edit Midterm" });
-    expect(within(dialog).getByLabelText("Time (optional)")).toHaveValue("09:30");
+    expect(within(dialog).getByLabelText("Due date")).toHaveValue("3 Oct 2999");
+    expect(within(dialog).getByLabelText("Time (optional)")).toHaveValue("9:30 am");
     expect(within(dialog).getByRole("combobox", { name: "Kind" })).toHaveValue("midterm");
     expect(within(dialog).getByRole("combobox", { name: "Assignment folder" })).toHaveValue("9");
     await userEvent.selectOptions(within(dialog).getByRole("combobox", { name: "Assignment folder" }), "8");
@@ -333,7 +335,7 @@ describe("the Course screen", () => {
     expect(add).toBeEnabled();
     await userEvent.click(add);
     expect(await within(dialog).findByRole("alert")).toHaveTextContent("Give it a name.");
-    expect(store.getSnapshot().toastText).toBe("Give it a name.");
+    expect(store.getSnapshot().toastText).toBeNull();
     expect(within(dialog).getByRole("textbox", { name: "Name" })).toHaveValue("PS 7");
     expect(shell.argsOf("edit_assessment")[0]).toEqual({
       edit: {
@@ -348,7 +350,7 @@ describe("the Course screen", () => {
     });
   });
 
-  it("deletes a deadline; a failing delete toasts and the dialog stays", async () => {
+  it("deletes a deadline; a failing delete is told in the dialog, which stays", async () => {
     const { shell, store } = await show({
       course_model: { result: model({ assessments: [assessment(4, "Lab", "2999-01-01")] }) },
       delete_assessment: { error: "database is locked" },
@@ -357,13 +359,86 @@ describe("the Course screen", () => {
       await within(await screen.findByRole("region", { name: "Coming up" })).findByRole("button", { name: "Edit" }),
     );
     await userEvent.click(screen.getByRole("button", { name: "Delete" }));
-    await waitFor(() => expect(store.getSnapshot().toastText).toBe("database is locked"));
-    expect(screen.getByRole("dialog", { name: "Edit Lab" })).toBeInTheDocument();
+    const dialog = screen.getByRole("dialog", { name: "Edit Lab" });
+    expect(await within(dialog).findByRole("alert")).toHaveTextContent("database is locked");
+    expect(store.getSnapshot().toastText).toBeNull();
     shell.script("delete_assessment", { result: null });
     await userEvent.click(screen.getByRole("button", { name: "Delete" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(shell.argsOf("delete_assessment")).toEqual([{ id: 4 }, { id: 4 }]);
     expect(store.getSnapshot().modelVersion).toBe(1);
+  });
+
+  it.each([
+    ["2025-02-30", "February 2025 has no day 30."],
+    ["275760-09-13", "Pick a year between 1900 and 9999."],
+  ])("the deadline editor refuses %s with a sentence under the field and keeps it", async (typed, sentence) => {
+    const { shell } = await show({ edit_assessment: { result: 1 } });
+    await userEvent.click(
+      await within(await screen.findByRole("region", { name: "Coming up" })).findByRole("button", { name: "Add" }),
+    );
+    const dialog = screen.getByRole("dialog", { name: "Add a deadline" });
+    await userEvent.type(within(dialog).getByRole("textbox", { name: "Name" }), "PS 7");
+    const date = within(dialog).getByRole("textbox", { name: "Due date" });
+    await userEvent.type(date, typed);
+    await userEvent.click(within(dialog).getByRole("button", { name: "Add deadline" }));
+    expect(date).toHaveAccessibleDescription(sentence);
+    expect(date).toHaveValue(typed);
+    expect(dialog).not.toHaveTextContent("NaN");
+    expect(shell.argsOf("edit_assessment")).toEqual([]);
+    await userEvent.clear(date);
+    await userEvent.type(date, "18 Dec 2026");
+    await userEvent.click(within(dialog).getByRole("button", { name: "Add deadline" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(shell.argsOf("edit_assessment")[0]).toMatchObject({ edit: { due: "2026-12-18" } });
+  });
+
+  it("the deadline editor shows a date the app's way and leaves an empty time empty; what is typed is written that way", async () => {
+    const { shell } = await show({
+      course_model: { result: model({ assessments: [assessment(4, "Lab", "2999-12-18")] }) },
+      edit_assessment: { result: 4 },
+    });
+    await userEvent.click(
+      await within(await screen.findByRole("region", { name: "Coming up" })).findByRole("button", { name: "Edit" }),
+    );
+    const dialog = screen.getByRole("dialog", { name: "Edit Lab" });
+    const date = within(dialog).getByRole("textbox", { name: "Due date" });
+    const time = within(dialog).getByRole("textbox", { name: "Time (optional)" });
+    expect(date).toHaveValue("18 Dec 2999");
+    expect(time).toHaveValue("");
+    await userEvent.type(time, "5pm");
+    await userEvent.tab();
+    expect(time).toHaveValue("5:00 pm");
+    await userEvent.click(within(dialog).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(shell.argsOf("edit_assessment")[0]).toMatchObject({ edit: { due: "2999-12-18T17:00" } });
+  });
+
+  it("a deadline stored with a date no calendar has shows it as it is, without NaN", async () => {
+    await show({ course_model: { result: model({ assessments: [assessment(4, "Lab", "275760-09-13")] }) } });
+    const row = (await within(deadlines()).findByText("Lab")).closest("li")!;
+    expect(row).toHaveTextContent("—Labquiz · 275760-09-13");
+    expect(row).not.toHaveTextContent("NaN");
+  });
+
+  it("a unit's form shows its dates the app's way and refuses a day the calendar does not have", async () => {
+    const { shell } = await show({
+      course_model: { result: model({ units: [unit(1, "Limits", "2000-01-01", null)] }) },
+      edit_unit: { result: null },
+    });
+    await userEvent.click(await screen.findByRole("button", { name: "Edit unit" }));
+    expect(screen.getByRole("textbox", { name: "Starts" })).toHaveValue("1 Jan 2000");
+    const ends = screen.getByRole("textbox", { name: "Ends" });
+    expect(ends).toHaveValue("");
+    await userEvent.type(ends, "2025-02-30");
+    await userEvent.click(screen.getByRole("button", { name: "Save" }));
+    expect(ends).toHaveAccessibleDescription("February 2025 has no day 30.");
+    expect(shell.argsOf("edit_unit")).toEqual([]);
+    await userEvent.clear(ends);
+    await userEvent.type(ends, "28 Feb 2025");
+    await userEvent.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(screen.queryByRole("textbox", { name: "Unit" })).toBeNull());
+    expect(shell.argsOf("edit_unit")[0]).toMatchObject({ edit: { starts: "2000-01-01", ends: "2025-02-28" } });
   });
 
   it("lists the assignment folders with what was read", async () => {

@@ -1,9 +1,11 @@
 // The deadline editor's form: filled from an assessment, turned back into an edit.
 import { courseModelApi, type Assessment, type AssessmentEdit, type CourseModel } from "../../api";
+import { readDate, readTime, showDate, showTime } from "./date_text";
 
 export interface DeadlineForm {
   name: string;
   kind: string;
+  /** The date and time as written in the fields ("18 Dec 2026", "5:00 pm"). */
   date: string;
   time: string;
   weight: string;
@@ -18,8 +20,8 @@ export function deadlineForm(assessment: Assessment | null, model: CourseModel):
   return {
     name: assessment?.title ?? "",
     kind: assessment?.kind || "assignment",
-    date: due.slice(0, 10),
-    time: due.includes("T") ? due.slice(11, 16) : "",
+    date: showDate(due.slice(0, 10)),
+    time: due.includes("T") ? showTime(due.slice(11, 16)) : "",
     weight: assessment?.weight ?? "",
     folder: linked ? String(linked.id) : "",
   };
@@ -33,15 +35,21 @@ export function kindOptions(kind: string): ReadonlyArray<readonly [string, strin
 }
 
 /** A time was given without the date it belongs to. */
-export const timeWithoutDate = (form: DeadlineForm): boolean => form.time !== "" && form.date === "";
+export const timeWithoutDate = (form: DeadlineForm): boolean => form.time.trim() !== "" && form.date.trim() === "";
+
+/** The fields' date and time can be kept: each is empty or a real date (or time) of the calendar. */
+export const datesReadable = (form: Pick<DeadlineForm, "date" | "time">): boolean =>
+  readDate(form.date).problem === undefined && readTime(form.time).problem === undefined;
 
 /** The form can be saved: it has a name, and no time without a date. */
 export const canSave = (form: DeadlineForm): boolean => form.name.trim() !== "" && !timeWithoutDate(form);
 
-/** The due text: null without a date, the date alone without a time, else date T time. */
+/** The due text of readable fields: null without a date, the date alone without a time, else date T time. */
 export function dueOf(form: Pick<DeadlineForm, "date" | "time">): string | null {
-  if (form.date === "") return null;
-  return form.time === "" ? form.date : `${form.date}T${form.time}`;
+  const date = readDate(form.date).value ?? "";
+  const time = readTime(form.time).value ?? "";
+  if (date === "") return null;
+  return time === "" ? date : `${date}T${time}`;
 }
 
 export function deadlineEdit(form: DeadlineForm, id: number | null, courseId: number): AssessmentEdit {

@@ -32,7 +32,7 @@ export function AssignmentPage({ x }: { x: HomeEntry }) {
       const view = await sessionApi.start(course.id, a.id, "assignment");
       go({ name: "session", courseId: course.id, sessionId: view.id });
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
       setStarting(false);
     }
   };

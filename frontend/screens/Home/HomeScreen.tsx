@@ -3,20 +3,20 @@ import { useState } from "react";
 import { sessionApi, workApi } from "../../api";
 import { useApp, useDoodleSeed, usePrefs } from "../../state";
 import { Button, EmptyState, Icon, Strip, useShortcut } from "../../ui";
-import { CourseHeader, useLoaded } from "../shared/Course";
+import { CourseHeader, LoadProblem, useLoaded } from "../shared/Course";
 import { CoachMarks } from "../shared/Tips";
 import { AssignmentPage } from "./AssignmentPage";
 import { clampIndex, pageCount } from "./home_order";
 import { HomeLedge } from "./HomeLedge";
 import { SyllabusBar } from "./SyllabusBar";
-import { useHomeAssignments } from "./useHomeAssignments";
+import { namesText, useHomeAssignments } from "./useHomeAssignments";
 import "./home.css";
 
 export function HomeScreen({ courseId }: { courseId: number | null }) {
   const { courses, go, startIntake } = useApp();
   const { syllabusQuiet } = usePrefs();
   const course = courses.find((entry) => entry.id === courseId) ?? null;
-  const entries = useHomeAssignments(course ? [course] : courses);
+  const { entries, failed, retry } = useHomeAssignments(course ? [course] : courses);
   const [index, setIndex] = useState(0);
   const count = entries?.length ?? 0;
   const shown = clampIndex(index, count);
@@ -78,6 +78,9 @@ export function HomeScreen({ courseId }: { courseId: number | null }) {
       {course && course.syllabusFileId === null && !syllabusQuiet.includes(course.id) && (
         <SyllabusBar course={course} />
       )}
+      {failed.length > 0 && (
+        <LoadProblem text={`I couldn’t load the assignments of ${namesText(failed)}.`} onRetry={retry} />
+      )}
       <div className="flip-area">
         <div className="flip-side">
           {count > 1 && (
@@ -95,7 +98,7 @@ export function HomeScreen({ courseId }: { courseId: number | null }) {
           )}
         </div>
         <div className="flip-stage">
-          {entries !== null && count === 0 && (
+          {entries !== null && count === 0 && failed.length === 0 && (
             <EmptyState title="No assignments yet">
               Drop an assignment’s files anywhere on this window, or use the + up top. I’ll ask which class it’s for and
               we’ll set it up together.

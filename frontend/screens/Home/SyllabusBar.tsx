@@ -26,7 +26,7 @@ export function SyllabusBar({ course }: { course: Course }) {
       await refresh();
       void readCourse(course.id);
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
     } finally {
       setAdding(false);
     }

@@ -85,16 +85,12 @@ describe("the Home screen", () => {
   });
   afterEach(() => shown?.restore());
 
+  const modelOf = (args: unknown) =>
+    arg(args, "courseId") === 1
+      ? model([assignment(11, "Lab report", "2999-03-01"), assignment(12, "Essay", null, "A short essay on cells.")])
+      : model([assignment(21, "Shell", "2999-01-10"), assignment(22, "Old quiz", "2000-01-01")]);
   const standard: Record<string, Reply> = {
-    course_model: {
-      run: (args) =>
-        arg(args, "courseId") === 1
-          ? model([
-              assignment(11, "Lab report", "2999-03-01"),
-              assignment(12, "Essay", null, "A short essay on cells."),
-            ])
-          : model([assignment(21, "Shell", "2999-01-10"), assignment(22, "Old quiz", "2000-01-01")]),
-    },
+    course_model: { run: modelOf },
     assignment_progress: {
       run: (args) =>
         arg(args, "courseId") === 1
@@ -124,6 +120,35 @@ describe("the Home screen", () => {
   };
   const pageName = () => document.querySelector(".page-name")?.textContent;
   const hero = () => document.querySelector(".page-hero")?.textContent;
+
+  it("one course that fails to load leaves the others shown, names it, and Try again loads it", async () => {
+    let failing = true;
+    const { shell } = await show(null, {
+      course_model: {
+        run: (args) => {
+          if (arg(args, "courseId") === 2 && failing) throw { kind: "server", message: "database is locked" };
+          return modelOf(args);
+        },
+      },
+    });
+    const problem = await screen.findByRole("alert");
+    expect(problem).toHaveTextContent("I couldn’t load the assignments of CS 161.");
+    await waitFor(() => expect(pageName()).toBe("Lab report"));
+    expect(screen.getByText("1 of 2")).toBeInTheDocument();
+    failing = false;
+    await userEvent.click(within(problem).getByRole("button", { name: "Try again" }));
+    await waitFor(() => expect(screen.getByText("1 of 4")).toBeInTheDocument());
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(shell.argsOf("course_model").filter((a) => arg(a, "courseId") === 2)).toHaveLength(2);
+  });
+
+  it("when every course fails there is no “No assignments yet”, only what failed", async () => {
+    await show(null, { course_model: { error: "database is locked" } });
+    expect(await screen.findByRole("alert")).toHaveTextContent(
+      "I couldn’t load the assignments of Biology and CS 161.",
+    );
+    expect(screen.queryByText("No assignments yet")).toBeNull();
+  });
 
   it("flips through every course's assignments in Home order with the arrows and the arrow keys", async () => {
     await show(null);
@@ -211,6 +236,7 @@ describe("the Home screen", () => {
     });
     await userEvent.click(await screen.findByRole("button", { name: "Continue" }));
     await waitFor(() => expect(store.getSnapshot().toastText).toBe("You're signed out. Sign in again to keep going."));
+    expect(store.getSnapshot().toastKind).toBe("error");
     expect(screen.getByRole("button", { name: "Continue" })).toBeEnabled();
     shell.script("start_session", { result: { id: 40 } });
     await userEvent.click(screen.getByRole("button", { name: "Continue" }));

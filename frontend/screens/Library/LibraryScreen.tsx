@@ -20,7 +20,7 @@ export function LibraryScreen() {
       await refresh();
       toast(`Rescanned ${scanned.name} · ${plural(scanned.fileCount, "file")}`);
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
     } finally {
       // A rescan of another course started meanwhile keeps its own mark.
       setRescanning((marked) => (marked === course.id ? null : marked));
@@ -32,7 +32,7 @@ export function LibraryScreen() {
     try {
       await coursesApi.removeCourse(course.id);
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
       setRemoving(false);
       return;
     }
@@ -42,7 +42,7 @@ export function LibraryScreen() {
       await refresh();
       toast(`Removed ${course.name}. Its folder is untouched.`);
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
     }
   };
 
@@ -54,7 +54,7 @@ export function LibraryScreen() {
         <Button
           icon="plus"
           loading={importing}
-          onClick={() => void pickFolder().catch((failure: unknown) => toast(errorText(failure)))}
+          onClick={() => void pickFolder().catch((failure: unknown) => toast(errorText(failure), "error"))}
         >
           Add a course folder
         </Button>

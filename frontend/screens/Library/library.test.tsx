@@ -21,6 +21,7 @@ function open(script: Record<string, Reply> = {}, courses = [biology, chemistry]
 }
 const folders = () => document.querySelector(".library-folders") as HTMLElement;
 const toast = () => screen.findByRole("status");
+const failureToast = () => screen.findByRole("alert");
 
 describe("the Library", () => {
   it("lists the course folders with what each holds, and the sources block's empty state", async () => {
@@ -77,7 +78,7 @@ describe("the Library", () => {
   it("a failing rescan says why in a toast and clears the mark", async () => {
     app = await open({ rescan_course: { error: "The course folder has moved or been deleted." } });
     await userEvent.click(await screen.findByRole("button", { name: "Rescan Chemistry" }));
-    expect(await toast()).toHaveTextContent("The course folder has moved or been deleted.");
+    expect(await failureToast()).toHaveTextContent("The course folder has moved or been deleted.");
     expect(screen.getByRole("button", { name: "Rescan Chemistry" })).not.toHaveAttribute("aria-busy");
   });
 
@@ -148,7 +149,7 @@ describe("the Library", () => {
     app = await open({ remove_course: { error: "database is locked" } });
     await userEvent.click(await screen.findByRole("button", { name: "Remove Chemistry" }));
     await userEvent.click(screen.getByRole("button", { name: "Remove course" }));
-    expect(await toast()).toHaveTextContent("database is locked");
+    expect(await failureToast()).toHaveTextContent("database is locked");
     const dialog = screen.getByRole("dialog", { name: "Remove Chemistry?" });
     expect(within(dialog).getByRole("button", { name: "Remove course" })).toBeEnabled();
     expect(within(folders()).getAllByRole("heading", { level: 3 })).toHaveLength(2);

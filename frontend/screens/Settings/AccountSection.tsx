@@ -9,10 +9,25 @@ export function AccountSection({ account }: { account: Account | null | undefine
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
-  if (!account) {
+  if (account === undefined) {
     return (
       <Block aria-busy="true">
         <div className="skel" />
+      </Block>
+    );
+  }
+  if (account === null) {
+    // The account service says nobody is signed in (an expired sign-in, say): the window's
+    // sign-in takes it from here.
+    return (
+      <Block>
+        <p className="body">You’re signed out.</p>
+        <div className="row-actions">
+          <Button variant="primary" onClick={signedOut}>
+            Sign in
+          </Button>
+        </div>
+        <p className="caption">Your courses, notes and progress stay on this computer.</p>
       </Block>
     );
   }

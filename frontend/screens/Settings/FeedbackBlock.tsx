@@ -17,14 +17,14 @@ export function FeedbackBlock({ version }: { version: string }) {
       setText("");
       toast("Thanks — sent");
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
     } finally {
       setSending(false);
     }
   };
 
   const writeToUs = () => {
-    openUrl(`mailto:${SUPPORT_ADDRESS}`).catch(() => toast(SUPPORT_ADDRESS));
+    openUrl(`mailto:${SUPPORT_ADDRESS}`).catch(() => toast(SUPPORT_ADDRESS, "note"));
   };
 
   return (
@@ -35,6 +35,8 @@ export function FeedbackBlock({ version }: { version: string }) {
         aria-label="Your feedback"
         placeholder="What worked, what didn’t, what you expected to happen…"
         value={text}
+        // What is being sent stays as it is until it has gone.
+        readOnly={sending}
         onChange={(event) => setText(event.target.value)}
       />
       <div className="row-actions feedback-send">

@@ -37,7 +37,7 @@ export function FilesSection() {
           <Button
             variant="quiet"
             icon="folder"
-            onClick={() => void changeWhere().catch((failure: unknown) => toast(errorText(failure)))}
+            onClick={() => void changeWhere().catch((failure: unknown) => toast(errorText(failure), "error"))}
           >
             Change where
           </Button>

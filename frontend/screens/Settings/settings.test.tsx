@@ -218,6 +218,17 @@ describe("the sections", () => {
     expect(await screen.findByRole("heading", { name: "Welcome to Ardel" })).toBeInTheDocument();
   });
 
+  it("Account: when the account service says nobody is signed in, it says so and Sign in leaves for sign-in", async () => {
+    let asked = 0;
+    await settings(undefined, { account_status: { run: () => (++asked === 1 ? { email: "sam@uni.edu" } : null) } });
+    const account = section("Account");
+    expect(await within(account).findByText("You’re signed out.")).toBeInTheDocument();
+    expect(account.querySelector(".skel")).toBeNull();
+    await userEvent.click(within(account).getByRole("button", { name: "Sign in" }));
+    expect(await screen.findByRole("heading", { name: "Welcome to Ardel" })).toBeInTheDocument();
+    expect(shell.argsOf("account_sign_out")).toEqual([]);
+  });
+
   it("Account: a failed sign-out says why and stays signed in", async () => {
     await settings(undefined, {
       account_sign_out: { error: { kind: "server", message: "The keyring is locked. Unlock it and try again." } },
@@ -321,12 +332,29 @@ describe("the sections", () => {
     expect(box).toHaveValue("");
   });
 
+  it("Feedback: what is typed while a send runs is not wiped when it ends", async () => {
+    let sent: (value: null) => void = () => {};
+    await settings("general", { send_feedback: { run: () => new Promise((resolve) => (sent = resolve)) } });
+    const box = screen.getByRole("textbox", { name: "Your feedback" });
+    await userEvent.type(box, "The plan was clear.");
+    await userEvent.click(screen.getByRole("button", { name: "Send" }));
+    expect(box).toHaveAttribute("readonly");
+    await userEvent.type(box, " And one more thing");
+    expect(box).toHaveValue("The plan was clear.");
+    act(() => sent(null));
+    expect(await screen.findByRole("status")).toHaveTextContent("Thanks — sent");
+    expect(box).toHaveValue("");
+    expect(box).not.toHaveAttribute("readonly");
+    await userEvent.type(box, "And one more thing");
+    expect(box).toHaveValue("And one more thing");
+  });
+
   it("Feedback: a failed send keeps the text and toasts why", async () => {
     await settings("general", { send_feedback: { error: { kind: "network", message: "I couldn’t reach Ardel." } } });
     const box = screen.getByRole("textbox", { name: "Your feedback" });
     await userEvent.type(box, "Lost my notes");
     await userEvent.click(screen.getByRole("button", { name: "Send" }));
-    expect(await screen.findByRole("status")).toHaveTextContent("I couldn’t reach Ardel.");
+    expect(await screen.findByRole("alert")).toHaveTextContent("I couldn’t reach Ardel.");
     expect(box).toHaveValue("Lost my notes");
   });
 

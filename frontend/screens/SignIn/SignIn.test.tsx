@@ -59,6 +59,27 @@ describe("sign-in", () => {
     expect(await screen.findByRole("heading", { name: "Hi, I’m your ardel." })).toBeInTheDocument();
   });
 
+  it.each([
+    ["123 456", "123456", null],
+    ["Code: 123456", "123456", null],
+    ["Your code is 123-456. It works for 10 minutes.", "123456", null],
+    ["12 34 5", "12345", "The code has 6 digits. I see 5 so far."],
+    ["Code: none", "", "The code has 6 digits. I found none in that."],
+  ])("a pasted %j keeps the digits %j first, then the first six", async (pasted, kept, hint) => {
+    signIn();
+    await userEvent.type(await screen.findByRole("textbox", { name: "Email" }), "sam@uni.edu{Enter}");
+    const button = await screen.findByRole("button", { name: "Sign in" });
+    await userEvent.click(codeField());
+    await userEvent.paste(pasted);
+    expect(codeField()).toHaveValue(kept);
+    if (hint === null) {
+      expect(button).toBeEnabled();
+    } else {
+      expect(button).toBeDisabled();
+      expect(button).toHaveAccessibleDescription(hint);
+    }
+  });
+
   it.each<[string, Record<string, Reply>, () => Promise<void>, string]>([
     [
       "a code that could not be sent",

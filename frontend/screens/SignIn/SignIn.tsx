@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from "react";
+import { useId, useState, type FormEvent } from "react";
 import { accountApi, errorText } from "../../api";
 import { useApp } from "../../state";
 import { Button, Icon, TextField } from "../../ui";
@@ -6,9 +6,16 @@ import "./signin.css";
 
 const CODE_LENGTH = 6;
 
-/** Keeps the digits of what was typed into the code field, at most six. */
+/** Keeps the digits of what was typed or pasted into the code field, then the first six. */
 export function codeDigits(typed: string): string {
   return typed.replace(/\D/g, "").slice(0, CODE_LENGTH);
+}
+
+/** Why "Sign in" waits: the code is short, or what was typed held no digit at all. */
+export function codeHint(digits: string, typed: string): string | null {
+  if (digits.length === CODE_LENGTH || typed.trim() === "") return null;
+  if (digits.length === 0) return "The code has 6 digits. I found none in that.";
+  return `The code has 6 digits. I see ${digits.length} so far.`;
 }
 
 /** Signing in by e-mail: the address, then the six-digit code sent to it. */
@@ -16,6 +23,8 @@ export function SignIn() {
   const { signedIn } = useApp();
   const [email, setEmail] = useState("");
   const [code, setCode] = useState("");
+  const [typedCode, setTypedCode] = useState("");
+  const hintId = useId();
   const [sent, setSent] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -31,6 +40,8 @@ export function SignIn() {
       setBusy(false);
     }
   };
+
+  const hint = codeHint(code, typedCode);
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -49,6 +60,7 @@ export function SignIn() {
   const differentEmail = () => {
     setSent(false);
     setCode("");
+    setTypedCode("");
     setError(null);
   };
 
@@ -70,15 +82,29 @@ export function SignIn() {
                 aria-label="Sign-in code"
                 inputMode="numeric"
                 autoComplete="one-time-code"
-                maxLength={CODE_LENGTH}
                 placeholder="000000"
                 value={code}
-                onChange={(event) => setCode(codeDigits(event.target.value))}
+                onChange={(event) => {
+                  // No length limit on the field itself: a pasted "Code: 123 456" keeps its six digits.
+                  setTypedCode(event.target.value);
+                  setCode(codeDigits(event.target.value));
+                }}
                 // eslint-disable-next-line jsx-a11y/no-autofocus -- the one field of the step
                 autoFocus
               />
             </label>
-            <Button type="submit" variant="primary" loading={busy} disabled={code.length !== CODE_LENGTH}>
+            {hint && (
+              <p className="caption" id={hintId}>
+                {hint}
+              </p>
+            )}
+            <Button
+              type="submit"
+              variant="primary"
+              loading={busy}
+              disabled={code.length !== CODE_LENGTH}
+              aria-describedby={hint ? hintId : undefined}
+            >
               Sign in
             </Button>
             <Button variant="quiet" disabled={busy} onClick={differentEmail}>

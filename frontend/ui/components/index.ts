@@ -15,7 +15,7 @@ export { SelectField, TextField } from "./fields";
 export type { SelectFieldProps, TextFieldProps } from "./fields";
 export { BackButton } from "./BackButton";
 export { Dialog, Toast } from "./overlays";
-export type { DialogProps } from "./overlays";
+export type { DialogProps, ToastKind } from "./overlays";
 export { ErrorBoundary } from "./ErrorBoundary";
 export { dialogOpen, isTyping, useShortcut } from "./keyboard";
 export { focusArrival, focusQuietly, tabStops, useArrivalFocus, useFocusFirstField, useModal, usePanel } from "./focus";

@@ -31,11 +31,22 @@ export function Dialog({ title, children, actions, onClose }: DialogProps) {
   );
 }
 
-export function Toast({ text, icon = "check" }: { text: string; icon?: IconName }) {
+/** What a toast tells: something done, a note to read, or a failure. */
+export type ToastKind = "done" | "note" | "error";
+
+const toastIcons: Record<ToastKind, IconName> = { done: "check", note: "bulb", error: "x" };
+
+/** A short message over the window; a failure is marked as one and announced at once. */
+export function Toast({ text, kind = "done" }: { text: string; kind?: ToastKind }) {
+  const failure = kind === "error";
   return createPortal(
     <div className="toast-dock">
-      <div className="float toast" role="status">
-        <Icon name={icon} />
+      <div
+        className={`float toast is-${kind}`}
+        role={failure ? "alert" : "status"}
+        aria-live={failure ? "assertive" : "polite"}
+      >
+        <Icon name={toastIcons[kind]} />
         {text}
       </div>
     </div>,

@@ -8,5 +8,6 @@ export { dueSoon } from "./due";
 export { readPercent } from "./reading";
 export { isRead, useCourseModel } from "./useCourseModel";
 export { useLessons } from "./useLessons";
-export { useLoaded } from "./use_loaded";
-export type { Keep } from "./use_loaded";
+export { LoadProblem } from "./LoadProblem";
+export { useLoad, useLoaded } from "./use_loaded";
+export type { Keep, Load } from "./use_loaded";

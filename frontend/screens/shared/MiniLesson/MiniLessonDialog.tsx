@@ -40,7 +40,7 @@ export function MiniLessonDialog({ courseId, model, onClose }: MiniLessonDialogP
         protectedId === "" ? null : Number(protectedId),
       );
       bumpModel();
-      if (lesson.notes.length > 0) toast(lesson.notes[0]);
+      if (lesson.notes.length > 0) toast(lesson.notes[0], "note");
       onClose();
       go({ name: "lesson", courseId, lessonId: lesson.id });
     } catch (failure) {

@@ -65,7 +65,7 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
       if (!unsaved()) return;
       workApi
         .savePersonalNotes(assignmentId, latest.current.text)
-        .catch((failure: unknown) => toast(`I couldn't save your notes. ${errorText(failure)}`));
+        .catch((failure: unknown) => toast(`I couldn't save your notes. ${errorText(failure)}`, "error"));
     },
     // The notes belong to one assignment for their whole life.
     // eslint-disable-next-line react-hooks/exhaustive-deps

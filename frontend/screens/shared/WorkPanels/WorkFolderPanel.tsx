@@ -48,7 +48,7 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
         bumpModel();
       }
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
     } finally {
       setBusy(false);
     }

@@ -27,7 +27,7 @@ export function WorkNotesPanel({ assignmentId, onOpen, selected = null }: WorkNo
       toast(open.length === 0 ? "Nothing to flag right now" : `${plural(open.length, "note")} on your work`);
       bumpModel();
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
     } finally {
       setChecking(false);
     }
@@ -38,7 +38,7 @@ export function WorkNotesPanel({ assignmentId, onOpen, selected = null }: WorkNo
       await workApi.resolve(id);
       setNotes((list) => list && list.filter((note) => note.id !== id));
     } catch (failure) {
-      toast(errorText(failure));
+      toast(errorText(failure), "error");
     }
   };
 

@@ -1,0 +1,16 @@
+// What did not load, in one sentence, with a way to try again.
+import { Button, Icon } from "../../../ui";
+
+export function LoadProblem({ text, onRetry }: { text: string; onRetry: () => void }) {
+  return (
+    <div className="load-problem" role="alert">
+      <p className="status-line bad">
+        <Icon name="x" />
+        {text}
+      </p>
+      <Button variant="quiet" icon="refresh" onClick={onRetry}>
+        Try again
+      </Button>
+    </div>
+  );
+}
