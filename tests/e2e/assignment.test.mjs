@@ -304,7 +304,8 @@ test("changes made while a finished milestone tidies the course notes wait their
 
   writeFileSync(tidied, "");
   const order = ["Run one command with fork and exec", "Connect commands with a pipe", "Read a line and split it into words", "Handle Ctrl-C"];
-  await until(async () => (await busyLine()) === null && JSON.stringify(await milestoneTitles()) === JSON.stringify(order), "every change applied in turn");
+  const shown = [`${order[0]} (done)`, ...order.slice(1)];
+  await until(async () => (await busyLine()) === null && JSON.stringify(await milestoneTitles()) === JSON.stringify(shown), "every change applied in turn");
   assert.deepEqual((await stored()).map((m) => [m.title, m.status]), [[order[0], "done"], [order[1], "todo"], [order[2], "todo"], [order[3], "todo"]]);
   await until(async () => (await driver.findElements(By.id("ms-edit-title"))).length === 0, "the edit form closed once stored");
   assert.equal(await cardTitle(), "Connect commands with a pipe");
@@ -321,10 +322,16 @@ test("with many classes the dialog shows the best match first and keeps its butt
   await driver.navigate().refresh();
   await until(async () => (await run(`return document.querySelectorAll("nav.rail .rail-item.course").length`)) === 61, "the 61 classes in the rail");
   await press("All assignments");
+  // The Home page's first-visit tips are put away, so the pictures show the dialog alone.
+  await heading("Your assignments");
+  await settled();
+  for (const skip of await driver.findElements(By.xpath('//button[normalize-space(.)="Skip tips"]'))) await skip.click();
   await dragOnto(windowId, [brief]);
   await heading("Which class is this for?");
   await until(async () => (await texts(".class-card .tag.now"))[0] === "Best match", "the best match");
   assert.match((await texts(".class-card"))[0], /^Best match.*COMP3301 · Operating Systems/);
+  await settled();
+  for (const skip of await driver.findElements(By.xpath('//button[normalize-space(.)="Skip tips"]'))) await skip.click();
   for (const [width, height] of [["1280", "800"], ["1024", "680"]]) {
     xdotool("windowsize", windowId, width, height);
     await until(async () => (await run(`return window.innerHeight`)) <= Number(height), `the ${width} × ${height} window`);
@@ -334,7 +341,9 @@ test("with many classes the dialog shows the best match first and keeps its butt
     assert.ok(seen.button <= seen.height && seen.best <= seen.height, `in view at ${width} × ${height}: ${JSON.stringify(seen)}`);
     await screenshot(`assignment-dialog-many-${width}.png`);
   }
-  await accessible("the dialog with many classes");
-  await press("Close");
+  await settled();
+  await assertAccessible(driver, "the dialog with many classes", '[role="dialog"]');
+  await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await until(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, "the dialog closed");
   xdotool("windowsize", windowId, "1280", "800");
 });

@@ -39,7 +39,7 @@ function OtherClasses({ courses, intake }: { courses: Course[]; intake: Intake }
         type="search"
         icon="search"
         aria-label="Find a class"
-        placeholder={`Find one of ${plural(courses.length, "other class")}`}
+        placeholder={`Find one of ${plural(courses.length, "other class", "other classes")}`}
         value={search}
         onChange={(event) => setSearch(event.target.value)}
       />

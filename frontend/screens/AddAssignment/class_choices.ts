@@ -3,7 +3,7 @@ import type { Course } from "../../api";
 import type { ClassGuess } from "./guess_class";
 
 /** Classes shown as cards, the best match and the open class among them; the rest go in a list. */
-export const CLASS_CARDS = 6;
+export const CLASS_CARDS = 5;
 
 export interface ClassChoices {
   /** The best match first, then the open class, then the first classes in their order. */
