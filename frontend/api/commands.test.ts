@@ -28,6 +28,17 @@ afterEach(() => restore());
 const photo = { mediaType: "image/jpeg", data: "QUJD", url: "data:image/jpeg;base64,QUJD" };
 
 // Each wrapper, the command it must send and exactly the argument object.
+const removed: Milestone = {
+  id: 2,
+  position: 1,
+  title: "Draft",
+  detail: "",
+  doneWhen: "It reads well",
+  kind: "write",
+  concepts: [],
+  status: "done",
+  doneAt: 1700000000,
+};
 const cases: Array<[string, () => Promise<unknown>, string, Record<string, unknown>]> = [
   ["listCourses", () => coursesApi.listCourses(), "list_courses", {}],
   ["importCourse", () => coursesApi.importCourse("/h/Bio"), "import_course", { folder: "/h/Bio" }],
@@ -161,6 +172,12 @@ const cases: Array<[string, () => Promise<unknown>, string, Record<string, unkno
     { assignmentId: 4, milestone: { title: "Draft", doneWhen: "It runs" } },
   ],
   ["remove milestone", () => setupApi.remove(2), "delete_milestone", { id: 2 }],
+  [
+    "restore milestone",
+    () => setupApi.restore(4, removed),
+    "restore_milestone",
+    { assignmentId: 4, milestone: removed },
+  ],
   ["reorder", () => setupApi.reorder(4, [2, 1]), "reorder_milestones", { assignmentId: 4, ids: [2, 1] }],
   ["restart all", () => setupApi.restart(4), "restart_assignment", { assignmentId: 4, milestoneId: null }],
   ["restart from one", () => setupApi.restart(4, 2), "restart_assignment", { assignmentId: 4, milestoneId: 2 }],

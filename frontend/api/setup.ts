@@ -13,6 +13,9 @@ export const setupApi = {
   add: (assignmentId: number, title: string, doneWhen = "") =>
     invoke<number>("add_milestone", { assignmentId, milestone: { title, doneWhen } }),
   remove: (id: number) => invoke<null>("delete_milestone", { id }),
+  /** Puts a deleted milestone back with its id, place, texts and state. */
+  restore: (assignmentId: number, milestone: Milestone) =>
+    invoke<null>("restore_milestone", { assignmentId, milestone }),
   reorder: (assignmentId: number, ids: number[]) => invoke<null>("reorder_milestones", { assignmentId, ids }),
   restart: (assignmentId: number, milestoneId?: number | null) =>
     invoke<null>("restart_assignment", { assignmentId, milestoneId: milestoneId ?? null }),

@@ -45,6 +45,13 @@ std::vector<Command> assignment_commands() {
                                   return Unit{};
                                 });
                               }));
+  rows.push_back(sync_command(
+      "restore_milestone", ErrorForm::Value, args(integer("assignmentId"), arg<Milestone>("milestone")),
+      [](const CommandContext& context, std::int64_t assignment_id, const Milestone& milestone) {
+        return flatten(answering_sql_errors(context.state, [&](db::Connection& connection) {
+          return setup::restore_milestone(connection, assignment_id, milestone);
+        }));
+      }));
   rows.push_back(
       sync_command("reorder_milestones", ErrorForm::Value, args(integer("assignmentId"), integer_list("ids")),
                    [](const CommandContext& context, std::int64_t assignment_id, std::vector<std::int64_t> ids) {

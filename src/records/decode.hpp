@@ -21,7 +21,7 @@ using Decoded = Expected<T, DecodeError>;
 //! a record is also accepted as an array of its fields. Supported T: std::string,
 //! std::int64_t ("i64"), double ("f64"), bool, Json (any value, unchanged), std::optional
 //! and std::vector of those, every decodable record (CallRecord, AiError, Account,
-//! Question, ReadQuestion, ReadCourse, ReadAssignment, NewMilestone, MilestoneEdit,
+//! Question, ReadQuestion, ReadCourse, ReadAssignment, NewMilestone, Milestone, MilestoneEdit,
 //! UnitEdit, AssessmentEdit, Photo, DoodleEntry), and std::optional / std::vector of them.
 template <class T>
 Decoded<T> decode_json(const Json& value);

@@ -105,6 +105,18 @@ struct Shape<NewMilestone> {
       field("concepts", &NewMilestone::concepts, kDefaulted));
 };
 
+// A milestone as the page shows it, sent back to put a deleted one back in its place.
+template <>
+struct Shape<Milestone> {
+  static constexpr std::string_view name = "Milestone";
+  static constexpr auto fields = std::make_tuple(
+      field("id", &Milestone::id, kRequired), field("position", &Milestone::position, kRequired),
+      field("title", &Milestone::title, kRequired), field("detail", &Milestone::detail, kDefaulted),
+      field("doneWhen", &Milestone::done_when, kDefaulted), field("kind", &Milestone::kind, kDefaulted),
+      field("concepts", &Milestone::concepts, kDefaulted), field("status", &Milestone::status, kRequired),
+      field("doneAt", &Milestone::done_at, kOptional));
+};
+
 template <>
 struct Shape<MilestoneEdit> {
   static constexpr std::string_view name = "MilestoneEdit";

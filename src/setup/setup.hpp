@@ -35,6 +35,8 @@ inline constexpr std::string_view kNoSuchMilestone = "No such milestone";
 inline constexpr std::string_view kNoSuchCourse = "No such course";
 inline constexpr std::string_view kNotSetUp = "This assignment isn't set up yet.";
 inline constexpr std::string_view kMilestoneNeedsName = "Give the milestone a name.";
+inline constexpr std::string_view kMilestoneAlreadyThere = "That milestone is already in the plan.";
+inline constexpr std::string_view kNotAMilestoneStatus = "A milestone is todo, done or skipped.";
 
 //! Characters of file text one assignment context carries, over all files.
 inline constexpr std::size_t kContextTextBudget = 20'000;
@@ -117,6 +119,12 @@ std::int64_t append_milestone(db::Connection& connection, std::int64_t assignmen
 void update_milestone_fields(db::Connection& connection, const MilestoneEdit& edit);
 //! Deletes one milestone by id; the others keep their positions.
 void delete_milestone(db::Connection& connection, std::int64_t milestone_id);
+//! Puts a deleted milestone back as it was, in one transaction: its id, position, texts
+//! (trimmed), kind ("build" when empty), concepts, status and done time (now, for a done one
+//! without it; none unless done). `not_found` "No such assignment"; `bad_request` for a blank
+//! title, a status other than "todo", "done" or "skipped", or an id already in use.
+Expected<Unit, AiError> restore_milestone(db::Connection& connection, std::int64_t assignment_id,
+                                          const Milestone& milestone);
 //! Gives the i-th id of the list position i, in one transaction; ids of other assignments
 //! change nothing, milestones left out keep their positions.
 void reorder_milestone_positions(db::Connection& connection, std::int64_t assignment_id,

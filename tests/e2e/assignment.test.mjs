@@ -6,7 +6,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { assertAccessible } from "./axe.mjs";
 import { By, bridgeCall, pageSettled, programWithStandIn, startArdel } from "./session.mjs";
@@ -23,6 +24,7 @@ const milestones = [
   { title: "Run one command with fork and exec", doneWhen: "It runs ls and waits for it", kind: "build" },
   { title: "Connect two commands with a pipe", doneWhen: "", kind: "build" },
 ];
+const tidied = join(tmpdir(), `ardel-tidied-${process.pid}-${Date.now()}`);
 const script = {
   rules: [
     { method: "authVerify", result: { token } },
@@ -54,7 +56,9 @@ const script = {
         calls: [call],
       },
     },
-    { method: "directorStep", result: { move: { action: "explain", say: "Let's read a line first." }, blocks: [], calls: [call] } },
+    { method: "directorStep", result: { move: { action: "explain", say: "Let's read a line first.", notebook: "- Sam tests each step in a terminal." }, blocks: [], calls: [call] } },
+    // The course notes' tidy-up after a milestone is finished answers once the test lets it.
+    { method: "tidyNotebook", untilFile: tidied, result: { calls: [call], data: { notebook: "- Sam tests each step in a terminal." } } },
   ],
 };
 
@@ -66,6 +70,7 @@ before(async () => {
 });
 after(async () => {
   await driver?.quit().catch(() => {});
+  rmSync(tidied, { force: true });
 });
 
 const run = (body, ...args) => driver.executeScript(body, ...args);
@@ -265,4 +270,80 @@ test("the assignment fits a 1024 × 680 window, and Work on this starts its firs
   assert.equal(session.result.milestone.title, "Run one command with fork and exec", "the session works on the first milestone");
   xdotool("windowsize", windowId, "1280", "800");
   await screenshot("assignment-session.png");
+});
+
+test("changes made while a finished milestone tidies the course notes wait their turn and are all kept", async () => {
+  // The session screen shows the director's first line, written with a line of the course notes.
+  await until(async () => (await run(`return document.body.innerText`)).includes("read a line first"), "the session's first line");
+  await (await until(async () => (await driver.findElements(By.css(".strip button.back")))[0] ?? null, "the way back")).click();
+  await until(async () => (await milestoneTitles()).length === 3, "the Plan tab again");
+  const cardTitle = async () => (await texts(".ms-card .board-title"))[0];
+  await until(async () => (await cardTitle()) === "Run one command with fork and exec", "the current milestone on the card");
+  const busyLine = async () => (await texts(".plan-busy"))[0] ?? null;
+  const tidying = "Tidying your course notes after “Run one command with fork and exec”.";
+
+  await press("Mark done");
+  await until(async () => (await busyLine()) === tidying, "the plan busy with the tidy-up");
+  await (await driver.findElement(By.xpath('//button[contains(@class,"ms-row")][.//span[@class="ms-title" and normalize-space(.)="Connect two commands with a pipe"]]'))).click();
+  await until(async () => (await cardTitle()) === "Connect two commands with a pipe", "the milestone picked");
+  await press("Edit");
+  const field = await driver.findElement(By.id("ms-edit-title"));
+  await field.clear();
+  await field.sendKeys("Connect commands with a pipe\uE007");
+  await until(async () => (await busyLine()) === `${tidying} 1 change waiting.`, "the edit waiting");
+  assert.equal(await run(`return document.getElementById("ms-edit-title")?.readOnly`), true, "the saved form stays open, read-only");
+  await press("Move up");
+  await driver.findElement(By.css('input[aria-label="Add a milestone"]')).sendKeys("Handle Ctrl-C\uE007");
+  await until(async () => (await busyLine()) === `${tidying} 3 changes waiting.`, "three changes waiting");
+  await screenshot("assignment-plan-tidying.png");
+  await accessible("the Plan tab while the notes are tidied");
+  const [course] = (await bridgeCall(driver, "list_courses")).result;
+  const [assignment] = (await bridgeCall(driver, "list_assignments", { courseId: course.id })).result;
+  const stored = async () => (await bridgeCall(driver, "assignment_setup", { assignmentId: assignment.id })).result.milestones;
+  assert.deepEqual((await stored()).map((m) => m.title), ["Run one command with fork and exec", "Read a line and split it into words", "Connect two commands with a pipe"]);
+
+  writeFileSync(tidied, "");
+  const order = ["Run one command with fork and exec", "Connect commands with a pipe", "Read a line and split it into words", "Handle Ctrl-C"];
+  const shown = [`${order[0]} (done)`, ...order.slice(1)];
+  await until(async () => (await busyLine()) === null && JSON.stringify(await milestoneTitles()) === JSON.stringify(shown), "every change applied in turn");
+  assert.deepEqual((await stored()).map((m) => [m.title, m.status]), [[order[0], "done"], [order[1], "todo"], [order[2], "todo"], [order[3], "todo"]]);
+  await until(async () => (await driver.findElements(By.id("ms-edit-title"))).length === 0, "the edit form closed once stored");
+  assert.equal(await cardTitle(), "Connect commands with a pipe");
+});
+
+test("with many classes the dialog shows the best match first and keeps its button in view", async () => {
+  for (let i = 1; i <= 60; i += 1) {
+    const made = await bridgeCall(driver, "new_class", { name: `Elective ${String(i).padStart(2, "0")} · Topics in a long class name`, folder: null, base: null });
+    assert.ok(made.result, JSON.stringify(made));
+  }
+  const downloads = join(process.env.HOME, "Downloads");
+  const brief = join(downloads, "A2_scheduler.txt");
+  writeFileSync(brief, "COMP3301 Operating Systems\nAssignment 2: a scheduler\n");
+  await driver.navigate().refresh();
+  await until(async () => (await run(`return document.querySelectorAll("nav.rail .rail-item.course").length`)) === 61, "the 61 classes in the rail");
+  await press("All assignments");
+  // The Home page's first-visit tips are put away, so the pictures show the dialog alone.
+  await heading("Your assignments");
+  await settled();
+  for (const skip of await driver.findElements(By.xpath('//button[normalize-space(.)="Skip tips"]'))) await skip.click();
+  await dragOnto(windowId, [brief]);
+  await heading("Which class is this for?");
+  await until(async () => (await texts(".class-card .tag.now"))[0] === "Best match", "the best match");
+  assert.match((await texts(".class-card"))[0], /^Best match.*COMP3301 · Operating Systems/);
+  await settled();
+  for (const skip of await driver.findElements(By.xpath('//button[normalize-space(.)="Skip tips"]'))) await skip.click();
+  for (const [width, height] of [["1280", "800"], ["1024", "680"]]) {
+    xdotool("windowsize", windowId, width, height);
+    await until(async () => (await run(`return window.innerHeight`)) <= Number(height), `the ${width} × ${height} window`);
+    await settled();
+    const seen = await run(`const rect = (css) => document.querySelector(css).getBoundingClientRect();
+      return { button: rect(".intake-actions .btn.primary").bottom, best: rect(".class-card").bottom, height: window.innerHeight };`);
+    assert.ok(seen.button <= seen.height && seen.best <= seen.height, `in view at ${width} × ${height}: ${JSON.stringify(seen)}`);
+    await screenshot(`assignment-dialog-many-${width}.png`);
+  }
+  await settled();
+  await assertAccessible(driver, "the dialog with many classes", '[role="dialog"]');
+  await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await until(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, "the dialog closed");
+  xdotool("windowsize", windowId, "1280", "800");
 });

@@ -82,6 +82,59 @@ TEST_F(AssignmentCommandsTest, MilestonesAreAddedEditedReorderedAndCounted) {
                                               "Submit@2:todo::build:[]"}));
 }
 
+TEST_F(AssignmentCommandsTest, ADeletedMilestoneIsRestoredWithItsIdPlaceTextsAndState) {
+  InvokeSession session;
+  ASSERT_TRUE(session.started());
+  const int imported = session.send(call("import_course", {{"folder", folder.string()}}));
+  ASSERT_TRUE(session.answer(imported).value().contains("ok"));
+  const auto milestone = [](int id, int position, const char* title, const char* status, json done_at) {
+    return json{{"id", id},
+                {"position", position},
+                {"title", title},
+                {"detail", ""},
+                {"doneWhen", "It is handed in"},
+                {"kind", "write"},
+                {"concepts", {"style"}},
+                {"status", status},
+                {"doneAt", std::move(done_at)}};
+  };
+  const json draft = milestone(2, 1, "Draft", "done", 1700000000);
+  const json restore = call("restore_milestone", {{"assignmentId", 1}, {"milestone", draft}});
+  expect_answers(
+      session,
+      {
+          {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Outline"}}}}), ok(1)},
+          {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Draft"}}}}), ok(2)},
+          {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Revise"}}}}), ok(3)},
+          {call("delete_milestone", {{"id", 2}}), ok(nullptr)},
+          {restore, ok(nullptr)},
+          {restore, error("bad_request", "That milestone is already in the plan.")},
+          {call("restore_milestone",
+                {{"assignmentId", 9}, {"milestone", milestone(7, 0, "Lost", "todo", nullptr)}}),
+           error("not_found", "No such assignment")},
+          {call("restore_milestone", {{"assignmentId", 1}, {"milestone", milestone(7, 0, " ", "todo", nullptr)}}),
+           error("bad_request", "Give the milestone a name.")},
+          {call("restore_milestone",
+                {{"assignmentId", 1}, {"milestone", milestone(7, 0, "Lost", "gone", nullptr)}}),
+           error("bad_request", "A milestone is todo, done or skipped.")},
+          {call("restore_milestone", {{"assignmentId", 1}, {"milestone", {{"id", 7}}}}),
+           {{"err", "invalid args `milestone` for command `restore_milestone`: missing field `position`"}}},
+      });
+  EXPECT_EQ(session.finish(), 0);
+
+  auto database = db::open_app_database(db::app_data_folder().value()).value();
+  auto guard = database.lock();
+  db::Statement rows = guard->prepare(
+      "SELECT id || ':' || title || '@' || position || ':' || status || ':' || COALESCE(done_at, '-') || ':' ||"
+      " done_when || ':' || kind || ':' || concepts FROM milestones WHERE assignment_id = 1 ORDER BY position, "
+      "id");
+  std::vector<std::string> stored;
+  while (rows.step()) stored.push_back(rows.get<std::string>(0));
+  EXPECT_EQ(stored, (std::vector<std::string>{"1:Outline@0:todo:-::build:[]",
+                                              "2:Draft@1:done:1700000000:It is handed in:write:[\"style\"]",
+                                              "3:Revise@2:todo:-::build:[]"}));
+}
+
 TEST_F(AssignmentCommandsTest, AnAssignmentIsSetUpAnsweredAndPlannedThroughTheComponent) {
   const json call_record = {
       {"providerId", "ardel"}, {"model", "m"},         {"mode", "text"},        {"inputTokens", 1},

@@ -21,6 +21,8 @@
 //                             (objects compared as subsets at every depth, other values equal)
 //   "times": N                the rule serves at most N requests per run, then stops matching
 //   "delayMs": N              acts N ms after the request arrived
+//   "untilFile": "path"       acts (after its delay) only once that file exists, looked for
+//                             every 50 ms: the test that wrote the script releases the answer
 //   "lines": ["text", …]      raw lines written before the answer
 //   "invalidUtf8": true       a line of bytes that are not UTF-8 written before the answer
 //   the answer, at most one of:
@@ -49,6 +51,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -66,6 +69,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 65536;
 constexpr auto kLingerLimit = std::chrono::seconds(60);
+constexpr auto kFileLookEvery = std::chrono::milliseconds(50);
 
 [[noreturn]] void fail(const std::string& why) {
   std::fprintf(stderr, "ardel-core-standin: %s\n", why.c_str());
@@ -180,8 +184,18 @@ class StandIn {
     while (!actions_.empty() && actions_.begin()->first.first <= Clock::now()) {
       Action action = std::move(actions_.begin()->second);
       actions_.erase(actions_.begin());
+      if (held(*action.rule)) {
+        actions_.emplace(Due{Clock::now() + kFileLookEvery, next_order_++}, std::move(action));
+        continue;
+      }
       act(action);
     }
+  }
+
+  static bool held(const Json& rule) {
+    if (!rule.contains("untilFile")) return false;
+    std::error_code error;
+    return !std::filesystem::exists(rule["untilFile"].get<std::string>(), error);
   }
 
   void act(const Action& action) {

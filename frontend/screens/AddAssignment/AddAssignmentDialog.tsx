@@ -1,4 +1,5 @@
 // Turns files the student picked or dropped into an assignment of one of their classes.
+import type { PathInfo } from "../../api";
 import { Button, Takeover, TakeoverBody, TakeoverHeader } from "../../ui";
 import { AssignmentStep } from "./AssignmentStep";
 import { ClassStep } from "./ClassStep";
@@ -7,7 +8,23 @@ import { NameStep, SyllabusStep } from "./NewClassSteps";
 import { useIntake, type IntakeProps } from "./use_intake";
 import "./add_assignment.css";
 
+// Each set of files the dialog is opened with (a new drop while it is open, too) starts it over.
+const openings = new WeakMap<readonly PathInfo[], number>();
+let lastOpening = 0;
+function openingOf(files: readonly PathInfo[]): number {
+  let opening = openings.get(files);
+  if (opening === undefined) {
+    opening = ++lastOpening;
+    openings.set(files, opening);
+  }
+  return opening;
+}
+
 export function AddAssignmentDialog(props: IntakeProps) {
+  return <IntakeDialog key={openingOf(props.files)} {...props} />;
+}
+
+function IntakeDialog(props: IntakeProps) {
   const intake = useIntake(props);
   const { step, steps, onClose } = intake;
 
@@ -39,7 +56,7 @@ export function AddAssignmentDialog(props: IntakeProps) {
       />
       <TakeoverBody stepKey={step} wide>
         {body()}
-        <div className="takeover-actions">
+        <div className="takeover-actions intake-actions">
           {index > 0 && step !== "done" && (
             <Button variant="quiet" icon="left" onClick={intake.back}>
               Back

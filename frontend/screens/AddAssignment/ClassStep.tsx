@@ -1,6 +1,9 @@
-// Which class the files are for: the guess and one card per class, and "A new class".
-import type { ReactNode } from "react";
-import { ChoiceCard, fileSize, Icon, plural, type IconName } from "../../ui";
+// Which class the files are for: the guess, the best match and a few classes as cards, "A new
+// class", and the other classes in a list that can be searched.
+import { useState, type ReactNode } from "react";
+import type { Course } from "../../api";
+import { ChoiceCard, fileSize, Icon, plural, TextField, type IconName } from "../../ui";
+import { bestMatch, classChoices, findClasses } from "./class_choices";
 import type { Intake } from "./use_intake";
 
 function ClassCard({
@@ -22,13 +25,65 @@ function ClassCard({
   );
 }
 
+const codeOf = (course: Course) => (course.code && course.code !== course.name ? course.code : null);
+const countOf = (course: Course) =>
+  `${plural(course.assignmentCount, "assignment")}${course.syllabusFileId === null ? " · no syllabus" : ""}`;
+
+/** The classes beyond the cards: a search field and one compact row each. */
+function OtherClasses({ courses, intake }: { courses: Course[]; intake: Intake }) {
+  const [search, setSearch] = useState("");
+  const found = findClasses(courses, search);
+  return (
+    <div className="other-classes">
+      <TextField
+        type="search"
+        icon="search"
+        aria-label="Find a class"
+        placeholder={`Find one of ${plural(courses.length, "other class", "other classes")}`}
+        value={search}
+        onChange={(event) => setSearch(event.target.value)}
+      />
+      {found.length === 0 ? (
+        <p className="caption">No class called “{search.trim()}”.</p>
+      ) : (
+        <ul className="class-list" aria-label="Other classes">
+          {found.map((course) => (
+            <li key={course.id}>
+              <button
+                type="button"
+                className={intake.picked === course.id ? "list-row is-selected" : "list-row"}
+                aria-pressed={intake.picked === course.id}
+                onClick={() => intake.pickClass(course.id)}
+              >
+                <b>{course.name}</b>
+                {codeOf(course) && <span className="tag">{codeOf(course)}</span>}
+                <span className="caption">{countOf(course)}</span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
+
 export function ClassStep({ intake }: { intake: Intake }) {
-  const { files, courses, guess, picked, setPicked, openCourseId } = intake;
+  const { files, courses, guess, picked, pickClass, openCourseId } = intake;
   const guessedIcon: IconName = guess?.kind === "match" ? "check" : "help";
+  const best = bestMatch(guess);
   const topTag = (id: number | "new") => {
-    if (guess && guess.kind !== "none" && guess.pick === id) return "Best match";
+    if (best === id) return "Best match";
     return id === openCourseId ? "Open now" : null;
   };
+  const { cards, rest, newFirst } = classChoices(courses, guess, openCourseId);
+  const newClass = (
+    <ClassCard key="new" picked={picked === "new"} onPick={() => pickClass("new")} tag={topTag("new")}>
+      <b className="new-class">
+        <Icon name="plus" />A new class
+      </b>
+      <span className="caption">I’ll set it up with you</span>
+    </ClassCard>
+  );
   return (
     <>
       <ul className="file-chips" aria-label="Files">
@@ -52,32 +107,22 @@ export function ClassStep({ intake }: { intake: Intake }) {
         )
       )}
       <div className="class-cards">
-        {courses.map((course) => (
+        {newFirst && newClass}
+        {cards.map((course) => (
           <ClassCard
             key={course.id}
             picked={picked === course.id}
-            onPick={() => setPicked(course.id)}
+            onPick={() => pickClass(course.id)}
             tag={topTag(course.id)}
           >
-            {course.code && course.code !== course.name && <span className="tag">{course.code}</span>}
+            {codeOf(course) && <span className="tag">{codeOf(course)}</span>}
             <b>{course.name}</b>
-            <span className="caption">
-              {plural(course.assignmentCount, "assignment")}
-              {course.syllabusFileId === null && " · no syllabus"}
-            </span>
+            <span className="caption">{countOf(course)}</span>
           </ClassCard>
         ))}
-        <ClassCard
-          picked={picked === "new"}
-          onPick={() => setPicked("new")}
-          tag={guess?.pick === "new" ? "Best match" : null}
-        >
-          <b className="new-class">
-            <Icon name="plus" />A new class
-          </b>
-          <span className="caption">I’ll set it up with you</span>
-        </ClassCard>
+        {!newFirst && newClass}
       </div>
+      {rest.length > 0 && <OtherClasses courses={rest} intake={intake} />}
     </>
   );
 }

@@ -306,6 +306,112 @@ describe("the add-an-assignment dialog", () => {
     expect(screen.queryByText("Best match")).toBeNull();
   });
 
+  const late = (text: string): { reply: Reply; answer: () => void } => {
+    const held = { answer: () => {} } as { reply: Reply; answer: () => void };
+    held.reply = { run: () => new Promise((done) => (held.answer = () => done([{ name: "A1_spec.pdf", text }]))) };
+    return held;
+  };
+
+  it("a guess answering late leaves the class the student picked, even a step later", async () => {
+    const guess = late("COMP3301 Operating Systems");
+    await open({}, { peek_files: guess.reply });
+    await userEvent.click(card(/Biology/));
+    await userEvent.click(primary());
+    await screen.findByRole("heading", { name: "What’s the assignment called?" });
+    await act(async () => guess.answer());
+    await userEvent.click(screen.getByRole("button", { name: "Back" }));
+    expect(card(/Biology/)).toHaveAttribute("aria-pressed", "true");
+    await userEvent.click(primary());
+    await userEvent.click(primary());
+    await screen.findByRole("heading", { name: "All set. Now let’s plan it." });
+    expect(shell.argsOf("add_assignment_files")[0]).toMatchObject({ courseId: 2 });
+  });
+
+  it("a guess answering late leaves the class name the student typed", async () => {
+    const guess = late("COMP3301 Operating Systems");
+    await open({ courses: [bio] }, { peek_files: guess.reply });
+    await userEvent.click(card(/A new class/));
+    await userEvent.click(primary());
+    await userEvent.type(screen.getByRole("textbox", { name: "Class name" }), "Networks");
+    await act(async () => guess.answer());
+    expect(screen.getByRole("textbox", { name: "Class name" })).toHaveValue("Networks");
+  });
+
+  it.each([
+    ["no assignments", [], "Create folder · copy 2 files", { newFolder: "A1 spec", brief: true }],
+    [
+      "its own",
+      [{ ...shellLab, id: 12, courseId: 2, name: "Lab report" }],
+      "Copy 2 files to Lab report",
+      { assignmentId: 12 },
+    ],
+  ])("after Back, another class with %s starts its own assignment choice", async (_, theirs, label, sent) => {
+    await open(
+      {},
+      { list_assignments: { run: (args) => ((args as { courseId: number }).courseId === 1 ? [shellLab] : theirs) } },
+    );
+    await screen.findByText("These look like Operating Systems files.");
+    await userEvent.click(primary());
+    await userEvent.click(await screen.findByRole("button", { name: "Add to an existing one" }));
+    expect(primary()).toHaveTextContent("Copy 2 files to Shell lab");
+    await userEvent.click(screen.getByRole("button", { name: "Back" }));
+    await userEvent.click(card(/Biology/));
+    await userEvent.click(primary());
+    if (theirs.length > 0) await userEvent.click(await screen.findByRole("button", { name: "Add to an existing one" }));
+    await waitFor(() => expect(primary()).toHaveTextContent(label));
+    expect(primary()).toBeEnabled();
+    await userEvent.click(primary());
+    await screen.findByRole("heading", { name: "All set. Now let’s plan it." });
+    expect(shell.argsOf("add_assignment_files")).toEqual([
+      { courseId: 2, paths: [spec, data], newFolder: null, assignmentId: null, brief: null, ...sent },
+    ]);
+  });
+
+  it("a new drop while it is open starts it over with the new files", async () => {
+    const store = await open();
+    await screen.findByText("These look like Operating Systems files.");
+    await userEvent.click(primary());
+    await screen.findByRole("heading", { name: "New assignment, or more files for one you have?" });
+    const other = "/home/s/Downloads/essay.docx";
+    await act(() => store.drop([other]));
+    expect(await screen.findByRole("heading", { name: "Which class is this for?" })).toBeInTheDocument();
+    expect(screen.getByRole("list", { name: "Files" })).toHaveTextContent(/^essay\.docx2 KB$/);
+    expect(shell.argsOf("peek_files").slice(-1)[0]).toEqual({ paths: [other] });
+  });
+
+  describe("with many classes", () => {
+    const many = Array.from({ length: 61 }, (_, i) => ({ ...course(i + 1, `Class ${i + 1}`), code: `UNI${1000 + i}` }));
+    const cards = () => [...dialog().querySelectorAll(".class-card")].map((entry) => entry.textContent);
+
+    it("shows the best match first, a few more as cards, and the rest in a list that can be searched", async () => {
+      await open({ courses: many, peek: "UNI1040 Essay" });
+      await screen.findByText("These look like Class 41 files.");
+      expect(cards()[0]).toMatch(/^Best matchUNI1040Class 41/);
+      expect(cards().slice(-1)[0]).toMatch(/A new class/);
+      expect(cards().length).toBeLessThanOrEqual(8);
+      const rest = screen.getByRole("list", { name: "Other classes" });
+      const shown = cards().length - 1 + within(rest).getAllByRole("button").length;
+      expect(shown).toBe(61);
+      await userEvent.type(screen.getByRole("searchbox", { name: "Find a class" }), "uni1057");
+      expect(
+        within(rest)
+          .getAllByRole("button")
+          .map((row) => row.textContent),
+      ).toEqual([expect.stringMatching(/^Class 58/)]);
+      await userEvent.click(within(rest).getByRole("button", { name: /Class 58/ }));
+      expect(within(rest).getByRole("button", { name: /Class 58/ })).toHaveAttribute("aria-pressed", "true");
+      expect(card(/Class 41/)).toHaveAttribute("aria-pressed", "false");
+      await userEvent.click(primary());
+      await waitFor(() => expect(shell.argsOf("list_assignments").slice(-1)[0]).toEqual({ courseId: 58 }));
+    });
+
+    it("a search that finds nothing says so", async () => {
+      await open({ courses: many, peek: "" });
+      await userEvent.type(await screen.findByRole("searchbox", { name: "Find a class" }), "zzz");
+      expect(screen.getByText("No class called “zzz”.")).toBeInTheDocument();
+    });
+  });
+
   it.each([
     ["dropped on the window", (store: AppStore) => store.drop([spec, "/home/s/Downloads"])],
     ["picked in the native dialog", (store: AppStore) => store.openIntake(null)],

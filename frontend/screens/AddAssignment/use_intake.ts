@@ -60,6 +60,9 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [result, setResult] = useState<IntakeResultShown | null>(null);
+  // What the student chose or typed themselves; a guess answering late leaves it alone.
+  const pickedByStudent = useRef(false);
+  const namedByStudent = useRef(false);
   // A class made by an earlier press that failed later on: a retry copies into it.
   const made = useRef<{ course: Course; syllabus: string | null } | null>(null);
 
@@ -75,8 +78,8 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
           if (!live) return;
           const guessed = guessClass(peeks, known, open);
           setGuess(guessed);
-          setPicked(guessed.pick);
-          if (guessed.name) setClassName(guessed.name);
+          if (!pickedByStudent.current) setPicked(guessed.pick);
+          if (guessed.name && !namedByStudent.current) setClassName(guessed.name);
         });
     }
     coursesApi.classBase(folderBase).then(
@@ -95,7 +98,10 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
       (list) => {
         if (!live) return;
         setAssignments(list);
-        setExistingId((chosen) => chosen ?? list[0]?.id ?? null);
+        setExistingId((chosen) =>
+          chosen !== null && list.some((entry) => entry.id === chosen) ? chosen : (list[0]?.id ?? null),
+        );
+        if (list.length === 0) setMode("new");
       },
       () => {},
     );
@@ -103,6 +109,20 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
       live = false;
     };
   }, [picked]);
+
+  /** The student picks a class: another class starts its own assignment choice. */
+  const pickClass = (next: Picked) => {
+    pickedByStudent.current = true;
+    if (next === picked) return;
+    setPicked(next);
+    setAssignments([]);
+    setExistingId(null);
+    setMode("new");
+  };
+  const typeClassName = (text: string) => {
+    namedByStudent.current = true;
+    setClassName(text);
+  };
 
   const steps = picked === "new" ? NEW_CLASS_STEPS : EXISTING_CLASS_STEPS;
   const course = typeof picked === "number" ? (courses.find((entry) => entry.id === picked) ?? null) : null;
@@ -237,11 +257,11 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
     managed,
     guess,
     picked,
-    setPicked,
+    pickClass,
     step,
     steps,
     className,
-    setClassName,
+    setClassName: typeClassName,
     safeName,
     ownFolder,
     classFolder,

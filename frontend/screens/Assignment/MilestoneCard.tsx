@@ -9,7 +9,8 @@ export interface MilestoneCardProps {
   milestones: readonly Milestone[];
   currentId: number | null;
   starting: boolean;
-  onEdit: (edit: MilestoneEdit) => void;
+  /** Resolves with whether the edit was stored (it may wait behind earlier plan changes). */
+  onEdit: (edit: MilestoneEdit) => Promise<boolean>;
   onMove: (step: -1 | 1) => void;
   onDelete: () => void;
   onRestart: () => void;
@@ -19,6 +20,7 @@ export interface MilestoneCardProps {
 function EditForm({
   title,
   doneWhen,
+  saving,
   onTitle,
   onDoneWhen,
   onCancel,
@@ -26,6 +28,8 @@ function EditForm({
 }: {
   title: string;
   doneWhen: string;
+  /** Saved and waiting to be stored: the texts are read-only until then. */
+  saving: boolean;
   onTitle: (text: string) => void;
   onDoneWhen: (text: string) => void;
   onCancel: () => void;
@@ -34,13 +38,19 @@ function EditForm({
   const form = useFocusFirstField<HTMLFormElement>();
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    onSave();
+    if (!saving) onSave();
   };
   return (
     <form className="ms-edit" ref={form} onSubmit={submit}>
       <div>
         <FieldLabel htmlFor="ms-edit-title">Milestone</FieldLabel>
-        <TextField id="ms-edit-title" onCard value={title} onChange={(event) => onTitle(event.target.value)} />
+        <TextField
+          id="ms-edit-title"
+          onCard
+          readOnly={saving}
+          value={title}
+          onChange={(event) => onTitle(event.target.value)}
+        />
       </div>
       <div>
         <FieldLabel htmlFor="ms-edit-done">Done when</FieldLabel>
@@ -48,16 +58,19 @@ function EditForm({
           id="ms-edit-done"
           onCard
           placeholder="Done when…"
+          readOnly={saving}
           value={doneWhen}
           onChange={(event) => onDoneWhen(event.target.value)}
         />
       </div>
       <div className="ms-actions">
         <span className="spacer" />
-        <Button variant="quiet" onClick={onCancel}>
+        <Button variant="quiet" disabled={saving} onClick={onCancel}>
           Cancel
         </Button>
-        <Button type="submit">Save</Button>
+        <Button type="submit" loading={saving}>
+          Save
+        </Button>
       </div>
     </form>
   );
@@ -75,6 +88,7 @@ export function MilestoneCard({
   onWork,
 }: MilestoneCardProps) {
   const [editing, setEditing] = useState(false);
+  const [saving, setSaving] = useState(false);
   const [title, setTitle] = useState(milestone.title);
   const [doneWhen, setDoneWhen] = useState(milestone.doneWhen);
   const place = milestones.indexOf(milestone);
@@ -106,6 +120,7 @@ export function MilestoneCard({
         aria-label="Edit"
         title="Edit"
         aria-expanded={editing}
+        disabled={saving}
         onClick={() => setEditing((open) => !open)}
       />
       <Button
@@ -132,9 +147,13 @@ export function MilestoneCard({
           onTitle={setTitle}
           onDoneWhen={setDoneWhen}
           onCancel={() => setEditing(false)}
+          saving={saving}
           onSave={() => {
-            setEditing(false);
-            onEdit({ id: milestone.id, title, doneWhen });
+            setSaving(true);
+            void onEdit({ id: milestone.id, title, doneWhen }).then((stored) => {
+              setSaving(false);
+              if (stored) setEditing(false);
+            });
           }}
         />
       ) : (
@@ -161,7 +180,7 @@ export function MilestoneCard({
               Restart milestone
             </Button>
             {todo && (
-              <Button variant="quiet" onClick={() => onEdit({ id: milestone.id, status: "skipped" })}>
+              <Button variant="quiet" onClick={() => void onEdit({ id: milestone.id, status: "skipped" })}>
                 Skip
               </Button>
             )}
@@ -170,7 +189,7 @@ export function MilestoneCard({
               <Button
                 variant={current ? "quiet" : "secondary"}
                 icon="check"
-                onClick={() => onEdit({ id: milestone.id, status: "done" })}
+                onClick={() => void onEdit({ id: milestone.id, status: "done" })}
               >
                 Mark done
               </Button>
@@ -181,10 +200,10 @@ export function MilestoneCard({
               </Button>
             )}
             {milestone.status === "done" && (
-              <Button onClick={() => onEdit({ id: milestone.id, status: "todo" })}>Not done yet</Button>
+              <Button onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>Not done yet</Button>
             )}
             {milestone.status === "skipped" && (
-              <Button onClick={() => onEdit({ id: milestone.id, status: "todo" })}>Bring it back</Button>
+              <Button onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>Bring it back</Button>
             )}
           </div>
         </div>

@@ -3,7 +3,6 @@
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import type { Milestone } from "../../api";
 import { Icon } from "../../ui";
-import { moveToPlaceOf } from "./milestones";
 
 /** Within this distance of the scrolling block's edge a drag scrolls it, by this much per move. */
 const EDGE_PX = 36;
@@ -19,33 +18,27 @@ export interface MilestoneListProps {
   milestones: readonly Milestone[];
   currentId: number | null;
   selectedId: number | null;
-  disabled: boolean;
   onSelect: (id: number) => void;
-  onReorder: (ids: number[]) => void;
+  /** A handle's arrow key: the milestone one place up or down. */
+  onStep: (id: number, step: -1 | 1) => void;
+  /** A drag released over another milestone: the dragged one to its place. */
+  onDrop: (source: number, target: number) => void;
 }
 
-export function MilestoneList({
-  milestones,
-  currentId,
-  selectedId,
-  disabled,
-  onSelect,
-  onReorder,
-}: MilestoneListProps) {
+export function MilestoneList({ milestones, currentId, selectedId, onSelect, onStep, onDrop }: MilestoneListProps) {
   const list = useRef<HTMLOListElement>(null);
   const drag = useRef<Drag | null>(null);
   const [dropTarget, setDropTarget] = useState<number | null>(null);
-  // The handle moved by keyboard keeps the focus through the reload. While a change runs the
-  // handles say they are disabled but stay focusable, so the focus (and its ring) stays put.
+  // The handle moved by keyboard keeps the focus through the reload.
   const refocus = useRef<number | null>(null);
   const ids = milestones.map((milestone) => milestone.id);
 
   useLayoutEffect(() => {
-    if (refocus.current === null || disabled) return;
+    if (refocus.current === null) return;
     const handle = list.current?.querySelector<HTMLButtonElement>(`[data-milestone="${refocus.current}"] .ms-handle`);
     if (handle && document.activeElement !== handle) handle.focus();
     refocus.current = null;
-  }, [milestones, disabled]);
+  }, [milestones]);
 
   /** The milestone id of this list's item under a point, or null. */
   const itemAt = (x: number, y: number): number | null => {
@@ -68,16 +61,14 @@ export function MilestoneList({
     }
     if (event.key !== "ArrowUp" && event.key !== "ArrowDown") return;
     event.preventDefault();
-    if (disabled) return;
-    const at = ids.indexOf(id);
-    const neighbour = ids[event.key === "ArrowUp" ? at - 1 : at + 1];
-    if (neighbour === undefined) return;
+    const step = event.key === "ArrowUp" ? -1 : 1;
+    if (ids[ids.indexOf(id) + step] === undefined) return;
     refocus.current = id;
-    onReorder(moveToPlaceOf(ids, id, neighbour));
+    onStep(id, step);
   };
 
   const onPointerDown = (id: number) => (event: PointerEvent<HTMLButtonElement>) => {
-    if (event.button !== 0 || disabled) return;
+    if (event.button !== 0) return;
     event.preventDefault();
     drag.current = { pointerId: event.pointerId, source: id, target: id };
     event.currentTarget.setPointerCapture(event.pointerId);
@@ -105,8 +96,7 @@ export function MilestoneList({
     if (!current || current.pointerId !== event.pointerId) return;
     endDrag(event.currentTarget, event.pointerId);
     const over = itemAt(event.clientX, event.clientY);
-    if (over !== null && current.target !== current.source)
-      onReorder(moveToPlaceOf(ids, current.source, current.target));
+    if (over !== null && current.target !== current.source) onDrop(current.source, current.target);
   };
 
   const onPointerCancel = (event: PointerEvent<HTMLButtonElement>) => {
@@ -137,7 +127,6 @@ export function MilestoneList({
               aria-label={`Reorder ${milestone.title}`}
               title="Drag to reorder, or use Up and Down arrow keys"
               aria-keyshortcuts="ArrowUp ArrowDown"
-              aria-disabled={disabled}
               onKeyDown={onKeyDown(milestone.id)}
               onPointerDown={onPointerDown(milestone.id)}
               onPointerMove={onPointerMove}

@@ -14,17 +14,18 @@ import {
   type WorkNote,
 } from "../../api";
 import { useApp } from "../../state";
-import { Block, Button, EmptyState, plural, TextField } from "../../ui";
+import { Block, Button, EmptyState, Icon, plural, TextField } from "../../ui";
 import { AssignmentQuestions } from "./AssignmentQuestions";
 import { MilestoneCard } from "./MilestoneCard";
 import { MilestoneList } from "./MilestoneList";
-import { milestoneCounts, moveToPlaceOf, shownMilestone } from "./milestones";
+import { milestoneCounts, moveByStep, moveToPlaceOf, shownMilestone, tidyingLine } from "./milestones";
 import { RestartDialog } from "./RestartDialog";
 import { ScopeBlock } from "./ScopeBlock";
 import { SidePanels } from "./SidePanels";
 import { UndoToast } from "./UndoToast";
+import { usePlanChanges } from "./use_plan_changes";
 
-/** How long a deleted milestone can be brought back before it is deleted for good. */
+/** How long the toast of a deleted milestone offers to bring it back. */
 export const UNDO_MS = 7000;
 
 export interface PlanViewProps {
@@ -36,73 +37,41 @@ export interface PlanViewProps {
 
 type RestartTarget = null | "assignment" | number;
 
-interface PendingDelete {
-  milestone: Milestone;
-  timer?: ReturnType<typeof setTimeout>;
-}
+const idsOf = (plan: SetupState | null) => plan?.milestones.map((milestone) => milestone.id) ?? [];
 
 export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewProps) {
-  const { modelVersion, bumpModel, toast, openSetup, go } = useApp();
+  const { modelVersion, toast, openSetup, go } = useApp();
   const [setup, setSetup] = useState<SetupState | null | undefined>(undefined);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [newTitle, setNewTitle] = useState("");
-  const [busy, setBusy] = useState(false);
   const [restart, setRestart] = useState<RestartTarget>(null);
+  const [restarting, setRestarting] = useState(false);
   const [starting, setStarting] = useState(false);
-  // A deleted milestone stays hidden, and can be brought back, until it is deleted for good.
-  const [deleted, setDeleted] = useState<Milestone | null>(null);
-  const pendingDelete = useRef<PendingDelete | null>(null);
-  const running = useRef(false);
+  // Deleted at once: hidden until the plan is read again without them, and offered back.
+  const [hidden, setHidden] = useState<readonly number[]>([]);
+  const [undoable, setUndoable] = useState<Milestone | null>(null);
+  const latest = useRef<SetupState | null>(null);
 
-  const load = useCallback(() => setupApi.view(assignmentId).then((state) => setSetup(state)), [assignmentId]);
+  const load = useCallback(
+    () =>
+      setupApi.view(assignmentId).then((state) => {
+        latest.current = state;
+        setSetup(state);
+        return state;
+      }),
+    [assignmentId],
+  );
+  const current = useCallback(() => latest.current, []);
+  const changes = usePlanChanges(load, current);
   useEffect(() => {
     load().catch(() => {});
   }, [load, modelVersion]);
 
-  /** Sends the deletion waiting for its undo, if there is one. */
-  const sendPendingDelete = async () => {
-    const pending = pendingDelete.current;
-    if (!pending) return;
-    clearTimeout(pending.timer);
-    pendingDelete.current = null;
-    await setupApi.remove(pending.milestone.id);
-  };
-
-  /** One plan change at a time: the command, then the setup again and every view told. */
-  const change = async (command: () => Promise<unknown>): Promise<boolean> => {
-    if (running.current) return false;
-    running.current = true;
-    setBusy(true);
-    try {
-      await sendPendingDelete();
-      await command();
-      await load().catch(() => {});
-      bumpModel();
-      return true;
-    } catch (failure) {
-      toast(errorText(failure), "error");
-      await load().catch(() => {});
-      return false;
-    } finally {
-      setDeleted(pendingDelete.current?.milestone ?? null);
-      running.current = false;
-      setBusy(false);
-    }
-  };
-  const latestChange = useRef(change);
-  latestChange.current = change;
-
-  // Leaving the screen sends a deletion still waiting for its undo.
-  useEffect(
-    () => () => {
-      const pending = pendingDelete.current;
-      if (!pending) return;
-      clearTimeout(pending.timer);
-      pendingDelete.current = null;
-      setupApi.remove(pending.milestone.id).then(bumpModel, () => {});
-    },
-    [bumpModel],
-  );
+  useEffect(() => {
+    if (!undoable) return;
+    const timer = setTimeout(() => setUndoable(null), UNDO_MS);
+    return () => clearTimeout(timer);
+  }, [undoable]);
 
   if (setup === undefined) return <div />;
 
@@ -142,59 +111,72 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
     );
   }
 
-  const milestones = setup.milestones.filter((milestone) => milestone.id !== deleted?.id);
+  const milestones = setup.milestones.filter((milestone) => !hidden.includes(milestone.id));
   const ids = milestones.map((milestone) => milestone.id);
-  const current = firstTodo(milestones);
+  const currentMilestone = firstTodo(milestones);
   const shown = shownMilestone(milestones, selectedId);
   const { done, total } = milestoneCounts(milestones);
   const inScope = Array.isArray(setup.scope?.inScope)
     ? setup.scope.inScope.filter((label): label is string => typeof label === "string")
     : [];
 
-  const reorder = (order: number[]) => void change(() => setupApi.reorder(assignmentId, order));
-  const edit = (milestoneEdit: MilestoneEdit) => void change(() => setupApi.edit(milestoneEdit));
+  // Moves are worked out when their turn comes, on the plan as it then stands.
+  const step = (id: number, by: -1 | 1) =>
+    void changes.apply({ run: (plan) => setupApi.reorder(assignmentId, moveByStep(idsOf(plan), id, by)) });
+  const drop = (source: number, target: number) =>
+    void changes.apply({
+      run: (plan) => setupApi.reorder(assignmentId, moveToPlaceOf(idsOf(plan), source, target)),
+    });
+
+  /** An edit from the card; finishing the current milestone tidies the course notes after it. */
+  const edit = (milestoneEdit: MilestoneEdit) => {
+    const finishing =
+      milestoneEdit.id === currentMilestone?.id &&
+      (milestoneEdit.status === "done" || milestoneEdit.status === "skipped");
+    return changes.apply({
+      run: () => setupApi.edit(milestoneEdit),
+      tidiesAfter: finishing ? currentMilestone.title : undefined,
+    });
+  };
 
   const add = (event: FormEvent) => {
     event.preventDefault();
     const title = newTitle.trim();
     if (title === "") return;
-    void change(() => setupApi.add(assignmentId, title)).then((ok) => ok && setNewTitle(""));
-  };
-
-  /** Sends the waiting deletion once its undo time is over (after a change that runs then). */
-  const sendAfter = (pending: PendingDelete, ms: number) => {
-    pending.timer = setTimeout(() => {
-      if (pendingDelete.current !== pending) return;
-      if (running.current) sendAfter(pending, UNDO_MS / 10);
-      else void latestChange.current(async () => {});
-    }, ms);
+    // The field is free for the next one at once; a failure puts the text back if it is empty.
+    setNewTitle("");
+    void changes
+      .apply({ run: () => setupApi.add(assignmentId, title) })
+      .then((stored) => stored || setNewTitle((typed) => (typed === "" ? title : typed)));
   };
 
   const remove = (milestone: Milestone) => {
-    if (running.current) return;
-    // A second deletion sends the first one for good.
-    if (pendingDelete.current) void latestChange.current(async () => {});
-    const pending: PendingDelete = { milestone };
-    sendAfter(pending, UNDO_MS);
-    pendingDelete.current = pending;
-    setDeleted(milestone);
+    setHidden((gone) => [...gone, milestone.id]);
+    setUndoable(milestone);
     setSelectedId(null);
+    void changes.apply({ run: () => setupApi.remove(milestone.id) }).then((stored) => {
+      if (stored) return;
+      setHidden((gone) => gone.filter((id) => id !== milestone.id));
+      setUndoable((offered) => (offered?.id === milestone.id ? null : offered));
+    });
   };
 
   const undo = () => {
-    const pending = pendingDelete.current;
-    if (!pending) return;
-    clearTimeout(pending.timer);
-    pendingDelete.current = null;
-    setDeleted(null);
+    const milestone = undoable;
+    if (!milestone) return;
+    setUndoable(null);
+    setHidden((gone) => gone.filter((id) => id !== milestone.id));
+    void changes.apply({ run: () => setupApi.restore(assignmentId, milestone) });
   };
 
   const confirmRestart = () => {
     const target = restart;
     if (target === null) return;
     const milestoneId = target === "assignment" ? null : target;
-    void change(() => setupApi.restart(assignmentId, milestoneId)).then((ok) => {
-      if (!ok) return;
+    setRestarting(true);
+    void changes.apply({ run: () => setupApi.restart(assignmentId, milestoneId) }).then((stored) => {
+      setRestarting(false);
+      if (!stored) return;
       setRestart(null);
       setSelectedId(milestoneId);
       toast(
@@ -205,13 +187,10 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
     });
   };
 
+  /** The session opens on the plan as shown: every change asked for is stored first. */
   const work = async () => {
     setStarting(true);
-    // A deletion waiting for its undo goes first, so the session opens on the plan as shown.
-    if (pendingDelete.current && !(await change(async () => {}))) {
-      setStarting(false);
-      return;
-    }
+    await changes.settled();
     try {
       const view = await sessionApi.start(course.id, assignmentId, "assignment");
       go({ name: "session", courseId: course.id, sessionId: view.id });
@@ -227,13 +206,19 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
     <div className="assignment-cols with-plan">
       <Block kicker="Milestones" aside={`${done} of ${total}`} className="ms-block scrolling">
         <p className="caption">Drag the handles to reorder milestones.</p>
+        {changes.tidyingAfter !== null && (
+          <p className="caption plan-busy" aria-live="polite">
+            <Icon name="timer" />
+            {tidyingLine(changes.tidyingAfter, changes.waiting)}
+          </p>
+        )}
         <MilestoneList
           milestones={milestones}
-          currentId={current?.id ?? null}
+          currentId={currentMilestone?.id ?? null}
           selectedId={shown?.id ?? null}
-          disabled={busy}
           onSelect={setSelectedId}
-          onReorder={reorder}
+          onStep={step}
+          onDrop={drop}
         />
         <form className="ms-add" onSubmit={add}>
           <TextField
@@ -246,7 +231,7 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
           />
         </form>
         <div>
-          <Button variant="quiet" icon="refresh" disabled={busy} onClick={() => setRestart("assignment")}>
+          <Button variant="quiet" icon="refresh" disabled={changes.running} onClick={() => setRestart("assignment")}>
             Restart assignment
           </Button>
         </div>
@@ -257,13 +242,10 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
             key={shown.id}
             milestone={shown}
             milestones={milestones}
-            currentId={current?.id ?? null}
+            currentId={currentMilestone?.id ?? null}
             starting={starting}
             onEdit={edit}
-            onMove={(step) => {
-              const neighbour = ids[ids.indexOf(shown.id) + step];
-              if (neighbour !== undefined) reorder(moveToPlaceOf(ids, shown.id, neighbour));
-            }}
+            onMove={(by) => ids[ids.indexOf(shown.id) + by] !== undefined && step(shown.id, by)}
             onDelete={() => remove(shown)}
             onRestart={() => setRestart(shown.id)}
             onWork={() => void work()}
@@ -280,9 +262,14 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
         {info?.read && <AssignmentQuestions info={info} inScope={inScope} />}
       </div>
       {restart !== null && (
-        <RestartDialog title={restartTitle} busy={busy} onCancel={() => setRestart(null)} onRestart={confirmRestart} />
+        <RestartDialog
+          title={restartTitle}
+          busy={restarting}
+          onCancel={() => setRestart(null)}
+          onRestart={confirmRestart}
+        />
       )}
-      {deleted && <UndoToast text={`Deleted “${deleted.title}”`} onUndo={undo} />}
+      {undoable && <UndoToast text={`Deleted “${undoable.title}”`} onUndo={undo} />}
     </div>
   );
 }

@@ -127,6 +127,14 @@ async function show(milestones: Milestone[] | null, script: Record<string, Reply
         return null;
       },
     },
+    restore_milestone: {
+      run: (args) => {
+        const { milestone: back } = args as { milestone: Milestone };
+        setup!.milestones.push(structuredClone(back));
+        setup!.milestones.sort((a, b) => a.position - b.position || a.id - b.id);
+        return null;
+      },
+    },
     restart_assignment: { result: null },
     start_session: { result: { id: 41 } },
     list_files: {
@@ -315,38 +323,79 @@ describe("the Plan tab", () => {
     });
   });
 
-  it("Delete hides the milestone at once and offers an undo; Undo brings it back and nothing is deleted", async () => {
-    await show(plan);
-    await list();
+  it("Delete deletes at once; Undo puts the milestone back with its id, place, texts and state", async () => {
+    const skipped = milestone(2, "skipped", { doneWhen: "It reads well" });
+    await show([milestone(1), skipped, milestone(3)]);
+    await userEvent.click(await screen.findByRole("button", { name: "Step 2 (skipped)" }));
     await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
-    expect(await titles()).toEqual(["⠿Step 1 (done)", "⠿–Step 2 (skipped)", "⠿3Step 4"]);
-    expect(card()).toHaveTextContent("Now · 3 of 3");
+    expect(await titles()).toEqual(["⠿1Step 1", "⠿2Step 3"]);
+    await waitFor(() => expect(shell.argsOf("delete_milestone")).toEqual([{ id: 2 }]));
+    expect(setup!.milestones.map((entry) => entry.id)).toEqual([1, 3]);
     const undo = screen.getByRole("status");
-    expect(undo).toHaveTextContent("Deleted “Step 3”");
+    expect(undo).toHaveTextContent("Deleted “Step 2”");
     await userEvent.click(within(undo).getByRole("button", { name: "Undo" }));
-    expect(await titles()).toHaveLength(4);
-    expect(screen.queryByText("Deleted “Step 3”")).toBeNull();
-    expect(shell.argsOf("delete_milestone")).toEqual([]);
+    await waitFor(() => expect(shell.argsOf("restore_milestone")).toEqual([{ assignmentId: 7, milestone: skipped }]));
+    await waitFor(async () => expect(await titles()).toEqual(["⠿1Step 1", "⠿–Step 2 (skipped)", "⠿3Step 3"]));
+    expect(screen.queryByText("Deleted “Step 2”")).toBeNull();
   });
 
-  it("a deletion left alone is sent once the undo time is over, or by the next change", async () => {
+  it("the undo of a deletion is offered for a while, then the toast goes", async () => {
     await show(plan);
     await list();
-    // The undo time passes only when the test says so.
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     fireEvent.click(within(card()).getByRole("button", { name: "Delete" }));
     act(() => void vi.advanceTimersByTime(UNDO_MS - 1));
-    expect(shell.argsOf("delete_milestone")).toEqual([]);
+    expect(screen.getByText("Deleted “Step 3”")).toBeInTheDocument();
     act(() => void vi.advanceTimersByTime(1));
-    vi.useRealTimers();
-    await waitFor(() => expect(shell.argsOf("delete_milestone")).toEqual([{ id: 3 }]));
-    await waitFor(() => expect(screen.queryByText("Deleted “Step 3”")).toBeNull());
+    expect(screen.queryByText("Deleted “Step 3”")).toBeNull();
+  });
 
-    fireEvent.click(within(card()).getByRole("button", { name: "Delete" }));
-    fireEvent.click(screen.getByRole("button", { name: "Step 1 (done)" }));
-    fireEvent.click(within(card()).getByRole("button", { name: "Not done yet" }));
-    await waitFor(() => expect(shell.argsOf("delete_milestone")).toEqual([{ id: 3 }, { id: 4 }]));
-    expect(shell.argsOf("edit_milestone")).toEqual([{ edit: { id: 1, status: "todo" } }]);
+  it("while Mark done waits on the notes' tidy-up, later changes wait in order and the edit form stays open", async () => {
+    let tidied!: () => void;
+    await show(plan, {
+      edit_milestone: {
+        run: (args) => {
+          const { edit } = args as { edit: { id: number; status?: string } };
+          Object.assign(setup!.milestones.find((entry) => entry.id === edit.id)!, edit);
+          return edit.status === "done" ? new Promise((done) => (tidied = () => done(null))) : null;
+        },
+      },
+    });
+    await list();
+    await userEvent.click(within(card()).getByRole("button", { name: "Mark done" }));
+    const block = screen.getByRole("heading", { name: "Milestones" }).closest("section")!;
+    expect(block).toHaveTextContent("Tidying your course notes after “Step 3”.");
+
+    await userEvent.click(screen.getByRole("button", { name: "Step 4" }));
+    await userEvent.click(within(card()).getByRole("button", { name: "Edit" }));
+    const title = screen.getByRole("textbox", { name: "Milestone" });
+    await userEvent.clear(title);
+    await userEvent.type(title, "Pipes{Enter}");
+    expect(title).toHaveAttribute("readonly");
+    expect(block).toHaveTextContent("Tidying your course notes after “Step 3”. 1 change waiting.");
+    await userEvent.click(within(card()).getByRole("button", { name: "Move up" }));
+    await userEvent.type(screen.getByRole("textbox", { name: "Add a milestone" }), "Tests{Enter}");
+    expect(block).toHaveTextContent("Tidying your course notes after “Step 3”. 3 changes waiting.");
+    expect(within(block).getByRole("button", { name: "Restart assignment" })).toBeDisabled();
+    expect(shell.argsOf("edit_milestone")).toHaveLength(1);
+    expect(shell.argsOf("reorder_milestones")).toEqual([]);
+    expect(shell.argsOf("add_milestone")).toEqual([]);
+
+    act(() => tidied());
+    await waitFor(() => expect(shell.argsOf("add_milestone")).toHaveLength(1));
+    const changed = shell.calls
+      .filter((call) => ["edit_milestone", "reorder_milestones", "add_milestone"].includes(call.command))
+      .map((call) => [call.command, call.args]);
+    expect(changed).toEqual([
+      ["edit_milestone", { edit: { id: 3, status: "done" } }],
+      ["edit_milestone", { edit: { id: 4, title: "Pipes", doneWhen: "" } }],
+      ["reorder_milestones", { assignmentId: 7, ids: [1, 2, 4, 3] }],
+      ["add_milestone", { assignmentId: 7, milestone: { title: "Tests", doneWhen: "" } }],
+    ]);
+    await waitFor(() => expect(screen.queryByRole("textbox", { name: "Milestone" })).toBeNull());
+    expect(within(card()).getByRole("heading", { name: "Pipes" })).toBeInTheDocument();
+    expect(await titles()).toEqual(["⠿Step 1 (done)", "⠿–Step 2 (skipped)", "⠿3Pipes", "⠿Step 3 (done)", "⠿5Tests"]);
+    expect(block).not.toHaveTextContent("Tidying");
   });
 
   it("Work on this right after a deletion sends the deletion first, so the session opens on the plan as shown", async () => {

@@ -36,3 +36,15 @@ export function cardKicker(milestone: Milestone, milestones: readonly Milestone[
   if (milestone.status === "skipped") return `Skipped · ${place}`;
   return milestone.id === currentId ? `Now · ${place}` : place;
 }
+
+/** `id` moved one place up (-1) or down (1); unchanged when there is no neighbour that way. */
+export function moveByStep(ids: readonly number[], id: number, step: -1 | 1): number[] {
+  const neighbour = ids[ids.indexOf(id) + step];
+  return neighbour === undefined ? [...ids] : moveToPlaceOf(ids, id, neighbour);
+}
+
+/** What the Milestones block says while a finished milestone tidies the course notes. */
+export function tidyingLine(title: string, waiting: number): string {
+  const queued = waiting > 0 ? ` ${waiting === 1 ? "1 change" : `${waiting} changes`} waiting.` : "";
+  return `Tidying your course notes after “${title}”.${queued}`;
+}

@@ -276,6 +276,42 @@ describe("the setup takeover", () => {
     expect(shell.argsOf("plan_assignment")).toEqual([]);
   });
 
+  it.each([
+    ["reading", { course_model: { result: courseModel({ assignments: [modelAssignment(7, "Shell lab")] }) } }],
+    ["asking", {}],
+  ])("closed while %s, the takeover asks and plans nothing more", async (phase, script: Record<string, Reply>) => {
+    let arrive!: () => void;
+    // Every question was answered before, so the start would go straight on to planning.
+    const held = (reply: unknown) => ({ run: () => new Promise((done) => (arrive = () => done(reply))) });
+    const store = await open(answering([team], { team: "Pair" }), {
+      ...script,
+      read_course: held(null),
+      start_assignment_setup: phase === "asking" ? held(answering([team], { team: "Pair" })) : { result: null },
+    });
+    expect(await screen.findByText(phase === "reading" ? "Reading the assignment…" : "Working out what to ask you…"));
+    await userEvent.keyboard("{Escape}");
+    await userEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Finish later" }));
+    expect(store.getSnapshot().setupFor).toBeNull();
+    await act(async () => arrive());
+    await act(async () => {});
+    expect(shell.argsOf("start_assignment_setup")).toHaveLength(phase === "asking" ? 1 : 0);
+    expect(shell.argsOf("plan_assignment")).toEqual([]);
+  });
+
+  it("picking a listed choice keeps the Something else text until the answer is sent", async () => {
+    await open(answering([lang, words]), {
+      answer_setup: { error: { kind: "server", message: "database is locked" } },
+    });
+    await screen.findByRole("heading", { name: "Which language?" });
+    await userEvent.keyboard("4");
+    await userEvent.type(screen.getByRole("textbox", { name: "Your answer" }), "Zig");
+    await userEvent.click(screen.getByRole("button", { name: /Rust/ }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("database is locked");
+    expect(answers()).toEqual([["lang", "Rust"]]);
+    await userEvent.click(screen.getByRole("button", { name: /Something else/ }));
+    expect(screen.getByRole("textbox", { name: "Your answer" })).toHaveValue("Zig");
+  });
+
   it("skipping the last optional question plans at once, and Escape then closes", async () => {
     const store = await open(answering([team]));
     await userEvent.click(await screen.findByRole("button", { name: "Skip" }));

@@ -68,6 +68,8 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
 
   const plan = useCallback(
     async (state: SetupState) => {
+      // Closed, the takeover plans nothing the student did not ask for.
+      if (!open.current) return;
       const missing = firstMissing(state);
       if (missing >= 0) {
         show(missing, state);
@@ -102,10 +104,13 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
           setPhase("reading");
           // Its outcome shows on the course screens; a failed reading does not stop the setup.
           await readCourse(courseId, false);
+          if (!open.current) return;
           setPhase("asking");
         }
       }
+      if (!open.current) return;
       const state = await setupApi.start(assignmentId, false);
+      if (!open.current) return;
       setSetup(state);
       if (state.status !== "answering" && !change) {
         setPhase("plan");
@@ -169,7 +174,7 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
       requestAnimationFrame(() => textArea.current?.focus());
       return;
     }
-    setText("");
+    // The "Something else" text stays until the choice is sent: the next question replaces it.
     setChoicePending(true);
     pendingChoice.current = setTimeout(() => {
       pendingChoice.current = null;
