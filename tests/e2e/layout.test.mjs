@@ -207,23 +207,26 @@ after(async () => {
 });
 
 test("the sign-in screen and the first start: a still grain over the glows, and doodles clear of the welcome", async () => {
+  const found = [];
   for (const size of sizes) {
     await resize(size);
     await driver.navigate().refresh();
     await until(async () => (await js(`return document.querySelector(".signin h1")?.textContent ?? null`)) !== null, "the sign-in screen");
     const background = await js(`return getComputedStyle(document.querySelector(".win")).backgroundImage`);
-    assert.match(background, /^url\("data:image\/svg\+xml/, "the glows have no grain over them");
+    if (!background.startsWith('url("data:image/svg+xml')) found.push(`sign-in at ${size[0]}: the glows have no grain over them`);
     await screenshot(`layout-signin-${size[0]}.png`);
-    assert.deepEqual(await faultsOf(), [], `the sign-in screen at ${size[0]}`);
+    for (const fault of await faultsOf()) found.push(`sign-in at ${size[0]}: ${fault}`);
   }
+  // Signed in whatever was found, so that the screens after this one are walked all the same.
   await call("account_verify", { email: "sam@example.org", code: "123456" });
   for (const size of sizes) {
     await resize(size);
     await driver.navigate().refresh();
     await until(async () => (await js(`return document.querySelector(".board-display")?.textContent ?? null`)) === "Hi, I’m your ardel.", "the first start");
     await screenshot(`layout-first-start-${size[0]}.png`);
-    assert.deepEqual(await faultsOf(), [], `the first start at ${size[0]}`);
+    for (const fault of await faultsOf()) found.push(`first start at ${size[0]}: ${fault}`);
   }
+  assert.deepEqual(found, []);
 });
 
 test("sixty-one courses are imported, and the long one is read", async () => {
