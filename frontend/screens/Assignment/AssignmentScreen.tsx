@@ -69,7 +69,9 @@ export function AssignmentScreen({ courseId, assignmentId, fileId, tab: startTab
     <div className="screen no-tray assignment-screen">
       <Strip>
         <BackButton {...back} />
-        <h1 className="who">{assignmentId === null ? "Other course files" : (entry?.name ?? "")}</h1>
+        <h1 className="who" title={assignmentId === null ? undefined : entry?.name}>
+          {assignmentId === null ? "Other course files" : (entry?.name ?? "")}
+        </h1>
         {assignmentId !== null && (
           <SegmentedControl
             label="View"

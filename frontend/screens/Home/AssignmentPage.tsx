@@ -69,8 +69,10 @@ export function AssignmentPage({ x }: { x: HomeEntry }) {
 
   return (
     <article className="home-page arrive" aria-labelledby={`page-${a.id}`}>
-      <p className="kicker page-course">{course.name}</p>
-      <h2 className="board-title page-name" id={`page-${a.id}`}>
+      <p className="kicker page-course" title={course.name}>
+        {course.name}
+      </p>
+      <h2 className="board-title page-name" id={`page-${a.id}`} title={a.name}>
         {a.name}
       </h2>
       {(a.due || finished) && (

@@ -25,7 +25,11 @@ export function LessonStrip({
   return (
     <Strip>
       <BackButton {...backLink({ name: "board", courseId }, "Study")} />
-      {title && <h1 className="who">{title}</h1>}
+      {title && (
+        <h1 className="who" title={title}>
+          {title}
+        </h1>
+      )}
       {part && (
         <Pill>
           <span>

@@ -18,7 +18,9 @@ export function SessionStrip({ back, title, assignment, running }: SessionStripP
   return (
     <Strip>
       <BackButton label={back.label} onClick={back.onClick} />
-      <h1 className="who">{title}</h1>
+      <h1 className="who" title={title}>
+        {title}
+      </h1>
       {assignment && (
         <Pill icon="file">
           {assignment.name}

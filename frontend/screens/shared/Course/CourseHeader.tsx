@@ -15,7 +15,9 @@ export function CourseHeader({ course, tab }: { course: Course; tab: CourseTab }
   const { go } = useApp();
   return (
     <>
-      <h1 className="who">{course.name}</h1>
+      <h1 className="who" title={course.name}>
+        {course.name}
+      </h1>
       <SegmentedControl
         label={`${course.name}: places`}
         value={tab}
