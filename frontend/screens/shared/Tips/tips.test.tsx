@@ -119,7 +119,9 @@ describe("CoachMarks", () => {
           <CoachMarks screen="home" />
         </>,
       );
-      act(() => vi.advanceTimersByTime(TIP_DELAY_MS));
+      act(() => {
+        vi.advanceTimersByTime(TIP_DELAY_MS);
+      });
       expect(screen.queryByRole("note")).toBeNull();
       view.rerender(
         <>
@@ -128,7 +130,9 @@ describe("CoachMarks", () => {
           <CoachMarks screen="home" />
         </>,
       );
-      await act(async () => vi.advanceTimersByTime(TIP_WAIT_MS + TIP_DELAY_MS));
+      await act(async () => {
+        vi.advanceTimersByTime(TIP_WAIT_MS + TIP_DELAY_MS);
+      });
       expect(screen.getByRole("note")).toHaveTextContent("Pick up right where you left off.");
       expect(screen.getByText("1 of 2")).toBeInTheDocument();
     } finally {
