@@ -1,7 +1,8 @@
 // The bare engine of the start-up figure: a window like the program's (its size, no
 // decorations, its dark background, the same renderer choice) holding one WebKitGTK view
 // that paints, from a custom scheme, either the program's built page or (with --heading)
-// one static heading in the page's light text, and nothing else.
+// one static heading in the page's light text where a screen's heading stands (below the
+// title bar), and nothing else.
 //
 //   startup_bare DIST_FOLDER WIDTH HEIGHT BACKGROUND
 //   startup_bare --heading WIDTH HEIGHT BACKGROUND
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   if (std::string(argv[1]) == "--heading")
     heading_page =
         std::string("<!doctype html><html><body style=\"margin:0;background:") + argv[4] +
-        "\"><h1 style=\"margin:8px 16px;color:#eceae1;font:700 13px sans-serif\">Ardel</h1></body></html>";
+        "\"><h1 style=\"margin:120px 16px;color:#eceae1;font:400 34px sans-serif\">Ardel</h1></body></html>";
   else
     dist = argv[1];
   const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);

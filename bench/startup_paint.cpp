@@ -1,9 +1,11 @@
-// Start-up figure: the time from exec to the first paint of the page's first screen on
-// the screen, for the program on a first start (a fresh data folder) and on a warm start
-// (the same folder again), and for two bare engines, one painting the same page and one a
-// single static heading, side by side in one run. The first paint is the first frame with text (light pixels on
-// the dark background) anywhere in the window, whatever the first screen shows. Run under a bare X server (no
-// window manager), where the window opens at the screen's top-left corner.
+// Start-up figure: the time from exec to the first paint of the page on the screen, for the
+// program on a first start (a fresh data folder) and on a warm start (the same folder again),
+// and for two bare engines, one painting the same page and one a single static heading, side
+// by side in one run. Two moments of each start: the frame (the first frame with light pixels
+// on the dark background anywhere in the window, such as the title bar's) and the screen's
+// own text (the first light pixels below the title bar: the sign-in heading, Home's heading).
+// The bare page has no program behind it, so only its frame is timed. Run under a bare X
+// server (no window manager), where the window opens at the screen's top-left corner.
 //
 //   startup_paint RUNS WIDTH HEIGHT PROGRAM -- BARE_COMMAND... -- HEADING_COMMAND...
 #include <algorithm>
@@ -32,16 +34,20 @@ constexpr auto kGiveUp = std::chrono::seconds(20);
 // What tells chalk (text) from the board-green background.
 constexpr int kChalkAbove = 0x80;
 
+// Below the window's title bar (34 px high): where a screen's own text starts.
+constexpr int kScreenTop = 48;
+
 int window_width = 1280, window_height = 800;
 
-bool text_painted() {
+// Whether text (light pixels) shows from row `top` down.
+bool text_painted(int top = 0) {
   GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, window_width, window_height);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, top, window_width, window_height - top);
   if (shot == nullptr) return false;
   const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
   const guchar* pixels = gdk_pixbuf_get_pixels(shot);
   bool found = false;
-  for (int y = 0; y < window_height && !found; ++y)
+  for (int y = 0; y < window_height - top && !found; ++y)
     for (int x = 0; x < window_width && !found; ++x) {
       const guchar* p = pixels + y * stride + x * channels;
       found = p[0] > kChalkAbove && p[1] > kChalkAbove && p[2] > kChalkAbove;
@@ -56,10 +62,15 @@ std::filesystem::path make_home() {
   return pattern;
 }
 
-// One start of `command` with `home` as its home folder: milliseconds to the first paint,
-// or a negative number on failure.
-double measure_once(const std::vector<std::string>& command, const std::filesystem::path& home) {
-  if (home.empty()) return -1;
+struct Paint {
+  double frame = -1;   // milliseconds to the first light pixels anywhere
+  double screen = -1;  // milliseconds to the first light pixels below the title bar
+};
+
+// One start of `command` with `home` as its home folder: milliseconds to the frame and, when
+// `screen` is asked for, to the screen's own text; negative numbers for what never came.
+Paint measure_once(const std::vector<std::string>& command, const std::filesystem::path& home, bool screen) {
+  if (home.empty()) return {};
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -88,14 +99,14 @@ double measure_once(const std::vector<std::string>& command, const std::filesyst
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, words[0].c_str(), nullptr, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   const pid_t group = pid;
-  double elapsed = -1;
+  Paint paint;
   while (Clock::now() - start < kGiveUp) {
-    if (text_painted()) {
-      elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      break;
-    }
+    const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (paint.frame < 0 && text_painted()) paint.frame = now;
+    if (screen && paint.frame >= 0 && text_painted(kScreenTop)) paint.screen = now;
+    if (paint.frame >= 0 && (!screen || paint.screen >= 0)) break;
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       pid = 0;
@@ -112,7 +123,7 @@ double measure_once(const std::vector<std::string>& command, const std::filesyst
   for (const auto stop = Clock::now(); kill(-group, 0) == 0; std::this_thread::sleep_for(kPollInterval))
     if (Clock::now() - stop > kGiveUp) kill(-group, SIGKILL);
   while (text_painted()) std::this_thread::sleep_for(kPollInterval);
-  return elapsed;
+  return paint;
 }
 
 double median(std::vector<double> times) {
@@ -145,31 +156,37 @@ int main(int argc, char** argv) {
   }
 
   // Interleaved, so that the four see the same load on the machine.
-  std::vector<double> first, warm, engine, still;
+  std::vector<double> first_frame, first_screen, warm_frame, warm_screen, engine, still;
   for (int i = 0; i < runs; ++i) {
     const std::filesystem::path home = make_home(), bare_home = make_home(), heading_home = make_home();
-    const double times[] = {measure_once(program, home), measure_once(program, home),
-                            measure_once(bare, bare_home), measure_once(heading, heading_home)};
+    const Paint first = measure_once(program, home, true), warm = measure_once(program, home, true),
+                page = measure_once(bare, bare_home, false), quiet = measure_once(heading, heading_home, true);
     for (const auto& folder : {home, bare_home, heading_home}) std::filesystem::remove_all(folder);
-    for (const double ms : times)
+    for (const double ms : {first.frame, first.screen, warm.frame, warm.screen, page.frame, quiet.screen})
       if (ms < 0) {
         std::fprintf(stderr, "startup_paint: run %d: a page never painted\n", i + 1);
         return 1;
       }
-    first.push_back(times[0]);
-    warm.push_back(times[1]);
-    engine.push_back(times[2]);
-    still.push_back(times[3]);
+    first_frame.push_back(first.frame);
+    first_screen.push_back(first.screen);
+    warm_frame.push_back(warm.frame);
+    warm_screen.push_back(warm.screen);
+    engine.push_back(page.frame);
+    still.push_back(quiet.screen);
   }
   const double bare_ms = median(engine), heading_ms = median(still);
   std::printf(
       "exec to first light text, median of %d runs (ratios against the static heading, then the built page):\n",
       runs);
-  std::printf("  static heading       %7.1f ms\n", heading_ms);
-  std::printf("  bare engine, page    %7.1f ms  %.2fx\n", bare_ms, bare_ms / heading_ms);
-  std::printf("  program, warm start  %7.1f ms  %.2fx  %.2fx\n", median(warm), median(warm) / heading_ms,
-              median(warm) / bare_ms);
-  std::printf("  program, first start %7.1f ms  %.2fx  %.2fx\n", median(first), median(first) / heading_ms,
-              median(first) / bare_ms);
+  std::printf("  static heading                    %7.1f ms\n", heading_ms);
+  std::printf("  bare engine, page's frame         %7.1f ms  %.2fx\n", bare_ms, bare_ms / heading_ms);
+  const auto line = [&](const char* what, const std::vector<double>& times) {
+    const double ms = median(times);
+    std::printf("  %-33s %7.1f ms  %.2fx  %.2fx\n", what, ms, ms / heading_ms, ms / bare_ms);
+  };
+  line("program, warm start, frame", warm_frame);
+  line("program, warm start, screen text", warm_screen);
+  line("program, first start, frame", first_frame);
+  line("program, first start, screen text", first_screen);
   return 0;
 }

@@ -11,6 +11,8 @@ import { arrowFrom, loopAround, noteControls, noteObstacles, placeNote, type Rec
 
 /** How long after the screen is shown its tips are gathered. */
 export const TIP_DELAY_MS = 700;
+/** How long the tips wait for a target that has not arrived yet. */
+export const TIP_WAIT_MS = 3000;
 
 const rectOf = (element: Element): Rect => {
   const { left, top, width, height } = element.getBoundingClientRect();
@@ -61,11 +63,22 @@ export function CoachMarks({ screen }: { screen: TipScreen }) {
 
   useEffect(() => {
     if (covered || built) return;
-    const timer = setTimeout(() => {
+    // A control that comes with the screen's own loads (a page's setup state) may arrive after
+    // the delay: the tips wait for every unseen one's target, checked again after each delay,
+    // until TIP_WAIT_MS; then what is on screen is shown.
+    const opened = Date.now();
+    let timer: ReturnType<typeof setTimeout>;
+    const gather = () => {
       const seen = getPrefs().tipsSeen;
-      const ready = coachTips[screen].filter((tip) => !seen.includes(tip.id) && targetRect(tip.target) !== null);
+      const unseen = coachTips[screen].filter((tip) => !seen.includes(tip.id));
+      const ready = unseen.filter((tip) => targetRect(tip.target) !== null);
+      if (ready.length < unseen.length && Date.now() - opened < TIP_WAIT_MS) {
+        timer = setTimeout(gather, TIP_DELAY_MS);
+        return;
+      }
       setTips({ screen, queue: ready, total: ready.length });
-    }, TIP_DELAY_MS);
+    };
+    timer = setTimeout(gather, TIP_DELAY_MS);
     return () => clearTimeout(timer);
   }, [screen, covered, built]);
 

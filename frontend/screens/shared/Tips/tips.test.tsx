@@ -6,6 +6,7 @@ import { useState } from "react";
 import { Dialog, useShortcut } from "../../../ui";
 import { arrowFrom, loopAround, placeNote, type Rect } from "./tip_geometry";
 import { CoachMarks } from ".";
+import { TIP_DELAY_MS, TIP_WAIT_MS } from "./CoachMarks";
 
 const window_ = { width: 1024, height: 680 };
 const note = { width: 300, height: 120 };
@@ -118,6 +119,36 @@ describe("CoachMarks", () => {
     await userEvent.click(screen.getByRole("button", { name: "Done" }));
     expect(screen.queryByRole("note")).toBeNull();
     expect(getPrefs().tipsSeen).toEqual(["home.go", "home.add", "home.dots", "home.flip"]);
+  });
+
+  it("waits for a target that arrives with the screen's own loads, and shows its tip in its place", async () => {
+    vi.useFakeTimers();
+    try {
+      const view = render(
+        <>
+          <Target tip="flip" />
+          <CoachMarks screen="home" />
+        </>,
+      );
+      act(() => {
+        vi.advanceTimersByTime(TIP_DELAY_MS);
+      });
+      expect(screen.queryByRole("note")).toBeNull();
+      view.rerender(
+        <>
+          <Target tip="go" />
+          <Target tip="flip" />
+          <CoachMarks screen="home" />
+        </>,
+      );
+      await act(async () => {
+        vi.advanceTimersByTime(TIP_WAIT_MS + TIP_DELAY_MS);
+      });
+      expect(screen.getByRole("note")).toHaveTextContent("Pick up right where you left off.");
+      expect(screen.getByText("1 of 2")).toBeInTheDocument();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it.each([
