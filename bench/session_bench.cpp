@@ -88,9 +88,11 @@ void BM_SessionViewVsSql(benchmark::State& state) {
   bench::run_against(
       state, [&] { benchmark::DoNotOptimize(session_view_text(*db, 1)); }, [&] { bare_board_read(*db); });
 }
+// At least four seconds, so the larger board is read several times, as a student's is.
 BENCHMARK(BM_SessionViewVsSql)
     ->Arg(kBoardItems)
     ->Arg(kBoardItems * 100)
+    ->MinTime(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

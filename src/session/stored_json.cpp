@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "records/records.hpp"
@@ -57,6 +58,33 @@ std::size_t sequence_length(const char* at, const char* end) {
   return length;
 }
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether any byte of the eight in `word` is zero.
+constexpr bool has_zero_byte(std::uint64_t word) { return ((word - kEveryByte) & ~word & kHighBits) != 0; }
+
+// Whether the eight bytes in `word` are all plain string characters: printable ASCII other
+// than the quote and the backslash.
+constexpr bool all_plain(std::uint64_t word) {
+  return (word & kHighBits) == 0 && ((word - kEveryByte * 0x20) & ~word & kHighBits) == 0 &&
+         !has_zero_byte(word ^ (kEveryByte * '"')) && !has_zero_byte(word ^ (kEveryByte * '\\'));
+}
+
+bool is_plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+// The end of the run of plain string characters from `at`, eight at a time while it can.
+const char* skip_plain(const char* at, const char* end) {
+  while (end - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if (!all_plain(word)) break;
+    at += 8;
+  }
+  while (at != end && is_plain(static_cast<unsigned char>(*at))) ++at;
+  return at;
+}
+
 class Scanner {
  public:
   explicit Scanner(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
@@ -89,22 +117,20 @@ class Scanner {
     if (depth > kPassedDepth) return false;
     ++at_;
     if (peek('}')) return skip();
-    std::string previous;
-    std::string key;
+    std::string_view previous;
     for (bool first = true;; first = false) {
       if (!peek('"')) return false;
-      key.clear();
       const char* key_start = at_;
-      if (!string(&key)) return false;
-      if (!first && !(previous < key)) return false;
+      if (!string(nullptr)) return false;
+      const std::string_view key(key_start, static_cast<std::size_t>(at_ - key_start));
+      if (!first && !in_order(previous, key)) return false;
       if (!peek(':')) return false;
       ++at_;
       const char* value_start = at_;
       if (!value(depth)) return false;
       if (members != nullptr)
-        take_member(*members, std::string_view(key_start, static_cast<std::size_t>(value_start - 1 - key_start)),
-                    std::string_view(value_start, static_cast<std::size_t>(at_ - value_start)));
-      previous.swap(key);
+        take_member(*members, key, std::string_view(value_start, static_cast<std::size_t>(at_ - value_start)));
+      previous = key;
       if (peek('}')) return skip();
       if (!peek(',')) return false;
       ++at_;
@@ -115,6 +141,21 @@ class Scanner {
   bool skip() {
     ++at_;
     return true;
+  }
+
+  // The characters of a string already checked in the writer's form (quotes included).
+  static std::string decoded(std::string_view quoted) {
+    std::string characters;
+    Scanner(quoted).string(&characters);
+    return characters;
+  }
+
+  // Whether two keys (quoted, in the writer's form) stand in ascending byte order of their
+  // characters; without escapes their texts compare as their characters do.
+  static bool in_order(std::string_view before, std::string_view after) {
+    if (before.find('\\') == std::string_view::npos && after.find('\\') == std::string_view::npos)
+      return before.substr(1, before.size() - 2) < after.substr(1, after.size() - 2);
+    return decoded(before) < decoded(after);
   }
 
   static void take_member(MoveMembers& members, std::string_view quoted_key, std::string_view text) {
@@ -156,11 +197,9 @@ class Scanner {
     ++at_;
     const char* run = at_;
     while (at_ != end_) {
+      at_ = skip_plain(at_, end_);
+      if (at_ == end_) break;
       const auto c = static_cast<unsigned char>(*at_);
-      if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-        ++at_;
-        continue;
-      }
       if (c == '"') {
         if (decoded != nullptr) decoded->append(run, at_);
         ++at_;

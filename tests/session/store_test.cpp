@@ -272,6 +272,14 @@ TEST(StoredJson, OnlyTheWritersOwnFormIsPassedThrough) {
       {R"(["\"\\\b\f\n\r\t\u0000\u001f"])", true},
       {"[0,-1,9223372036854775807,-9223372036854775808,18446744073709551615,1.5,1e16,1e-7,100.0]", true},
       {"\"\xf0\x9d\x84\x9e\"", true},
+      {R"(["0123456789abcdef\"0123456789abcdef\\","long plain text of many words"])", true},
+      {"[\"0123456789ab \xc3\xa9 0123456789abcdef\"]", true},
+      {R"({"a\"b":1,"a\\b":2})", true},  // keys ordered by their characters, not their escapes
+      {R"({"a\u0001":1,"a\"":2})", true},
+      {R"({"a\"":1,"a\u0001":2})", false},
+      {"[\"0123456789\t01234567\"]", false},  // a raw tab inside a long run
+      {"[\"0123456789abcdef\xff\"]", false},
+      {"[\"0123456789abcdef", false},
       {R"({"b":1,"a":2})", false},  // keys out of order
       {R"({"a":1,"a":1})", false},  // a repeated key
       {"[1, 2]", false},            // white space

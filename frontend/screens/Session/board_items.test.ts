@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { BoardItem } from "../../api";
-import { handoffOf, keepSettledItems, latestDirectorItem, workCheckOf, wrapUpOf } from "./board_items";
+import { handoffOf, keepSettledItems, latestDirectorItem, sameJson, workCheckOf, wrapUpOf } from "./board_items";
 import { item, said, sessionView, student } from "./session_fixtures";
 import { workingSteps } from "./student_message";
 
@@ -65,6 +65,34 @@ describe("the board's items", () => {
     expect(kept.items[0]).toBe(before.items[0]);
     expect(kept.items[1]).toBe(fresh.items[1]);
     expect(kept.items[2]).toBe(fresh.items[2]);
+  });
+
+  it("an item changed deep inside its blocks or photos is drawn again", () => {
+    const block = (text: string) => [{ type: "text", id: "b1", body: { text, marks: [1, 2] } }];
+    const before = sessionView({
+      items: [item("s7-0", { blocks: block("a") }), student("s7-1", "hi", ["data:1"]), item("s7-2")],
+    });
+    const fresh = sessionView({
+      items: [item("s7-0", { blocks: block("b") }), student("s7-1", "hi", ["data:2"]), item("s7-2", { createdAt: 5 })],
+    });
+    const kept = keepSettledItems(before, fresh);
+    kept.items.forEach((each, at) => expect(each).toBe(fresh.items[at]));
+    const same = keepSettledItems(before, structuredClone(before));
+    same.items.forEach((each, at) => expect(each).toBe(before.items[at]));
+  });
+
+  it.each<[string, unknown, unknown, boolean]>([
+    ["members in another order", { a: 1, b: [1, { c: null }] }, { b: [1, { c: null }], a: 1 }, true],
+    ["a member more", { a: 1 }, { a: 1, b: 2 }, false],
+    ["a member fewer", { a: 1, b: 2 }, { a: 1 }, false],
+    ["a member renamed", { a: 1 }, { b: 1 }, false],
+    ["a list and an object", [1], { 0: 1 }, false],
+    ["lists of other lengths", [1, 2], [1], false],
+    ["null and an object", null, {}, false],
+    ["a number and its text", 1, "1", false],
+  ])("sameJson: %s", (_, a, b, same) => {
+    expect(sameJson(a, b)).toBe(same);
+    expect(sameJson(b, a)).toBe(same);
   });
 
   it("a work check of another shape keeps only what it can read", () => {

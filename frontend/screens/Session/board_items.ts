@@ -124,16 +124,27 @@ export function wrapUpOf(summary: unknown): WrapUpSummary {
   };
 }
 
-// The JSON text of items already on screen, so a fresh view is compared with each once.
-const itemTexts = new WeakMap<BoardItem, string>();
-const textOf = (item: BoardItem) => {
-  let text = itemTexts.get(item);
-  if (text === undefined) {
-    text = JSON.stringify(item);
-    itemTexts.set(item, text);
+const hasMember = (object: object, name: string) => Object.prototype.hasOwnProperty.call(object, name);
+
+/** Whether two values read from JSON are the same value (object members in any order). */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a) || Array.isArray(b)) {
+    if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+    for (let at = 0; at < a.length; at++) if (!sameJson(a[at], b[at])) return false;
+    return true;
   }
-  return text;
-};
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  let members = 0;
+  for (const name in left) {
+    if (!hasMember(right, name) || !sameJson(left[name], right[name])) return false;
+    members++;
+  }
+  for (const name in right) if (--members < 0 || !hasMember(left, name)) return false;
+  return true;
+}
 
 /**
  * A fresh view whose items that did not change are the very objects already on screen, so a
@@ -145,7 +156,8 @@ export function keepSettledItems(before: SessionView | null | undefined, fresh: 
   let kept = 0;
   const items = fresh.items.map((item) => {
     const old = onScreen.get(item.key);
-    if (old === undefined || textOf(old) !== textOf(item)) return item;
+    // Compared member by member in place, without writing either out again.
+    if (old === undefined || old.createdAt !== item.createdAt || !sameJson(old, item)) return item;
     kept++;
     return old;
   });
