@@ -7,6 +7,7 @@
 #include "course/course.hpp"
 #include "session/session.hpp"
 #include "setup/setup.hpp"
+#include "work/work.hpp"
 
 namespace ardel::session {
 namespace {
@@ -15,6 +16,27 @@ constexpr std::int64_t kContextEvents = 14;
 constexpr std::size_t kContextMoves = 12;
 constexpr std::size_t kContextQuestions = 25;
 constexpr std::size_t kDeadlines = 3;
+// Longest text of one entry of the recent activity (an event's sentence, a text of a move):
+// one long message must not ride along in every later step.
+constexpr std::size_t kActivityEntryChars = 2000;
+
+Json cut_entry(std::string_view text) { return std::string(work::first_chars(text, kActivityEntryChars)); }
+
+Json cut_events(const std::vector<std::string>& events) {
+  Json cut = Json::array();
+  for (const std::string& event : events) cut.push_back(cut_entry(event));
+  return cut;
+}
+
+Json cut_moves(const std::vector<Json>& moves) {
+  Json cut = Json::array();
+  for (Json move : moves) {
+    for (Json& value : move)
+      if (value.is_string()) value = cut_entry(value.get_ref<const std::string&>());
+    cut.push_back(std::move(move));
+  }
+  return cut;
+}
 
 // The units the session works in: those of the assignment's assessment, else the unit of
 // today's date, else the first.
@@ -117,10 +139,10 @@ Expected<OpeningContext, AiError> session_opening_context(db::Connection& connec
                          {"concepts", std::move(concepts)},
                          {"course", course::course_label(model, course->name)},
                          {"deadlines", upcoming_due_lines(model.assessments, today, kDeadlines)},
-                         {"events", activity.events},
+                         {"events", cut_events(activity.events)},
                          {"mastery", std::move(mastery)},
                          {"minutes", minutes < 1 ? 0 : minutes},
-                         {"moves", activity.moves},
+                         {"moves", cut_moves(activity.moves)},
                          {"notebook", notebook_text(connection, view->course_id)},
                          {"request", request ? Json(*request) : Json(nullptr)},
                          {"track", std::move(track)},

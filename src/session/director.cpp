@@ -1,6 +1,8 @@
 // One director step: the session context goes to the AI component's director, and its move
 // becomes a board item with flashcards, maybe a completed milestone and a notebook line.
 
+#include <algorithm>
+
 #include "course/locked.hpp"
 #include "session/session.hpp"
 
@@ -9,6 +11,20 @@ namespace {
 
 constexpr std::string_view kDirectorRoute = "director";
 constexpr std::string_view kSessionPurpose = "session";
+constexpr std::string_view kUndrawableAnswer =
+    "The ardel's answer came back in a form the board can't show. Try again.";
+
+// A reply the board can draw: an object whose move, when given, is an object, and whose
+// blocks, when given, are a list of objects.
+bool drawable_reply(const Json& result) {
+  if (!result.is_object()) return false;
+  const Json& move = course::reply_member(result, "move");
+  if (!move.is_null() && !move.is_object()) return false;
+  const Json& blocks = course::reply_member(result, "blocks");
+  if (blocks.is_null()) return true;
+  return blocks.is_array() &&
+         std::all_of(blocks.begin(), blocks.end(), [](const Json& block) { return block.is_object(); });
+}
 
 struct FirstSection {
   OpeningContext opening;
@@ -55,9 +71,17 @@ asio::awaitable<Expected<std::optional<Json>, AiError>> run_director_step(db::Da
   if (!reply) co_return unexpected(std::move(reply).error());
 
   const Json& result = *reply;
+  // A reply of another shape would be an answer with nothing to show: its calls are
+  // recorded, nothing of it is stored, and the turn fails.
+  if (!drawable_reply(result)) {
+    co_return course::locked(database, [&](db::Connection& connection) -> Expected<std::optional<Json>, AiError> {
+      db::record_model_calls(connection, kDirectorRoute, kSessionPurpose, course::reply_calls(result));
+      return unexpected(new_ai_error("invalid_output", kUndrawableAnswer));
+    });
+  }
   const auto apply = [&](db::Connection& connection) -> Expected<std::optional<Json>, AiError> {
     db::record_model_calls(connection, kDirectorRoute, kSessionPurpose, course::reply_calls(result));
-    // A move that is not an object keeps nothing of the director's but the board's link.
+    // A missing move keeps nothing of the director's but the board's link.
     const Json& given = course::reply_member(result, "move");
     Json move = given.is_object() ? given : Json::object();
     // The board links the item to the session's milestone, whatever the director wrote;

@@ -7,14 +7,20 @@
 #include "course/course.hpp"
 #include "course/locked.hpp"
 #include "intake/intake.hpp"
+#include "session/running_turns.hpp"
 #include "session/session.hpp"
 #include "session/work_link.hpp"
+#include "work/work.hpp"
 
 namespace ardel::session {
 namespace {
 
 constexpr std::string_view kPhotosOnly = "Here's my work.";
 constexpr std::string_view kCheckMyWork = "Check my work";
+constexpr std::size_t kMaxRequestChars = 20'000;
+constexpr std::string_view kRequestTooLong = "That message is too long. Send up to 20,000 characters at a time.";
+constexpr std::string_view kStillAnswering =
+    "This session is still answering your last message. Wait for its answer, then send again.";
 
 // What section A found and decided.
 struct SectionA {
@@ -40,11 +46,18 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
 
   std::optional<std::string> request;
   if (turn.request && !is_blank(*turn.request)) request = std::string(course::trim_white_space(*turn.request));
+  if (request && work::char_count(*request) > kMaxRequestChars)
+    co_return unexpected(new_ai_error("bad_request", kRequestTooLong));
   if (!request && !turn.photos.empty()) request = std::string(kPhotosOnly);
   const std::optional<std::string> student_text = request       ? request
                                                   : turn.review ? std::optional<std::string>(kCheckMyWork)
                                                                 : std::nullopt;
   const bool typed = turn.typed || !turn.photos.empty();
+
+  // One turn of a session at a time: the board's next key is taken before the director is
+  // asked, so two turns at once would clash on it.
+  const RunningTurn running(database, session_id);
+  if (!running.held()) co_return unexpected(new_ai_error("bad_request", kStillAnswering));
 
   auto section_a = course::locked(database, [&](db::Connection& connection) -> Expected<SectionA, AiError> {
     auto view = found_or_error(load_session_head(connection, session_id));

@@ -16,8 +16,27 @@ import { makePng } from "./course_files.mjs";
 const PAGE = "ardel://localhost/e2e.html";
 const token = "tok-session-run-3b1d";
 const director = (blocks, move) => ({ method: "directorStep", times: 1, result: { calls: [], move, blocks } });
+// Answers to one request of the student, found by its text (or, for an opening, by the
+// milestone it opens), ahead of the run's answers in order.
+const answerTo = (context, move, extra = {}) => ({
+  method: "directorStep",
+  times: 1,
+  params: { context },
+  result: { calls: [], move, blocks: [] },
+  ...extra,
+});
+const LEFT_QUESTION = "What does the h stand for?";
+const UNDRAWN_QUESTION = "Can you list the rules?";
+const THIRD = { request: null, track: { milestone: { title: "Explain it in words" } } };
 const script = {
   rules: [
+    // Slow enough that the student leaves and comes back while it thinks.
+    answerTo({ request: LEFT_QUESTION }, { action: "explain", say: "h is the small step we let shrink to 0." }, { delayMs: 12000 }),
+    answerTo({ request: UNDRAWN_QUESTION }, { action: "explain", say: "Here are the rules." }, { result: { calls: [], move: { action: "explain" }, blocks: "nope" } }),
+    answerTo({ request: UNDRAWN_QUESTION }, { action: "explain", say: "The power rule, then the chain rule." }),
+    answerTo({ request: "I think I'm done with “Check it on a graph”." }, { action: "explain", say: "Show me where the tangent touches, then mark it done." }),
+    { method: "directorStep", times: 1, params: { context: THIRD }, error: { kind: "rate_limit", message: "Too many requests. Wait a minute, then try again." } },
+    answerTo(THIRD, { action: "explain", say: "Now say in words why the slope is 2x." }),
     { method: "authVerify", result: { token } },
     { method: "account", params: { token }, result: { email: "sam@example.org" } },
     { method: "setupQuestions", result: { calls: [], data: { questions: [], known: {} } } },
@@ -30,6 +49,7 @@ const script = {
           milestones: [
             { title: "Find the derivative of x²", detail: "", doneWhen: "You can say why it is 2x", kind: "build", concepts: ["derivative"] },
             { title: "Check it on a graph", detail: "", doneWhen: "", kind: "build", concepts: ["derivative"] },
+            { title: "Explain it in words", detail: "", doneWhen: "", kind: "build", concepts: ["derivative"] },
           ],
         },
       },
@@ -153,7 +173,7 @@ test("a new session opens with the director's first move: a worked derivation, u
   await until(async () => (await says()).includes("Let's find the slope of x² from scratch."), "the opening move");
   await idle();
   assert.deepEqual(await texts(".strip .who"), ["Working"]);
-  assert.deepEqual(await texts(".milestone-bar .kicker"), ["Milestone 1 of 2"]);
+  assert.deepEqual(await texts(".milestone-bar .kicker"), ["Milestone 1 of 3"]);
   assert.deepEqual(await texts(".milestone-bar .board-title"), ["Find the derivative of x²"]);
   assert.deepEqual(await texts(".milestone-bar .caption"), ["Done when you can say why it is 2x"]);
   assert.equal(await script_(`return document.querySelectorAll(".is-math .katex").length`), 3);
@@ -173,8 +193,7 @@ test("a new session opens with the director's first move: a worked derivation, u
 });
 
 test("a typed question brings a reply and a drawn diagram", async () => {
-  const field = await driver.findElement(By.css(".session-tray textarea"));
-  await field.sendKeys("Can you show why the secant turns into the tangent?", Key.ENTER);
+  await (await field()).sendKeys("Can you show why the secant turns into the tangent?", Key.ENTER);
   await until(async () => (await says()).includes("Here's the picture."), "the diagram's move");
   await idle();
   assert.deepEqual(await texts(".msg.me .msg-text"), ["Can you show why the secant turns into the tangent?"]);
@@ -218,7 +237,7 @@ test("claiming the milestone checks the work, completes the milestone, and the n
   assert.match(card, /Milestone done/);
   assert.match(card, /Find the derivative of x²/);
   assert.match(card, /Next: Check it on a graph/);
-  assert.deepEqual(await texts(".milestone-bar .kicker"), ["Milestone 2 of 2"]);
+  assert.deepEqual(await texts(".milestone-bar .kicker"), ["Milestone 2 of 3"]);
   assert.deepEqual(await texts(".milestone-bar .board-title"), ["Check it on a graph"]);
   assert.ok((await says()).includes("Now let's see the slope on a graph."));
   assert.deepEqual(await texts(".next-step button"), ["Write Q1 on the pad", "Continue"]);
@@ -244,6 +263,83 @@ test("the pad opens from the board, and the working sent from it waits in the qu
   await script_(`const area = document.querySelector(".session-tray textarea");
     Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(area, "");
     area.dispatchEvent(new Event("input", { bubbles: true }));`);
+});
+
+const field = () => driver.findElement(By.css(".session-tray textarea"));
+const fieldValue = () => script_(`return document.querySelector(".session-tray textarea").value`);
+const setField = (text) =>
+  script_(`const area = document.querySelector(".session-tray textarea");
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(area, arguments[0]);
+    area.dispatchEvent(new Event("input", { bubbles: true }));`, text);
+/** Leaves the session by its back button and comes back through Home's "Continue". */
+const leaveAndComeBack = async () => {
+  await driver.findElement(By.css(".strip button.back")).click();
+  await until(async () => (await texts(".session-screen")).length === 0, "the session left");
+  await button("All assignments").click();
+  await until(async () => (await texts(".home-page")).length > 0, "Home");
+  await driver.findElement(By.xpath(`//*[contains(@class,"home-page")]//button[normalize-space()="Continue"]`)).click();
+  await until(async () => (await texts(".session-screen .session-column")).length === 1, "the session again");
+};
+
+test("a question sent just before leaving shows as running on return through Home, then its answer", async () => {
+  await (await field()).sendKeys(LEFT_QUESTION, Key.ENTER);
+  await until(async () => (await texts(".board-busy")).length === 1, "the busy line");
+  await leaveAndComeBack();
+  assert.deepEqual(await texts(".board-busy .busy-line"), ["Thinking about that…"]);
+  assert.equal(await script_(`return document.querySelector(".session-tray textarea").disabled`), true);
+  assert.equal((await texts(".msg.me .msg-text")).at(-1), LEFT_QUESTION);
+  await screenshot("session-back-while-thinking.png");
+  await until(async () => (await says()).includes("h is the small step we let shrink to 0."), "the answer, on the board without a reload");
+  await idle();
+  assert.equal((await texts(".msg.me .msg-text")).filter((text) => text === LEFT_QUESTION).length, 1);
+});
+
+test("an answer the board cannot draw fails the turn with a plain sentence, gives the question back and tries again", async () => {
+  await (await field()).sendKeys(UNDRAWN_QUESTION, Key.ENTER);
+  const failure = await until(async () => (await texts(".board-failure .status-line"))[0], "the failure");
+  assert.equal(failure, "The ardel's answer came back in a form the board can't show. Try again.");
+  assert.equal(await fieldValue(), UNDRAWN_QUESTION);
+  assert.ok(!(await says()).includes("Here are the rules."));
+  await assertAccessible(driver, "the session screen with an answer it cannot draw");
+  await button("Try again").click();
+  await until(async () => (await says()).includes("The power rule, then the chain rule."), "the answer tried again");
+  await idle();
+  assert.equal(await fieldValue(), "");
+  assert.equal((await texts(".msg.me .msg-text")).filter((text) => text === UNDRAWN_QUESTION).length, 1);
+});
+
+test("a message over 20,000 characters is refused in the window and stays in the field, also after leaving", async () => {
+  const long = "x".repeat(20001);
+  const before = (await texts(".msg.me")).length;
+  await setField(long);
+  await (await field()).sendKeys(Key.ENTER);
+  const refusal = await until(async () => (await texts(".session-tray .field-msg"))[0], "the refusal");
+  assert.equal(refusal, "That message is too long. Send up to 20,000 characters at a time.");
+  assert.equal((await fieldValue()).length, 20001);
+  assert.equal((await texts(".msg.me")).length, before);
+  assert.deepEqual(await texts(".board-busy"), []);
+  await screenshot("session-too-long.png");
+  // The unsent draft waits for the student's return.
+  await leaveAndComeBack();
+  await until(async () => (await fieldValue()).length === 20001, "the draft kept");
+  await setField("");
+  await until(async () => (await texts(".session-tray .field-msg")).length === 0, "the refusal gone with the text");
+});
+
+test("a confirmed claim whose next opening is rate-limited is tried again as that opening", async () => {
+  await button("I think I'm done").click();
+  await until(async () => (await says()).includes("Show me where the tangent touches, then mark it done."), "the director's answer to the claim");
+  await idle();
+  await button("Mark milestone done").click();
+  const failure = await until(async () => (await texts(".board-failure .status-line"))[0], "the failed opening");
+  assert.equal(failure, "Too many requests. Wait a minute, then try again.");
+  await until(async () => (await texts(".milestone-bar .kicker"))[0] === "Milestone 3 of 3", "the next milestone");
+  assert.ok((await texts(".milestone-done")).some((card) => card.includes("Next: Explain it in words")));
+  await button("Try again").click();
+  await until(async () => (await says()).includes("Now say in words why the slope is 2x."), "the next milestone's opening");
+  await idle();
+  assert.equal((await texts(".msg.me .msg-text")).at(-1), "Mark this milestone done.");
+  assert.deepEqual(await texts(".milestone-bar .board-title"), ["Explain it in words"]);
 });
 
 test("at the smallest window the tray and the strip keep every control in view", async () => {

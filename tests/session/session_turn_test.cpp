@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -217,6 +219,133 @@ TEST_F(SessionTurnTest, OtherCommandsAnswerWhileTheDirectorThinks) {
   EXPECT_EQ(view_answer["items"][0]["student"], "go on");
   EXPECT_EQ(live.finish(), 0);
 }
+
+TEST_F(SessionTurnTest, AMessageOverTheLimitIsRefusedBeforeAnythingIsWritten) {
+  std::string accented;
+  for (int i = 0; i < 20'000; ++i) accented += "\u00e9";
+  const auto answers = run_in_order({director_rule({{"action", "explain"}}, Json::array())},
+                                    {step(session, {{"request", std::string(20'001, 'a')}, {"typed", true}}),
+                                     step(session, {{"request", "  " + accented + "  "}, {"typed", true}})});
+  EXPECT_EQ(answers.at(0),
+            error("bad_request", "That message is too long. Send up to 20,000 characters at a time."));
+  ASSERT_TRUE(answers.at(1).contains("items")) << answers.at(1);
+  EXPECT_EQ(answers.at(1)["items"][0]["student"], accented);
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM events"), 1);
+  EXPECT_EQ(requests("directorStep").size(), 1u);
+}
+
+TEST_F(SessionTurnTest, TheDirectorSeesEachEntryOfTheRecentActivityCutTo2000Characters) {
+  std::string said;
+  for (int i = 0; i < 3000; ++i) said += "\u00e9";
+  run_in_order({director_rule({{"action", "explain"}, {"say", said}, {"reply", "ok"}}, Json::array())},
+               {step(session, {{"request", std::string(5000, 'a')}}), step(session)});
+  const auto sent = requests("directorStep");
+  ASSERT_EQ(sent.size(), 2u);
+  const Json& context = sent[1]["context"];
+  ASSERT_EQ(context["events"].size(), 1u);
+  EXPECT_EQ(context["events"][0], "asked: \"" + std::string(2000 - 8, 'a'));
+  ASSERT_EQ(context["moves"].size(), 1u);
+  EXPECT_EQ(context["moves"][0]["say"], said.substr(0, 4000));
+  EXPECT_EQ(context["moves"][0]["reply"], "ok");
+  // What is stored stays whole.
+  EXPECT_EQ(value<std::int64_t>("SELECT length(json_extract(payload, '$.text')) FROM events"), 5000);
+}
+
+TEST_F(SessionTurnTest, ASecondTurnOfASessionIsRefusedWhileTheFirstRuns) {
+  standin.emplace(home,
+                  Json{{"rules",
+                        {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},
+                         {{"method", "account"}, {"result", {{"email", "sam@example.org"}}}},
+                         director_rule({{"action", "explain"}, {"say", "First answer"}}, Json::array(), 1500)}}});
+  const std::int64_t other = add_session(course);
+  database.reset();
+  InvokeSession live({"--ai-component", StandIn::executable().string(), "--credential-store", "memory"});
+  ASSERT_TRUE(live.started());
+  const int verified = live.send(call("account_verify", {{"email", "sam@example.org"}, {"code", "1"}}));
+  ASSERT_TRUE(live.answer(verified).value_or(Json()).contains("ok"));
+  const int first = live.send(step(session, {{"request", "first"}}));
+  const auto asked = [&] {
+    for (const Json& request : standin->requests())
+      if (request.value("method", "") == "directorStep") return true;
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!asked() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(asked());
+  const int second = live.send(step(session, {{"request", "second"}}));
+  const int elsewhere = live.send(step(other, {{"request", "meanwhile"}}));
+  std::map<int, Json> answers;
+  std::vector<int> order;
+  while (order.size() < 3) {
+    auto line = live.next();
+    ASSERT_TRUE(line) << "no answer";
+    if (!line->contains("seq")) continue;
+    order.push_back((*line)["seq"].get<int>());
+    answers[order.back()] = *line;
+  }
+  EXPECT_EQ(order.front(), second);
+  EXPECT_EQ(answers[second]["err"],
+            Json({{"kind", "bad_request"},
+                  {"message",
+                   "This session is still answering your last message. Wait for its answer, then send again."}}));
+  ASSERT_TRUE(answers[first].contains("ok")) << answers[first];
+  EXPECT_EQ(answers[first]["ok"]["items"].size(), 2u);
+  EXPECT_EQ(answers[first]["ok"]["items"][1]["say"], "First answer");
+  EXPECT_TRUE(answers[elsewhere].contains("ok")) << answers[elsewhere];
+  // Once the first has answered, the session takes turns again.
+  const int third = live.send(step(session, {{"request", "third"}}));
+  EXPECT_TRUE(live.answer(third).value_or(Json()).contains("ok"));
+  EXPECT_EQ(live.finish(), 0);
+
+  database.emplace(open_fresh(home));
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM events WHERE payload LIKE '%second%'"), 0);
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM board_items WHERE session_id = ?1", session), 4);
+}
+
+struct ReplyShape {
+  const char* name;
+  Json result;
+  bool drawn;
+};
+
+class DirectorReplyShapeTest : public SessionTurnTest, public ::testing::WithParamInterface<ReplyShape> {};
+
+TEST_P(DirectorReplyShapeTest, AReplyTheBoardCannotDrawFailsTheTurnWithItsCallsRecorded) {
+  // An object's calls are read whatever else it holds.
+  Json result = GetParam().result;
+  const bool has_calls = result.is_object();
+  if (has_calls) result["calls"] = {call_record()};
+  const auto answers =
+      run_in_order({{{"method", "directorStep"}, {"result", result}}}, {step(session, {{"request", "why?"}})});
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM model_calls WHERE purpose = 'session'"), has_calls ? 1 : 0);
+  if (GetParam().drawn) {
+    ASSERT_TRUE(answers.at(0).contains("items")) << answers.at(0);
+    EXPECT_EQ(answers.at(0)["items"].size(), 2u);
+    return;
+  }
+  EXPECT_EQ(answers.at(0),
+            error("invalid_output", "The ardel's answer came back in a form the board can't show. Try again."));
+  // Only the student's own item: nothing of the reply is stored.
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM board_items"), 1);
+  EXPECT_EQ(value<std::int64_t>("SELECT COUNT(*) FROM cards"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DirectorReplyShapeTest,
+    ::testing::Values(ReplyShape{"BlocksText", {{"move", {{"say", "x"}}}, {"blocks", "nope"}}, false},
+                      ReplyShape{"BlocksOfNumbers", {{"move", {{"say", "x"}}}, {"blocks", {1, 2}}}, false},
+                      ReplyShape{"MoveText", {{"move", "explain"}, {"blocks", Json::array()}}, false},
+                      ReplyShape{"MoveList", {{"move", Json::array()}, {"blocks", Json::array()}}, false},
+                      ReplyShape{"NullResult", nullptr, false},
+                      ReplyShape{"ListResult", Json::array({{{"move", {{"say", "x"}}}}}), false},
+                      ReplyShape{"NoMoveNoBlocks", Json::object(), true},
+                      ReplyShape{
+                          "FlashcardBlocks",
+                          {{"move", {{"say", "x"}}},
+                           {"blocks", {{{"type", "flashcard"}, {"id", "f1"}, {"front", "a"}, {"back", "b"}}}}},
+                          true}),
+    [](const ::testing::TestParamInfo<ReplyShape>& shape) { return std::string(shape.param.name); });
 
 TEST_F(SessionTurnTest, TheContextCarriesTheCourseModelAndTheAssignment) {
   sql().execute("INSERT INTO course_meta (course_id, title, code) VALUES (?1, 'Biology', 'BIO 1')", course);

@@ -29,7 +29,6 @@ export function useSession(sessionId: number) {
     draft: state.draft,
     fieldError: state.fieldError,
     setDraft,
-    isBusy: () => sessionStates().get(sessionId).running !== null,
     runTurn: (next: Turn) => runTurn(sessionId, next),
     runAction: (line: string, work: () => Promise<void>) => runAction(sessionId, line, work),
     send: () => sendDraft(sessionId),
