@@ -206,7 +206,12 @@ test("a tip that arrives while the student types never takes the keys: the whole
   const field = await until(() => driver.findElement(By.css("textarea.e2e-ask")), "the question field");
   await field.click();
   await field.sendKeys("wh");
-  await until(() => driver.findElement(By.css('.tips [role="note"]')), "the first tip");
+  // The tip placed and faded in: drawn, with whatever it does with the focus done.
+  await until(
+    () => run(`const note = document.querySelector('.tips [role="note"]');
+      return note !== null && getComputedStyle(note.parentElement).visibility === "visible" && getComputedStyle(note).opacity === "1";`),
+    "the first tip shown",
+  );
   await driver.actions().sendKeys("y does the potato").perform();
   assert.equal(await field.getAttribute("value"), "why does the potato");
   assert.equal(await run(`return document.activeElement === arguments[0]`, field), true, "the tip took the focus");
