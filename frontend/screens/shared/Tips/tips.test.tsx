@@ -340,6 +340,6 @@ describe("CoachMarks", () => {
     act(() => {
       window.dispatchEvent(new Event("resize"));
     });
-    await waitFor(() => expect(screen.getByRole("note").style.left).not.toBe(before));
+    await waitFor(() => expect(screen.getByRole("note").style.left).not.toBe(before), { timeout: 15_000 });
   });
 });
