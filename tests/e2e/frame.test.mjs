@@ -102,6 +102,17 @@ test("a course folder dragged onto the window is offered for import, imported, a
   writeFileSync(join(folder, "syllabus.txt"), "CS 161: processes, threads, scheduling.\n");
   writeFileSync(join(folder, "Lab 1", "lab1.txt"), "Write a shell.\n");
 
+  // The toast lasts a few seconds; a loaded machine may read the rail first, so the page
+  // keeps every toast text it shows.
+  await driver.executeScript(`
+    window.__toastsSeen = [];
+    new MutationObserver(() => {
+      for (const toast of document.querySelectorAll(".toast")) {
+        const text = toast.textContent;
+        if (text && !window.__toastsSeen.includes(text)) window.__toastsSeen.push(text);
+      }
+    }).observe(document.body, { childList: true, subtree: true, characterData: true });
+  `);
   await dragOnto(windowId, [folder], async () => {
     const hint = await until(async () => (await texts(".drop-overlay .drop-card"))[0], "the drop overlay");
     assert.equal(hint, "Drop a course folder, or an assignment’s files");
@@ -121,7 +132,7 @@ test("a course folder dragged onto the window is offered for import, imported, a
   assert.equal(await course.getText(), "C161");
   assert.match(await course.getAttribute("class"), /\bactive\b/);
   assert.equal((await texts(".drop-overlay")).length, 0);
-  const toast = await until(async () => (await texts(".toast"))[0], "the toast");
+  const toast = await until(async () => (await driver.executeScript("return window.__toastsSeen"))[0], "the toast");
   assert.equal(toast, `Added ${shown} · 2 files`);
   await pause(400);
   screenshot("frame.png");
