@@ -148,6 +148,7 @@ async function show(milestones: Milestone[] | null, script: Record<string, Reply
     work_files: { result: [] },
     read_text_file: { result: { lines: ["Write a shell."], truncated: false } },
     file_path: { result: "/h/spec.pdf" },
+    pdf_path: { result: "/h/spec.pdf" },
     ...script,
   }));
   // The first course list sends the window Home; the test goes on from there.

@@ -130,13 +130,14 @@ describe("the Study board", () => {
 
   it("a failing latest_session keeps Start studying, says what did not load, and Try again loads it", async () => {
     const { shell } = await show({ latest_session: { error: "database is locked" } });
-    const problem = await screen.findByRole("alert");
-    expect(problem).toHaveTextContent("I couldn’t load your last study session.");
+    const problem = (await screen.findByText("I couldn’t load your last study session.")).closest<HTMLElement>(
+      ".load-problem",
+    )!;
     expect(screen.getByRole("button", { name: "Start studying" })).toBeEnabled();
     shell.script("latest_session", { result: view({}) });
     await userEvent.click(within(problem).getByRole("button", { name: "Try again" }));
     expect(await screen.findByRole("button", { name: "Continue studying" })).toBeInTheDocument();
-    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.queryByText(/I couldn’t load/)).toBeNull();
   });
 
   it("with no deadline ahead and no assignment with questions: no pill, and a course session for no assignment", async () => {

@@ -131,22 +131,21 @@ describe("the Home screen", () => {
         },
       },
     });
-    const problem = await screen.findByRole("alert");
-    expect(problem).toHaveTextContent("I couldn’t load the assignments of CS 161.");
+    const problem = (await screen.findByText("I couldn’t load the assignments of CS 161.")).closest<HTMLElement>(
+      ".load-problem",
+    )!;
     await waitFor(() => expect(pageName()).toBe("Lab report"));
     expect(screen.getByText("1 of 2")).toBeInTheDocument();
     failing = false;
     await userEvent.click(within(problem).getByRole("button", { name: "Try again" }));
     await waitFor(() => expect(screen.getByText("1 of 4")).toBeInTheDocument());
-    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.queryByText(/I couldn’t load/)).toBeNull();
     expect(shell.argsOf("course_model").filter((a) => arg(a, "courseId") === 2)).toHaveLength(2);
   });
 
   it("when every course fails there is no “No assignments yet”, only what failed", async () => {
     await show(null, { course_model: { error: "database is locked" } });
-    expect(await screen.findByRole("alert")).toHaveTextContent(
-      "I couldn’t load the assignments of Biology and CS 161.",
-    );
+    expect(await screen.findByText("I couldn’t load the assignments of Biology and CS 161.")).toBeInTheDocument();
     expect(screen.queryByText("No assignments yet")).toBeNull();
   });
 

@@ -327,7 +327,7 @@ describe("the setup takeover", () => {
     expect(await screen.findByRole("heading", { name: "That didn’t work" })).toBeInTheDocument();
     expect(screen.getByRole("alert")).toHaveTextContent("The plan didn't fit. Try again.");
     shell.script("plan_assignment", { result: plan });
-    await userEvent.click(screen.getByRole("button", { name: "Try again" }));
+    await userEvent.click(within(await takeover()).getByRole("button", { name: "Try again" }));
     expect(await screen.findByText("You write the shell in C.")).toBeInTheDocument();
     expect(shell.argsOf("plan_assignment")).toHaveLength(2);
   });

@@ -1,9 +1,10 @@
-// What did not load, in one sentence, with a way to try again.
+// What did not load, in one sentence, with a way to try again. Shown where the part would
+// be, without an alert: the student did not ask for this load.
 import { Button, Icon } from "../../../ui";
 
 export function LoadProblem({ text, onRetry }: { text: string; onRetry: () => void }) {
   return (
-    <div className="load-problem" role="alert">
+    <div className="load-problem">
       <p className="status-line bad">
         <Icon name="x" />
         {text}
