@@ -277,8 +277,9 @@ describe("CoachMarks", () => {
       expect(screen.queryByRole("note")).toBeNull();
       fireEvent.keyDown(window, { key: "Escape" });
       expect(screen.queryByRole("dialog")).toBeNull();
+      // The other Home tips' targets never come, so the tips wait their longest first.
       act(() => {
-        vi.advanceTimersByTime(1000);
+        vi.advanceTimersByTime(TIP_WAIT_MS + TIP_DELAY_MS);
       });
       expect(screen.getByRole("note")).toHaveTextContent("Add an assignment, or just drop files anywhere.");
       expect(getPrefs().tipsSeen).toEqual([]);
