@@ -76,12 +76,16 @@ const click = async (name, within = "") => {
   await button.click();
 };
 // Types into a field as React sees typing: the native setter, then an input event.
-const setField = (css, value) =>
+// The field of the open dialog that the label names.
+const dialogField = `const label = [...document.querySelectorAll(".scrim label")].find((e) => e.textContent.trim() === arguments[0]);
+  const field = label && document.getElementById(label.htmlFor);`;
+const dialogFieldValue = (label) => js(`${dialogField} return field ? field.value : null;`, label);
+const setDialogField = (label, value) =>
   js(
-    `const field = document.querySelector(arguments[0]);
+    `${dialogField}
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
     field.dispatchEvent(new Event("input", { bubbles: true }));`,
-    css,
+    label,
     value,
   );
 // Waits until every block and dialog has arrived (faded in), so colours are read as they end up.
@@ -192,10 +196,10 @@ test("a deadline corrected on the Course screen shows on Home", async () => {
   await until(() => js(`return document.activeElement === arguments[0]`, editButtons[0]), "the focus back on Edit");
   await editButtons[0].click();
   await until(async () => (await texts(".scrim h2"))[0] === "Edit Problem Set 3", "the deadline editor again");
-  assert.equal(await js(`return document.querySelector(".scrim input[type=time]").value`), "17:00");
+  assert.equal(await dialogFieldValue("Time (optional)"), "5:00 pm");
   await checkAccessible("the deadline editor");
   const moved = `${year + 1}-02-27`;
-  await setField(".scrim input[type=date]", moved);
+  await setDialogField("Due date", moved);
   await screenshot("course-deadline.png");
   await click("Save", "//div[contains(@class,'scrim')]");
   await until(async () => (await texts(".scrim")).length === 0, "the editor closed");

@@ -185,7 +185,7 @@ test("a new session opens with the director's first move: a worked derivation, u
   await assertAccessible(driver, "the session screen with its first tip");
   await screenshot("session-tips.png");
   await driver.findElement(By.css(".tips .got")).click();
-  await until(async () => (await note()) === "Want it another way? Draw it, quiz yourself or take a hint.", "the second tip");
+  await until(async () => (await note()) === "Want it another way? Draw it, quiz yourself or say you’re stuck.", "the second tip");
   await driver.findElement(By.css(".tips .got")).click();
   await until(async () => (await texts(".tips")).length === 0, "the tips' end");
   await assertAccessible(driver, "the session screen at its start");

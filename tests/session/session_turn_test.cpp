@@ -32,6 +32,18 @@ class SessionTurnTest : public SessionDbTest {
   static Json photo(const std::string& type = "image/png", const std::string& data = "iVBORw0KGgo=") {
     return {{"mediaType", type}, {"data", data}};
   }
+  //! Waits until the stand-in has been asked for a director step; false after 30 s.
+  bool director_asked() {
+    const auto asked = [&] {
+      for (const Json& request : standin->requests())
+        if (request.value("method", "") == "directorStep") return true;
+      return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!asked() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return asked();
+  }
 };
 
 TEST_F(SessionTurnTest, ATurnRecordsTheStudentAndStoresTheDirectorsItem) {
@@ -193,15 +205,7 @@ TEST_F(SessionTurnTest, OtherCommandsAnswerWhileTheDirectorThinks) {
   ASSERT_TRUE(live.answer(verified).value_or(Json()).contains("ok"));
   const int turn = live.send(step(session, {{"request", "go on"}}));
   // Once the director has been asked, the turn waits for it: other commands go on.
-  const auto asked = [&] {
-    for (const Json& request : standin->requests())
-      if (request.value("method", "") == "directorStep") return true;
-    return false;
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!asked() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(asked());
+  ASSERT_TRUE(director_asked());
   const int viewed = live.send(call("session_view", {{"sessionId", session}}));
   const int listed = live.send(call("list_courses", Json::object()));
   std::vector<int> order;
@@ -252,11 +256,14 @@ TEST_F(SessionTurnTest, TheDirectorSeesEachEntryOfTheRecentActivityCutTo2000Char
 }
 
 TEST_F(SessionTurnTest, ASecondTurnOfASessionIsRefusedWhileTheFirstRuns) {
-  standin.emplace(home,
-                  Json{{"rules",
-                        {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},
-                         {{"method", "account"}, {"result", {{"email", "sam@example.org"}}}},
-                         director_rule({{"action", "explain"}, {"say", "First answer"}}, Json::array(), 1500)}}});
+  // The director answers only once the test releases it, so the first turn is surely running.
+  const std::filesystem::path release = home.root() / "release-director";
+  Json held_director = director_rule({{"action", "explain"}, {"say", "First answer"}}, Json::array());
+  held_director["untilFile"] = release.string();
+  standin.emplace(home, Json{{"rules",
+                              {{{"method", "authVerify"}, {"result", {{"token", "tok-1"}}}},
+                               {{"method", "account"}, {"result", {{"email", "sam@example.org"}}}},
+                               held_director}}});
   const std::int64_t other = add_session(course);
   database.reset();
   InvokeSession live({"--ai-component", StandIn::executable().string(), "--credential-store", "memory"});
@@ -264,27 +271,23 @@ TEST_F(SessionTurnTest, ASecondTurnOfASessionIsRefusedWhileTheFirstRuns) {
   const int verified = live.send(call("account_verify", {{"email", "sam@example.org"}, {"code", "1"}}));
   ASSERT_TRUE(live.answer(verified).value_or(Json()).contains("ok"));
   const int first = live.send(step(session, {{"request", "first"}}));
-  const auto asked = [&] {
-    for (const Json& request : standin->requests())
-      if (request.value("method", "") == "directorStep") return true;
-    return false;
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!asked() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(asked());
+  ASSERT_TRUE(director_asked());
   const int second = live.send(step(session, {{"request", "second"}}));
   const int elsewhere = live.send(step(other, {{"request", "meanwhile"}}));
   std::map<int, Json> answers;
-  std::vector<int> order;
-  while (order.size() < 3) {
-    auto line = live.next();
-    ASSERT_TRUE(line) << "no answer";
-    if (!line->contains("seq")) continue;
-    order.push_back((*line)["seq"].get<int>());
-    answers[order.back()] = *line;
-  }
-  EXPECT_EQ(order.front(), second);
+  const auto collect = [&](std::size_t count) {
+    while (answers.size() < count) {
+      auto line = live.next();
+      if (!line) return false;
+      if (line->contains("seq")) answers[(*line)["seq"].get<int>()] = *line;
+    }
+    return true;
+  };
+  // The refusal comes while the first turn is still held.
+  ASSERT_TRUE(collect(1)) << "no answer";
+  ASSERT_TRUE(answers.contains(second)) << answers.begin()->second;
+  std::ofstream(release) << "go\n";
+  ASSERT_TRUE(collect(3)) << "no answer";
   EXPECT_EQ(answers[second]["err"],
             Json({{"kind", "bad_request"},
                   {"message",

@@ -2,31 +2,19 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { FakeShell, Reply } from "../../api/fake_shell";
-import type { CourseFile, Milestone, SetupState, WorkNote } from "../../api";
+import type { Milestone, SetupState, WorkNote } from "../../api";
 import { AppRoot } from "../../app/AppRoot";
 import { defaultPrefs, setPrefs, type AppStore, type Route } from "../../state";
 import { milestone, planned } from "../../test/assignments";
 import { courseModel, modelAssignment } from "../../test/course_models";
-import { course } from "../../test/courses";
+import { course, courseFile } from "../../test/courses";
 import { renderWithApp, signedIn } from "../../test/render_app";
 import { UNDO_MS } from "./PlanView";
 
 const os = course(3, "Operating Systems");
 const here: Route = { name: "assignment", courseId: 3, assignmentId: 7 };
 
-const file = (id: number, relPath: string, extra: Partial<CourseFile> = {}): CourseFile => ({
-  id,
-  courseId: 3,
-  assignmentId: 7,
-  relPath,
-  name: relPath.split("/").pop()!,
-  ext: relPath.split(".").pop()!,
-  kind: "text",
-  size: 120,
-  modified: 0,
-  isSyllabus: false,
-  ...extra,
-});
+const file = courseFile;
 const note = (id: number, relPath: string, line: number): WorkNote => ({
   id,
   relPath,

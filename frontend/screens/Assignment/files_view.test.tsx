@@ -2,26 +2,15 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
-import type { CourseFile, WorkFileSummary, WorkNote } from "../../api";
+import type { WorkFileSummary, WorkNote } from "../../api";
 import type { Reply } from "../../api/fake_shell";
-import { course } from "../../test/courses";
+import { course, courseFile } from "../../test/courses";
 import { renderWithApp } from "../../test/render_app";
 import { FilesView } from "./FilesView";
 
 const os = course(3, "Operating Systems");
 
-const file = (id: number, relPath: string): CourseFile => ({
-  id,
-  courseId: 3,
-  assignmentId: 7,
-  relPath,
-  name: relPath.split("/").pop()!,
-  ext: relPath.split(".").pop()!,
-  kind: "text",
-  size: 120,
-  modified: 0,
-  isSyllabus: false,
-});
+const file = courseFile;
 const workFile = (relPath: string, lines = 3): WorkFileSummary => ({
   relPath,
   lines,
