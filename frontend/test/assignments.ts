@@ -1,5 +1,5 @@
 // Milestones and setups as the assignment commands answer them, for the screens' tests.
-import type { Milestone, SetupQuestion, SetupState } from "../api";
+import type { Milestone, SetupQuestion, SetupState, WorkNote } from "../api";
 
 export const milestone = (
   id: number,
@@ -37,4 +37,16 @@ export const answering = (questions: SetupQuestion[], answers: SetupState["answe
   answers,
   scope: null,
   milestones: [],
+});
+
+/** An open note on a line of a work file, as `work_notes` lists it. */
+export const workNote = (id: number, relPath: string, line: number): WorkNote => ({
+  id,
+  relPath,
+  line,
+  lineText: "",
+  text: `Note ${id}`,
+  kind: "fix",
+  status: "open",
+  createdAt: 0,
 });

@@ -2,10 +2,10 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { FakeShell, Reply } from "../../api/fake_shell";
-import type { Milestone, SetupState, WorkNote } from "../../api";
+import type { Milestone, SetupState } from "../../api";
 import { AppRoot } from "../../app/AppRoot";
 import { defaultPrefs, setPrefs, type AppStore, type Route } from "../../state";
-import { milestone, planned } from "../../test/assignments";
+import { milestone, planned, workNote } from "../../test/assignments";
 import { courseModel, modelAssignment } from "../../test/course_models";
 import { course, courseFile } from "../../test/courses";
 import { renderWithApp, signedIn } from "../../test/render_app";
@@ -15,16 +15,7 @@ const os = course(3, "Operating Systems");
 const here: Route = { name: "assignment", courseId: 3, assignmentId: 7 };
 
 const file = courseFile;
-const note = (id: number, relPath: string, line: number): WorkNote => ({
-  id,
-  relPath,
-  line,
-  lineText: "",
-  text: `Note ${id}`,
-  kind: "fix",
-  status: "open",
-  createdAt: 0,
-});
+const note = workNote;
 
 // Drags need pointer events, pointer capture and hit testing, which jsdom lacks.
 beforeAll(() => {

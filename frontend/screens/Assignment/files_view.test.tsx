@@ -5,6 +5,7 @@ import { useState } from "react";
 import type { WorkFileSummary, WorkNote } from "../../api";
 import type { Reply } from "../../api/fake_shell";
 import { course, courseFile } from "../../test/courses";
+import { workNote } from "../../test/assignments";
 import { renderWithApp } from "../../test/render_app";
 import { FilesView } from "./FilesView";
 
@@ -19,16 +20,7 @@ const workFile = (relPath: string, lines = 3): WorkFileSummary => ({
   isNew: false,
   unreviewed: false,
 });
-const note = (id: number, relPath: string, line: number): WorkNote => ({
-  id,
-  relPath,
-  line,
-  lineText: "",
-  text: `Note ${id}`,
-  kind: "fix",
-  status: "open",
-  createdAt: 0,
-});
+const note = workNote;
 
 /** The tab with its focused note kept as the screen keeps it. */
 function Tab() {

@@ -176,9 +176,15 @@ function TipDrawing({ tip, step, total, last, onNext, onSkip, onPlaced }: TipDra
         .filter((element) => !element.closest(".tips") && !pointedAt?.contains(element))
         .map(rectOf)
         .filter(shown);
-    setPlace(
-      placeNote(target, { width: size.width, height: size.height }, view, others(noteObstacles), others(noteControls)),
+    const next = placeNote(
+      target,
+      { width: size.width, height: size.height },
+      view,
+      others(noteObstacles),
+      others(noteControls),
     );
+    // The same place keeps its object, so placing again draws nothing again.
+    setPlace((last) => sameRect(last, next));
   }, [target, view, tip.target]);
 
   const placed = target !== null && place !== null;
