@@ -7,6 +7,7 @@ import { createPortal } from "react-dom";
 import { getPrefs, setPrefs } from "../../../state";
 import { focusArrival, focusQuietly, isTyping, useLayer, useModalOpen } from "../../../ui";
 import { coachTips, type CoachTip, type TipScreen } from "./coach_tips";
+import { TipBoundary } from "./TipBoundary";
 import { arrowFrom, loopAround, noteControls, noteObstacles, placeNote, type Rect } from "./tip_geometry";
 
 /** How long after the screen is shown its tips are gathered. */
@@ -109,16 +110,17 @@ export function CoachMarks({ screen }: { screen: TipScreen }) {
     focusQuietly(button);
   };
   return createPortal(
-    <TipDrawing
-      key={tip.id}
-      tip={tip}
-      step={current.total - current.queue.length + 1}
-      total={current.total}
-      last={current.queue.length === 1}
-      onNext={next}
-      onSkip={skip}
-      onPlaced={takeFocus}
-    />,
+    <TipBoundary key={tip.id}>
+      <TipDrawing
+        tip={tip}
+        step={current.total - current.queue.length + 1}
+        total={current.total}
+        last={current.queue.length === 1}
+        onNext={next}
+        onSkip={skip}
+        onPlaced={takeFocus}
+      />
+    </TipBoundary>,
     document.body,
   );
 }

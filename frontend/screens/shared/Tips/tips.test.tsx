@@ -7,6 +7,7 @@ import { Dialog, useShortcut } from "../../../ui";
 import { arrowFrom, loopAround, placeNote, type Rect } from "./tip_geometry";
 import { CoachMarks } from ".";
 import { TIP_DELAY_MS, TIP_WAIT_MS } from "./CoachMarks";
+import { TipBoundary } from "./TipBoundary";
 
 const window_ = { width: 1024, height: 680 };
 const note = { width: 300, height: 120 };
@@ -342,5 +343,28 @@ describe("CoachMarks", () => {
       window.dispatchEvent(new Event("resize"));
     });
     await waitFor(() => expect(screen.getByRole("note").style.left).not.toBe(before), { timeout: 15_000 });
+  });
+});
+
+describe("a tip that fails to draw", () => {
+  it("is left out, and the screen under it stays", () => {
+    const Broken = () => {
+      throw new Error("cannot place the note");
+    };
+    const quiet = vi.spyOn(console, "error").mockImplementation(() => {});
+    try {
+      render(
+        <>
+          <button type="button">Send</button>
+          <TipBoundary>
+            <Broken />
+          </TipBoundary>
+        </>,
+      );
+      expect(screen.getByRole("button", { name: "Send" })).toBeInTheDocument();
+      expect(screen.queryByRole("note")).toBeNull();
+    } finally {
+      quiet.mockRestore();
+    }
   });
 });
