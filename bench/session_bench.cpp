@@ -1,7 +1,7 @@
 // Reading a session's board and the due cards, each against the bare SQL reads of the same
 // rows through the database wrapper, timed alternately in the same run (the counter "ratio"),
-// at today's sizes and at a hundred times them; and the session turn's own cost with a
-// director that answers at once, on a board of 10 and of 500 items.
+// at today's sizes and at a hundred times them; and a session turn with a director that
+// answers at once, on a board of 500 and of 1,000 items against one of 10.
 
 #include <unistd.h>
 
@@ -204,30 +204,39 @@ AiProcess signed_in_link() {
   return AiProcess(std::move(options));
 }
 
-// One turn with the student's text; the items it adds are removed outside the timing, so
-// every turn sees a board of `state.range(0)` items.
-void BM_SessionTurn(benchmark::State& state) {
+// One turn with the student's text on a board of `state.range(0)` items, against the same
+// turn on a board of 10, alternately; the items each turn adds are removed outside the
+// timing, so every turn sees the board it started with.
+void BM_SessionTurnVsSmallBoard(benchmark::State& state) {
   InstantDirector director;
   testing::TempHome home;
   db::Database database = open_or_abort(home.data_dir());
+  const std::int64_t large = state.range(0), small = 10;
   {
     auto db = database.lock();
-    fill_board(*db);
-    db->execute("DELETE FROM board_items WHERE position >= ?1", state.range(0));
+    fill_board(*db, large);
+    db->execute("INSERT INTO sessions (course_id) VALUES (1)");
+    db->execute(
+        "INSERT INTO board_items (key, session_id, position, say, blocks, move)"
+        " SELECT 's2-' || position, 2, position, say, blocks, move FROM board_items WHERE session_id = 1 AND "
+        "position < ?1",
+        small);
   }
   AiProcess ai = signed_in_link();
   testing::Workers workers;
-  for (auto _ : state) {
+  const auto turn = [&](std::int64_t session, std::int64_t items) {
     auto view =
-        workers.run(session_step(database, ai, 1, TurnRequest{"What is mitosis?", false, false, true, {}}));
+        workers.run(session_step(database, ai, session, TurnRequest{"What is mitosis?", false, false, true, {}}));
     if (!view) state.SkipWithError(view.error().message.c_str());
-    state.PauseTiming();
-    database.lock()->execute("DELETE FROM board_items WHERE position >= ?1", state.range(0));
-    database.lock()->execute("DELETE FROM events");
-    state.ResumeTiming();
-  }
+    benchmark::DoNotOptimize(view);
+    auto db = database.lock();
+    db->execute("DELETE FROM board_items WHERE session_id = ?1 AND position >= ?2", session, items);
+    db->execute("DELETE FROM events");
+  };
+  bench::run_against(
+      state, [&] { turn(1, large); }, [&] { turn(2, small); });
 }
-BENCHMARK(BM_SessionTurn)->Arg(10)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionTurnVsSmallBoard)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ardel::session

@@ -115,7 +115,8 @@ class Statement {
   //! Reads a column of the current row. Integers are range-checked ("Integer {} out of
   //! range at index {}"); a storage class the type cannot take gives "Invalid column type
   //! {} at index: {}, name: {}". std::optional<T> reads NULL as none; double takes
-  //! integers too.
+  //! integers too. std::string_view reads a text column without copying it; the view holds
+  //! only until the statement steps again, is reset or is destroyed.
   template <class T>
   T get(int index) const;
 
@@ -132,7 +133,7 @@ class Statement {
   void bind_blob(int index, BlobView value);
   std::int64_t get_int64(int index) const;
   double get_double(int index) const;
-  std::string get_text(int index) const;
+  std::string_view get_text(int index) const;
   Blob get_blob(int index) const;
 
   sqlite3* connection_;  // not owned
@@ -402,8 +403,8 @@ T Statement::get(int index) const {
     return static_cast<T>(value);
   } else if constexpr (std::is_same_v<T, double>) {
     return get_double(index);
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return get_text(index);
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+    return T(get_text(index));
   } else if constexpr (std::is_same_v<T, Blob>) {
     return get_blob(index);
   } else {

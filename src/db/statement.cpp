@@ -120,11 +120,11 @@ double Statement::get_double(int index) const {
   return sqlite3_column_double(statement_.get(), index);
 }
 
-std::string Statement::get_text(int index) const {
+std::string_view Statement::get_text(int index) const {
   const StorageClass type = column_type(index);
   if (type != StorageClass::Text) throw_invalid_column_type(type, index, column_name(index));
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), index)));
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), index))};
 }
 
 Blob Statement::get_blob(int index) const {

@@ -137,7 +137,7 @@ struct IsAwaitable<asio::awaitable<T>> : std::true_type {};
 }  // namespace lib_detail
 
 //! A success value as the page receives it: Unit and none as `null`, RawBytes as bytes,
-//! anything else as its compact JSON text (records keep their declared key order).
+//! WrittenJson as its text, anything else as its compact JSON text (records keep their declared key order).
 template <class T>
 shell::Answer success_answer(T&& value) {
   using Value = std::remove_cvref_t<T>;
@@ -145,6 +145,8 @@ shell::Answer success_answer(T&& value) {
     return std::forward<T>(value);
   } else if constexpr (std::is_same_v<Value, Unit>) {
     return shell::Answer::json("null");
+  } else if constexpr (std::is_same_v<Value, WrittenJson>) {
+    return shell::Answer::json(std::forward<T>(value).text);
   } else if constexpr (std::is_same_v<Value, RawBytes>) {
     return shell::Answer::bytes(std::forward<T>(value).data);
   } else if constexpr (lib_detail::IsOptional<Value>::value) {

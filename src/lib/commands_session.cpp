@@ -20,11 +20,6 @@ Expected<Unit, AiError> record_event(AppState& state, std::int64_t session_id,
   return std::move(recorded).value();
 }
 
-std::optional<shell::Answer> view_answer(std::optional<std::string> text) {
-  if (!text) return std::nullopt;
-  return shell::Answer::json(std::move(*text));
-}
-
 }  // namespace
 
 std::vector<Command> session_commands() {
@@ -32,18 +27,17 @@ std::vector<Command> session_commands() {
   rows.push_back(sync_command("session_view", ErrorForm::Value, args(integer("sessionId")),
                               [](const CommandContext& context, std::int64_t session_id) {
                                 return answering_sql_errors(context.state, [&](db::Connection& connection) {
-                                  return view_answer(session::session_view_text(connection, session_id));
+                                  return session::session_view_text(connection, session_id);
                                 });
                               }));
   rows.push_back(sync_command(
       "latest_session", ErrorForm::Value, args(integer("courseId"), optional_boolean("items")),
       [](const CommandContext& context, std::int64_t course_id, std::optional<bool> items) {
-        return answering_sql_errors(
-            context.state, [&](db::Connection& connection) -> std::optional<shell::Answer> {
-              const auto latest = session::latest_course_session(connection, course_id);
-              if (!latest) return std::nullopt;
-              return view_answer(session::session_view_text(connection, *latest, items.value_or(true)));
-            });
+        return answering_sql_errors(context.state, [&](db::Connection& connection) -> std::optional<WrittenJson> {
+          const auto latest = session::latest_course_session(connection, course_id);
+          if (!latest) return std::nullopt;
+          return session::session_view_text(connection, *latest, items.value_or(true));
+        });
       }));
   rows.push_back(sync_command(
       "session_event", ErrorForm::Value, args(integer("sessionId"), optional_text("itemKey"), json_value("event")),

@@ -27,6 +27,11 @@ std::string to_json_text(const OrderedJson& value);
 //! The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view text);
 
+//! A JSON value already in its compact written form, handed on as it is.
+struct WrittenJson {
+  std::string text;
+};
+
 //! An optional value as JSON: the value, or null when absent.
 template <class T>
 OrderedJson json_or_null(const std::optional<T>& value) {

@@ -40,7 +40,7 @@ std::optional<SessionView> load_session_head(db::Connection& connection, std::in
 //! with each item's stored blocks and move passed through as they are when they are in
 //! the writer's form (and read and written again otherwise). Without `with_items`, `items`
 //! is empty and `itemCount` follows it with the number of board items.
-std::optional<std::string> session_view_text(db::Connection& connection, std::int64_t session_id,
+std::optional<WrittenJson> session_view_text(db::Connection& connection, std::int64_t session_id,
                                              bool with_items = true);
 
 //! True when the session's newest "done_claim" event is newer than its newest
@@ -235,14 +235,14 @@ struct TurnRequest {
   bool typed = false;   //!< the student typed the request
   std::vector<Photo> photos;
 };
-//! The `session_step` command: one turn of the session, answered with its view.
-asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& database, AiProcess& ai,
+//! The `session_step` command: one turn of the session, answered with its view's text.
+asio::awaitable<Expected<WrittenJson, AiError>> session_step(db::Database& database, AiProcess& ai,
                                                              std::int64_t session_id, TurnRequest turn);
 
 //! The `start_session` command: closes the course's idle sessions with a reflection, then
-//! resumes the active session of the track or starts a new one, and answers its view.
+//! resumes the active session of the track or starts a new one, and answers its view's text.
 //! An unknown course, or an assignment not of the course, is refused before anything is done.
-asio::awaitable<Expected<SessionView, AiError>> start_session(db::Database& database, AiProcess& ai,
+asio::awaitable<Expected<WrittenJson, AiError>> start_session(db::Database& database, AiProcess& ai,
                                                               std::int64_t course_id,
                                                               std::optional<std::int64_t> assignment_id,
                                                               std::optional<std::string> track);

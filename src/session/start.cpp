@@ -7,7 +7,7 @@
 
 namespace ardel::session {
 
-asio::awaitable<Expected<SessionView, AiError>> start_session(db::Database& database, AiProcess& ai,
+asio::awaitable<Expected<WrittenJson, AiError>> start_session(db::Database& database, AiProcess& ai,
                                                               std::int64_t course_id,
                                                               std::optional<std::int64_t> assignment_id,
                                                               std::optional<std::string> track) {
@@ -31,9 +31,9 @@ asio::awaitable<Expected<SessionView, AiError>> start_session(db::Database& data
     (void)co_await std::move(closing);
   }
 
-  const auto open = [&](db::Connection& connection) -> Expected<SessionView, AiError> {
+  const auto open = [&](db::Connection& connection) -> Expected<WrittenJson, AiError> {
     const std::int64_t id = open_or_resume_session(connection, course_id, assignment_id, track.value_or("course"));
-    std::optional<SessionView> view = load_session_view(connection, id);
+    std::optional<WrittenJson> view = session_view_text(connection, id);
     if (!view) return unexpected(new_ai_error("not_found", kNoSuchSession));
     return std::move(*view);
   };

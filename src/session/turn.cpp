@@ -31,15 +31,16 @@ struct SectionA {
 };
 
 // The sections before the answer read the session without its board (`load_session_head`);
-// only the answer loads the board.
-Expected<SessionView, AiError> found_or_error(std::optional<SessionView> view) {
+// only the answer reads the board, straight into its reply text.
+template <class View>
+Expected<View, AiError> found_or_error(std::optional<View> view) {
   if (!view) return unexpected(new_ai_error("not_found", kNoSuchSession));
   return std::move(*view);
 }
 
 }  // namespace
 
-asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& database, AiProcess& ai,
+asio::awaitable<Expected<WrittenJson, AiError>> session_step(db::Database& database, AiProcess& ai,
                                                              std::int64_t session_id, TurnRequest turn) {
   if (auto rejected = intake::check_request_photos(turn.photos))
     co_return unexpected(new_ai_error("bad_request", *rejected));
@@ -91,7 +92,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
   }
 
   if (work.check && (turn.review || (claim_pending && work.check->reviewed))) {
-    const auto post_check = [&](db::Connection& connection) -> Expected<std::optional<SessionView>, AiError> {
+    const auto post_check = [&](db::Connection& connection) -> Expected<std::optional<WrittenJson>, AiError> {
       auto view = found_or_error(load_session_head(connection, session_id));
       if (!view) return unexpected(std::move(view).error());
       record_session_event(connection, session_id, view->course_id, std::nullopt,
@@ -101,11 +102,11 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
       // Nothing new to talk about: the check is the turn's answer. A confirmed claim goes
       // on to the next milestone all the same.
       if (!claim_pending && !request && !work.check->made_difference && !confirmation) {
-        auto final_view = found_or_error(load_session_view(connection, session_id));
+        auto final_view = found_or_error(session_view_text(connection, session_id));
         if (!final_view) return unexpected(std::move(final_view).error());
-        return std::optional<SessionView>(std::move(*final_view));
+        return std::optional<WrittenJson>(std::move(*final_view));
       }
-      return std::optional<SessionView>();
+      return std::optional<WrittenJson>();
     };
     auto checked = course::locked(database, post_check);
     if (!checked) co_return unexpected(std::move(checked).error());
@@ -140,7 +141,7 @@ asio::awaitable<Expected<SessionView, AiError>> session_step(db::Database& datab
   }
 
   auto final_view = course::locked(database, [&](db::Connection& connection) {
-    return found_or_error(load_session_view(connection, session_id));
+    return found_or_error(session_view_text(connection, session_id));
   });
   co_return final_view;
 }

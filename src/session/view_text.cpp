@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "session/session.hpp"
 #include "session/stored_json.hpp"
@@ -14,6 +15,8 @@ namespace {
 constexpr std::string_view kEmptyItemsEnd = "\"items\":[]}";
 // The most the thread keeps of its reply buffer between views.
 constexpr std::size_t kKeptBufferBytes = std::size_t{8} << 20;
+// How many items the reply's size is estimated from.
+constexpr std::int64_t kSampledItems = 64;
 
 // The buffer a view is written into: kept by the thread, so a long board's text does not
 // fault in fresh memory at each step of its growth, every time it is read.
@@ -119,7 +122,7 @@ void append_item(std::string& out, const ItemColumns& row) {
 
 }  // namespace
 
-std::optional<std::string> session_view_text(db::Connection& connection, std::int64_t session_id,
+std::optional<WrittenJson> session_view_text(db::Connection& connection, std::int64_t session_id,
                                              bool with_items) {
   const std::optional<SessionView> head = load_session_head(connection, session_id);
   if (!head) return std::nullopt;
@@ -130,7 +133,7 @@ std::optional<std::string> session_view_text(db::Connection& connection, std::in
     out += ",\"itemCount\":";
     out += std::to_string(board_item_count(connection, session_id).position);
     out += '}';
-    return out;
+    return WrittenJson{std::move(out)};
   }
   out.resize(out.size() - 2);  // "]}"
   std::string& text = reply_buffer();
@@ -139,21 +142,28 @@ std::optional<std::string> session_view_text(db::Connection& connection, std::in
   db::Statement items = connection.prepare(
       "SELECT key, say, blocks, move, created_at FROM board_items WHERE session_id = ?1 ORDER BY position");
   items.bind_all(session_id);
-  bool first = true;
+  // A long board's text is reserved once, from the size of its first items, instead of
+  // growing through ever larger copies in fresh memory.
+  std::int64_t rows = 0;
+  const std::size_t head_size = text.size();
   while (items.step()) {
-    if (!first) text += ',';
-    first = false;
-    const std::string key = items.get<std::string>(0);
-    const std::optional<std::string> say = items.get<std::optional<std::string>>(1);
-    const std::string blocks = items.get<std::string>(2);
-    const std::string move = items.get<std::string>(3);
-    append_item(text, ItemColumns{key, say, blocks, move, items.get<std::int64_t>(4)});
+    if (rows > 0) text += ',';
+    // The columns are read in place: each view holds until the next step.
+    append_item(text, ItemColumns{items.get<std::string_view>(0), items.get<std::optional<std::string_view>>(1),
+                                  items.get<std::string_view>(2), items.get<std::string_view>(3),
+                                  items.get<std::int64_t>(4)});
+    if (++rows == kSampledItems) {
+      const std::int64_t left = board_item_count(connection, session_id).position - rows;
+      const auto per_item = static_cast<double>(text.size() - head_size) / static_cast<double>(rows);
+      if (left > 0)
+        text.reserve(text.size() + static_cast<std::size_t>(per_item * 1.125 * static_cast<double>(left)));
+    }
   }
   text += "]}";
-  // The answer is one allocation of its final size.
-  std::string reply(text);
-  if (text.capacity() > kKeptBufferBytes) std::string().swap(text);
-  return reply;
+  // A buffer too large to keep becomes the answer as it is; a kept one is copied into an
+  // answer of its final size.
+  if (text.capacity() > kKeptBufferBytes) return WrittenJson{std::exchange(text, std::string())};
+  return WrittenJson{text};
 }
 
 }  // namespace ardel::session

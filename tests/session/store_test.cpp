@@ -349,7 +349,7 @@ TEST_F(SessionStoreTest, TheViewTextIsTheViewWrittenWhateverTheStoredJson) {
   const std::optional<SessionView> view = session::load_session_view(sql(), id);
   ASSERT_TRUE(view);
   ASSERT_EQ(view->items.size(), stored.size() + 1);
-  EXPECT_EQ(session::session_view_text(sql(), id), to_json_text(OrderedJson(*view)));
+  EXPECT_EQ(session::session_view_text(sql(), id)->text, to_json_text(OrderedJson(*view)));
 
   // An assignment session with its milestone and claim, and one without items.
   const std::int64_t essay = add_assignment(course, "essay");
@@ -358,16 +358,16 @@ TEST_F(SessionStoreTest, TheViewTextIsTheViewWrittenWhateverTheStoredJson) {
   add_event(on_essay, "done_claim");
   const std::int64_t empty = add_session(course);
   for (const std::int64_t each : {on_essay, empty})
-    EXPECT_EQ(session::session_view_text(sql(), each),
+    EXPECT_EQ(session::session_view_text(sql(), each)->text,
               to_json_text(OrderedJson(*session::load_session_view(sql(), each))));
-  EXPECT_EQ(session::session_view_text(sql(), 999), std::nullopt);
+  EXPECT_FALSE(session::session_view_text(sql(), 999));
 
   // Without its items: the view's head and the number of items.
   SessionView head = *view;
   head.items.clear();
   std::string counted = to_json_text(OrderedJson(head));
   counted.insert(counted.size() - 1, ",\"itemCount\":" + std::to_string(stored.size() + 1));
-  EXPECT_EQ(session::session_view_text(sql(), id, false), counted);
+  EXPECT_EQ(session::session_view_text(sql(), id, false)->text, counted);
 }
 
 // The cards the plain filter "due_at <= now AND (course IS NULL OR course_id = course)
