@@ -1,13 +1,40 @@
-import { createServer, type Logger, type Plugin } from "vite";
+import type { ReactElement } from "react";
+import { createServer, type HtmlTagDescriptor, type Logger, type Plugin } from "vite";
+import { startChoice } from "./app/start_choice";
+
+/** What the first screen's module draws: the page shown on a start that was not signed in
+ * last time, and the one shown while a signed-in start loads. */
+export interface StartScreens {
+  signedOut: ReactElement;
+  signedIn: ReactElement;
+}
+
+function choiceScript(hintKey: string, signedIn: string): string {
+  return `// Before the first paint: a start that was signed in last time shows the outline of a screen.
+try {
+  if (localStorage.getItem(${JSON.stringify(hintKey)}) === ${JSON.stringify(signedIn)})
+    document.documentElement.setAttribute(${JSON.stringify(startChoice.attribute)}, ${JSON.stringify(signedIn)});
+} catch (ignored) {}
+`;
+}
+
+export interface PrerenderOptions {
+  /** The local-storage key and value that mark a start that was signed in. */
+  hintKey: string;
+  signedIn: string;
+  /** Font files (their names before the build's hash) the first paint uses, fetched at once. */
+  fonts: string[];
+}
 
 /**
- * Renders the app's first screen to static HTML at build time and puts it in the page's
- * root element, so that the engine paints the first screen before any script has run;
- * the app then replaces it with the live one. `module` exports the component `name`,
- * rendered without props in a DOM of jsdom. A first screen that cannot be rendered this
- * way leaves the root empty, with a warning: the page then paints when the app has run.
+ * Renders the app's two first screens to static HTML at build time and puts both in the page's
+ * root element, with a small script and style that show one before the first paint, so that the
+ * engine paints the first screen before the app's script has run; the app then takes the shown
+ * one over. `module` exports `name`, an async function giving `StartScreens`, rendered in a DOM of
+ * jsdom. A first screen that cannot be rendered this way leaves the root empty, with a warning:
+ * the page then paints when the app has run.
  */
-export function prerenderFirstScreen(module: string, name: string): Plugin {
+export function prerenderFirstScreen(module: string, name: string, options: PrerenderOptions): Plugin {
   let root = "";
   let logger: Logger | undefined;
   return {
@@ -17,15 +44,40 @@ export function prerenderFirstScreen(module: string, name: string): Plugin {
       root = config.root;
       logger = config.logger;
     },
-    async transformIndexHtml(html) {
+    generateBundle() {
+      this.emitFile({
+        type: "asset",
+        fileName: startChoice.script,
+        source: choiceScript(options.hintKey, options.signedIn),
+      });
+    },
+    async transformIndexHtml(html, context) {
+      // Only the app's own page; the tests' pages render as they are.
       const marker = '<div id="root"></div>';
-      if (!html.includes(marker)) return html;
+      if (!context.path.endsWith("/index.html") || !html.includes(marker)) return html;
+      // Fetched with the page, before the style sheet that names them is read.
+      const preloads: HtmlTagDescriptor[] = Object.keys(context.bundle ?? {})
+        .filter((file) => options.fonts.some((font) => new RegExp(`^assets/${font}-[\\w-]+\\.woff2$`).test(file)))
+        .map((file) => ({
+          tag: "link",
+          attrs: { rel: "preload", as: "font", type: "font/woff2", crossorigin: true, href: `/${file}` },
+          injectTo: "head-prepend",
+        }));
       try {
-        const markup = await renderFirstScreen(root, module, name);
-        return html.replace(marker, `<div id="root">${markup}</div>`);
+        const [signedOut, signedIn] = await renderFirstScreens(root, module, name);
+        const { attribute, styleId, script } = startChoice;
+        const choice = `html:not([${attribute}]) #root > :nth-child(2), html[${attribute}] #root > :first-child { display: none }`;
+        return {
+          html: html.replace(marker, `<div id="root">${signedOut}${signedIn}</div>`),
+          tags: [
+            ...preloads,
+            { tag: "script", attrs: { src: `/${script}` }, injectTo: "head" },
+            { tag: "style", attrs: { id: styleId }, children: choice, injectTo: "head" },
+          ],
+        };
       } catch (error) {
         logger?.warn(`the first screen is not prerendered: ${String(error)}`);
-        return html;
+        return { html, tags: preloads };
       }
     },
   };
@@ -37,7 +89,21 @@ interface Jsdom {
 }
 const jsdomModule = "jsdom";
 
-async function renderFirstScreen(root: string, module: string, name: string): Promise<string> {
+/** Runs `render` without React's note that layout effects do not run on the server: the
+ * screens' layout effects measure and place things once the live page has taken over. */
+function quietLayoutEffects<T>(render: () => T): T {
+  const report = console.error;
+  console.error = (...args: unknown[]) => {
+    if (!String(args[0]).includes("useLayoutEffect does nothing on the server")) report(...args);
+  };
+  try {
+    return render();
+  } finally {
+    console.error = report;
+  }
+}
+
+async function renderFirstScreens(root: string, module: string, name: string): Promise<[string, string]> {
   const { JSDOM } = (await import(/* @vite-ignore */ jsdomModule)) as {
     JSDOM: new (html: string, options: { url: string }) => Jsdom;
   };
@@ -58,9 +124,9 @@ async function renderFirstScreen(root: string, module: string, name: string): Pr
   });
   try {
     const loaded = await server.ssrLoadModule(module);
-    const { createElement } = await import("react");
     const { renderToString } = await import("react-dom/server");
-    return renderToString(createElement(loaded[name]));
+    const screens = await (loaded[name] as () => Promise<StartScreens>)();
+    return quietLayoutEffects(() => [renderToString(screens.signedOut), renderToString(screens.signedIn)]);
   } finally {
     await server.close();
     names.forEach((key, at) => {

@@ -3,6 +3,7 @@ import react from "@vitejs/plugin-react";
 import { fontsWoff2Only } from "./font_sources";
 import { licenceData } from "./licence_data";
 import { prerenderFirstScreen } from "./prerender";
+import { SIGNED_IN_START, START_HINT_KEY } from "./state/start_hint";
 
 declare const process: { env: Record<string, string | undefined> };
 // The end-to-end tests' own page ships only in builds that ask for it.
@@ -14,7 +15,16 @@ export default defineConfig({
   plugins: [
     react(),
     licenceData(process.env.ARDEL_SYSTEM_LICENCES),
-    prerenderFirstScreen("/app/FirstScreen.tsx", "FirstScreen"),
+    prerenderFirstScreen("/app/FirstScreen.tsx", "startScreens", {
+      hintKey: START_HINT_KEY,
+      signedIn: SIGNED_IN_START,
+      // The faces and weights the title bar and the sign-in paint with.
+      fonts: [
+        "atkinson-hyperlegible-latin-400-normal",
+        "atkinson-hyperlegible-latin-700-normal",
+        "gochi-hand-latin-400-normal",
+      ],
+    }),
   ],
   css: { postcss: { plugins: [fontsWoff2Only()] } },
   clearScreen: false,

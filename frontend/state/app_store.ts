@@ -21,6 +21,7 @@ import { plural, type ToastKind } from "../ui";
 import { getPrefs, setPrefs } from "./prefs";
 import { pathsOf, isPicturePath } from "./photos";
 import { goBack, navigate, type Route } from "./routes";
+import { rememberStart } from "./start_hint";
 
 export const TOAST_MS = 3500;
 
@@ -93,11 +94,16 @@ export const dropHints = {
 } as const;
 
 export class AppStore {
-  private snapshot: AppSnapshot = initial;
+  private snapshot: AppSnapshot;
   private readonly subscribers = new Set<() => void>();
   private photoDrop: PhotoDrop | null = null;
   private toastTimer: ReturnType<typeof setTimeout> | undefined;
   private started = false;
+
+  /** `start` sets what differs from a fresh page's state (the build draws a state ahead of time). */
+  constructor(start: Partial<AppSnapshot> = {}) {
+    this.snapshot = { ...initial, ...start };
+  }
 
   getSnapshot = (): AppSnapshot => this.snapshot;
 
@@ -112,16 +118,29 @@ export class AppStore {
     for (const notify of [...this.subscribers]) notify();
   }
 
-  /** Asks for the account and the courses (once), and follows readings and drops until stopped. */
+  /** Asks for the account and the courses, once. */
+  load = (): void => {
+    if (this.started) return;
+    this.started = true;
+    accountApi.account().then(
+      (account) => {
+        rememberStart(account !== null);
+        this.set({ account });
+      },
+      () => this.set({ offline: true }),
+    );
+    void this.firstLoad();
+  };
+
+  /** Whether the account (or that it can't be known) and the first course list have arrived. */
+  settled = (): boolean => {
+    const { account, offline, loaded, loadError } = this.snapshot;
+    return (loaded || loadError !== null) && (account !== undefined || offline);
+  };
+
+  /** Loads (once), and follows readings and drops until stopped. */
   start = (): (() => void) => {
-    if (!this.started) {
-      this.started = true;
-      accountApi.account().then(
-        (account) => this.set({ account }),
-        () => this.set({ offline: true }),
-      );
-      void this.firstLoad();
-    }
+    this.load();
     const subscriptions: Array<Promise<Unlisten>> = [
       courseModelApi.onProgress(this.onProgress),
       listen<DragPaths>(dragEvents.enter, () => this.dragEnter()),
@@ -155,10 +174,14 @@ export class AppStore {
 
   /** A sign-in that says something once (the token lasts this run only) shows it as a toast. */
   signedIn = (account: Account): void => {
+    rememberStart(true);
     this.set({ account, offline: false });
     if (account.notice) this.toast(account.notice, "note");
   };
-  signedOut = (): void => this.set({ account: null });
+  signedOut = (): void => {
+    rememberStart(false);
+    this.set({ account: null });
+  };
 
   refresh = async (): Promise<Course[]> => {
     const courses = await coursesApi.listCourses();

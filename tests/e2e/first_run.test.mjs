@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { assertAccessible } from "./axe.mjs";
-import { By, bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
+import { By, appTookOver, bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
 import { dragOnto, geometry, pause, until, windowsNamed } from "./desktop.mjs";
 
 const email = "ada@uni.example";
@@ -71,6 +71,14 @@ const requests = (method) =>
 
 test("a new student signs in with the code sent to their e-mail", async () => {
   await headingIs("Welcome to Ardel");
+  await appTookOver(driver);
+  // The sign-in painted with the page is the one the app took over: its title began writing
+  // itself before the app took over, so the app did not draw it again.
+  const painted = await run(`const [writing] = document.querySelector("main h1").getAnimations();
+    const [app] = performance.getEntriesByName("ardel-takes-over");
+    return { started: writing?.startTime ?? null, tookOver: app?.startTime ?? null };`);
+  assert.ok(painted.started !== null && painted.tookOver !== null, JSON.stringify(painted));
+  assert.ok(painted.started < painted.tookOver, `the title was drawn again by the app: ${JSON.stringify(painted)}`);
   const address = await driver.findElement(By.css("input[type=email]"));
   assert.equal(await run(`return document.activeElement === arguments[0]`, address), true, "the e-mail field has no focus");
   await address.sendKeys(email);

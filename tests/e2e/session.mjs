@@ -18,6 +18,14 @@ export async function startArdel(binary = process.env.ARDEL_BIN) {
   return new Builder().usingServer(process.env.WEBDRIVER_URL).withCapabilities(capabilities).build();
 }
 
+/** Waits until the app has taken over the first screen the page painted before its code ran. */
+export const appTookOver = (driver) =>
+  driver.wait(
+    () => driver.executeScript(`return performance.getEntriesByName("ardel-takes-over").length > 0`),
+    60000,
+    "the app never took the page over",
+  );
+
 /** A copy of the program under $HOME/bin with the scripted stand-in beside it as its AI
  * component, answering from `script`; gives the copy's path. */
 export function programWithStandIn(script) {

@@ -92,6 +92,10 @@ export function BoardBackground() {
     [seed, idList, smudges, width, height],
   );
   const hidden = useDoodlesInTheWay(svg, geometry.doodles);
+  // Drawn from the first layout on: a page drawn ahead of time, which knows nothing of the
+  // student's preferences, then matches the live page that takes it over.
+  const [laidOut, setLaidOut] = useState(false);
+  useLayoutEffect(() => setLaidOut(true), []);
   return (
     <svg
       ref={svg}
@@ -101,7 +105,7 @@ export function BoardBackground() {
       focusable="false"
       preserveAspectRatio="none"
     >
-      <BoardDrawing geometry={geometry} hidden={hidden} />
+      {laidOut && <BoardDrawing geometry={geometry} hidden={hidden} />}
     </svg>
   );
 }

@@ -1,8 +1,7 @@
-import { useId, useState, type FormEvent } from "react";
+import { useId, useLayoutEffect, useRef, useState, type FormEvent } from "react";
 import { accountApi, errorText } from "../../api";
 import { useApp } from "../../state";
 import { Button, Icon, TextField } from "../../ui";
-import "./signin.css";
 
 const CODE_LENGTH = 6;
 
@@ -28,6 +27,12 @@ export function SignIn() {
   const [sent, setSent] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const form = useRef<HTMLFormElement>(null);
+  // The page paints this form before the app runs; what was typed into it meanwhile is kept.
+  useLayoutEffect(() => {
+    const early = form.current?.querySelector<HTMLInputElement>('input[type="email"]')?.value ?? "";
+    if (early !== "") setEmail(early);
+  }, []);
 
   const run = async (work: () => Promise<void>) => {
     setBusy(true);
@@ -66,7 +71,7 @@ export function SignIn() {
 
   return (
     <main className="signin">
-      <form className="signin-form" onSubmit={submit} noValidate>
+      <form ref={form} className="signin-form" onSubmit={submit} noValidate>
         {sent ? (
           <>
             <h1 className="board-display write-on" key="code">

@@ -1,0 +1,87 @@
+import { screen, waitFor } from "@testing-library/react";
+import { renderToString } from "react-dom/server";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Reply } from "../api/fake_shell";
+import { defaultPrefs, setPrefs, SIGNED_IN_START, START_HINT_KEY } from "../state";
+import { startScreens } from "./FirstScreen";
+import { startChoice, takeStartScreen } from "./start_choice";
+
+// The page as the build writes it: both first screens in the root, the choosing style, and
+// the mark the head script sets for a start that was signed in last time.
+let drawn = "";
+beforeAll(async () => {
+  const { signedOut, signedIn } = await startScreens();
+  // Without React's note that layout effects do not run where the page is drawn ahead of time.
+  const notes = vi.spyOn(console, "error").mockImplementation(() => {});
+  drawn = renderToString(signedOut) + renderToString(signedIn);
+  notes.mockRestore();
+});
+function prerenderedPage(signedInMark: boolean) {
+  document.head.innerHTML = `<style id="${startChoice.styleId}"></style>`;
+  document.body.innerHTML = `<div id="root">${drawn}</div>`;
+  if (signedInMark) document.documentElement.setAttribute(startChoice.attribute, SIGNED_IN_START);
+  else document.documentElement.removeAttribute(startChoice.attribute);
+}
+
+let restore: (() => void) | undefined;
+beforeEach(() => {
+  localStorage.clear();
+  setPrefs({ ...defaultPrefs, doodles: "off", smudges: false });
+});
+afterEach(() => {
+  restore?.();
+  document.body.innerHTML = "";
+});
+
+describe("the two first screens drawn into the page", () => {
+  it.each([
+    [false, "signed-out", "Welcome to Ardel"],
+    [true, "signed-in", null],
+  ] as const)("with the signed-in mark %s, keeps the %s screen alone", async (mark, kept, heading) => {
+    prerenderedPage(mark);
+    expect(takeStartScreen(document)).toBe(kept);
+    const root = document.getElementById("root")!;
+    expect(root.children).toHaveLength(1);
+    expect(root.querySelector("h1")?.textContent ?? null).toBe(heading);
+    expect(root.querySelector(".opening") !== null).toBe(kept === "signed-in");
+    expect(document.getElementById(startChoice.styleId)).toBeNull();
+    expect(document.documentElement.hasAttribute(startChoice.attribute)).toBe(false);
+  });
+
+  it("leaves a page without them alone", () => {
+    document.body.innerHTML = `<div id="root"></div>`;
+    expect(takeStartScreen(document)).toBeNull();
+  });
+});
+
+describe("taking over the painted sign-in", () => {
+  // The app's start runs once per module graph: each case loads its own.
+  async function boot(script: Record<string, Reply>) {
+    prerenderedPage(false);
+    vi.resetModules();
+    const { installFakeShell } = await import("../api/fake_shell");
+    ({ restore } = installFakeShell({ list_courses: { result: [] }, report_error: { result: null }, ...script }));
+    const painted = document.querySelector("h1")!;
+    // Typed before the app ran.
+    document.querySelector<HTMLInputElement>('input[type="email"]')!.value = "sam@uni.edu";
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    await import("../boot");
+    return { painted, errors };
+  }
+
+  it("keeps the painted form, with what was typed into it, when nobody is signed in", async () => {
+    const { painted, errors } = await boot({ account_status: { result: null } });
+    await waitFor(() => expect(screen.getByRole("button", { name: "Send code" })).toBeEnabled());
+    expect(screen.getByRole("heading", { name: "Welcome to Ardel" })).toBe(painted);
+    expect(screen.getByRole("textbox", { name: "Email" })).toHaveValue("sam@uni.edu");
+    expect(errors).not.toHaveBeenCalled();
+    expect(localStorage.getItem(START_HINT_KEY)).toBeNull();
+  });
+
+  it("shows the first start instead when the student is signed in after all, and remembers it", async () => {
+    await boot({ account_status: { result: { email: "sam@uni.edu" } } });
+    expect(await screen.findByRole("heading", { name: "Hi, I’m your ardel." })).toBeInTheDocument();
+    expect(screen.queryByRole("heading", { name: "Welcome to Ardel" })).toBeNull();
+    expect(localStorage.getItem(START_HINT_KEY)).toBe(SIGNED_IN_START);
+  });
+});
