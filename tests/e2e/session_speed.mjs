@@ -1,5 +1,5 @@
-// Speed of the Session screen in the real program, as ratios in one run: a session of 300
-// board items (every block type, 10 diagrams) against one of 10 items, each opened until its
+// Speed of the Session screen in the real program, as ratios in one run: a session of 1,000
+// board items (every block type, 34 diagrams) against one of 10 items, each opened until its
 // latest item is drawn in view, and the same turn's reply drawn on each. Boards are written
 // through the real commands with the scripted stand-in. Not part of the test pass; run it by
 // hand (no session bus, so signing in lasts the run):
@@ -16,7 +16,9 @@ import { until } from "./desktop.mjs";
 const PAGE = "ardel://localhost/e2e.html";
 const ROUNDS = 9;
 const SMALL = 10;
-const LARGE = 300;
+const LARGE = 1000;
+/** Turns run in the page per script call while a board is filled. */
+const FILL_BATCH = 50;
 
 const diagrams = [
   { kind: "mermaid", source: "graph LR; A[Secant] -->|h shrinks| B[Tangent]; B --> C[Slope]" },
@@ -67,6 +69,8 @@ before(async () => {
     ],
   };
   driver = await startArdel(programWithStandIn(script));
+  // A batch of turns on a long board, on a loaded machine, outlasts the default 30 s.
+  await driver.manage().setTimeouts({ script: 600_000 });
   await until(async () => (await bridgeCall(driver, "list_courses")).result, "the program's commands");
   assert.ok((await bridgeCall(driver, "account_verify", { email: "sam@example.org", code: "1" })).result);
   for (const [name, count] of [["small", SMALL], ["large", LARGE]]) {
@@ -75,16 +79,24 @@ before(async () => {
     writeFileSync(join(folder, "syllabus.txt"), "Derivatives.\n");
     const { course } = (await bridgeCall(driver, "import_course", { folder })).result;
     const session = (await bridgeCall(driver, "start_session", { courseId: course.id, assignmentId: null, track: "course" })).result;
-    // Each turn adds one director item; only the count comes back, not the growing board.
-    for (let n = 0; n < count; n++) {
-      const items = await driver.executeAsyncScript(
-        `const [id, done] = arguments; const seed = window.__ARDEL_AUTOMATION_BRIDGE__;
-        fetch(seed.base + "/.bridge/" + seed.token + "/session_step", { method: "POST", body: JSON.stringify({ sessionId: id, request: null, claim: false, review: false, typed: false, photos: [] }) })
-          .then(async (r) => { const v = JSON.parse(await r.text()); done(v.items ? v.items.length : JSON.stringify(v)); }, (e) => done(String(e)));`,
+    // Each turn adds one director item. The turns run one after another inside the page, a
+    // batch per script, so the fill costs one WebDriver round trip per batch, not per turn;
+    // only the reply's item count comes back.
+    const filling = Date.now();
+    for (let from = 0; from < count; from += FILL_BATCH) {
+      const counts = await driver.executeAsyncScript(
+        `const [id, turns, done] = arguments; const seed = window.__ARDEL_AUTOMATION_BRIDGE__;
+        const body = JSON.stringify({ sessionId: id, request: null, claim: false, review: false, typed: false, photos: [] });
+        const step = () => fetch(seed.base + "/.bridge/" + seed.token + "/session_step", { method: "POST", body })
+          .then(async (r) => { const v = JSON.parse(await r.text()); return v.items ? v.items.length : JSON.stringify(v); });
+        (async () => { const counts = []; for (let n = 0; n < turns; n++) counts.push(await step()); return counts; })()
+          .then(done, (e) => done(String(e)));`,
         session.id,
+        Math.min(FILL_BATCH, count - from),
       );
-      assert.equal(items, n + 1);
+      assert.deepEqual(counts, Array.from({ length: Math.min(FILL_BATCH, count - from) }, (_, n) => from + n + 1));
     }
+    console.log("filled", name, count, "items in", Date.now() - filling, "ms");
     boards[name] = { route: { name: "session", courseId: course.id, sessionId: session.id }, count };
   }
   // The tips have been seen: their layer would be drawn over every opening timed here.
@@ -128,7 +140,7 @@ test("scrolling up a long board draws its earlier items above, with the view kep
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
-test("a 300-item board against a 10-item one: opening to its latest item, and a turn's reply", async () => {
+test(`a ${LARGE}-item board against a ${SMALL}-item one: opening to its latest item, and a turn's reply`, async () => {
   await open(boards.small);
   await open(boards.large);
   const times = { openSmall: [], openLarge: [], turnSmall: [], turnLarge: [] };
