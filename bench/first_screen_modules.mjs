@@ -1,4 +1,5 @@
-// The modules the first screen waits for, from a built page: the page's entry, the app's
+// What the first paint reads, and the modules the live first screen waits for, from a built
+// page: the page's entry, the app's
 // start and the first screen's own code, each with what it imports statically, in bytes
 // raw and compressed with Brotli (as the program stores them).
 //   node bench/first_screen_modules.mjs DIST_FOLDER "TEXT OF SCREEN 1" ["TEXT OF SCREEN 2" ...]
@@ -61,6 +62,23 @@ const entry = page.match(
   /<script type="module"[^>]*src="\/assets\/([^"]+)"/,
 )[1];
 const scripts = readdirSync(assets).filter((name) => name.endsWith(".js"));
+// What the first paint reads before any module runs: the page, its style sheets, the head's
+// classic script and the fonts it preloads.
+{
+  const linked = [
+    ...page.matchAll(/<link rel="(?:stylesheet|preload)"[^>]*href="\/([^"]+)"/g),
+    ...page.matchAll(/<script src="\/([^"]+)"/g),
+  ].map((match) => match[1]);
+  const pageSize = { raw: Buffer.byteLength(page), brotli: brotliCompressSync(page).length };
+  console.log("first paint (the page and what it links)");
+  console.log(`  ${"index.html".padEnd(40)} ${kb(pageSize.raw).padStart(10)} ${kb(pageSize.brotli).padStart(10)}`);
+  for (const file of linked) {
+    const bytes = readFileSync(join(dist, file));
+    console.log(
+      `  ${file.replace(/^assets\//, "").padEnd(40)} ${kb(bytes.length).padStart(10)} ${kb(brotliCompressSync(bytes).length).padStart(10)}`,
+    );
+  }
+}
 const counted = new Set();
 const shown = [show(`page entry (${entry})`, closure(entry), counted)];
 // The app's start: what the entry fetches once the prerendered page has painted.
