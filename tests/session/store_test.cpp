@@ -278,6 +278,12 @@ TEST(StoredJson, OnlyTheWritersOwnFormIsPassedThrough) {
       {R"({"a\u0001":1,"a\"":2})", true},
       {R"({"a\"":1,"a\u0001":2})", false},
       {"[\"0123456789\t01234567\"]", false},  // a raw tab inside a long run
+      {"[\"0123456789abcd\x1f"
+       "0123456789abcdef\"]",
+       false},  // a control character ending a run of 16
+      {"[\"0123456789abcdef\x7f"
+       "0123456789abcdef\"]",
+       true},  // DEL is written as it is
       {"[\"0123456789abcdef\xff\"]", false},
       {"[\"0123456789abcdef", false},
       {R"({"b":1,"a":2})", false},  // keys out of order
