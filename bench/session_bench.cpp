@@ -205,8 +205,8 @@ AiProcess signed_in_link() {
 }
 
 // One turn with the student's text on a board of `state.range(0)` items, against the same
-// turn on a board of 10, alternately; the items each turn adds are removed outside the
-// timing, so every turn sees the board it started with.
+// turn on a board of 10, alternately; each side removes the items its turn added (in both
+// timings alike), so every turn sees the board it started with.
 void BM_SessionTurnVsSmallBoard(benchmark::State& state) {
   InstantDirector director;
   testing::TempHome home;
