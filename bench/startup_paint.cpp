@@ -7,7 +7,13 @@
 // The bare page has no program behind it, so only its frame is timed. Run under a bare X
 // server (no window manager), where the window opens at the screen's top-left corner.
 //
-//   startup_paint RUNS WIDTH HEIGHT PROGRAM -- BARE_COMMAND... -- HEADING_COMMAND...
+// These starts see no session bus, so no keyring: the program starts signed out. With
+// --signed-in, the program also starts in HOME (made ready by the caller: signed in through
+// the session bus's keyring, with a course, and started once so that it was signed in last
+// time), where its screen's text is Home's; it is timed beside the static heading, both on
+// the session bus, as the bus's services take their own time at start.
+//
+//   startup_paint RUNS WIDTH HEIGHT PROGRAM [--signed-in HOME] -- BARE_COMMAND... -- HEADING_COMMAND...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,15 +73,24 @@ struct Paint {
   double screen = -1;  // milliseconds to the first light pixels below the title bar
 };
 
+// Where a start finds no session bus.
+constexpr const char* kNoBus = "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus";
+
+enum class Bus { None, Session };
+
 // One start of `command` with `home` as its home folder: milliseconds to the frame and, when
 // `screen` is asked for, to the screen's own text; negative numbers for what never came.
-Paint measure_once(const std::vector<std::string>& command, const std::filesystem::path& home, bool screen) {
+Paint measure_once(const std::vector<std::string>& command, const std::filesystem::path& home, bool screen,
+                   Bus bus = Bus::None) {
   if (home.empty()) return {};
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
-    if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_")) env_text.push_back(entry);
+    if (entry.starts_with("HOME=") || entry.starts_with("XDG_")) continue;
+    if (bus == Bus::None && entry.starts_with("DBUS_SESSION_BUS_ADDRESS=")) continue;
+    env_text.push_back(entry);
   }
+  if (bus == Bus::None) env_text.push_back(kNoBus);
   env_text.push_back("HOME=" + home.string());
   env_text.push_back("XDG_DATA_HOME=" + (home / "data").string());
   env_text.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
@@ -122,7 +137,11 @@ Paint measure_once(const std::vector<std::string>& command, const std::filesyste
   // from the screen, so that none of them still takes the processor.
   for (const auto stop = Clock::now(); kill(-group, 0) == 0; std::this_thread::sleep_for(kPollInterval))
     if (Clock::now() - stop > kGiveUp) kill(-group, SIGKILL);
-  while (text_painted()) std::this_thread::sleep_for(kPollInterval);
+  for (const auto gone = Clock::now(); text_painted(); std::this_thread::sleep_for(kPollInterval))
+    if (Clock::now() - gone > kGiveUp) {
+      std::fprintf(stderr, "startup_paint: a window other than the one started stays on the screen\n");
+      return {};
+    }
   return paint;
 }
 
@@ -137,12 +156,15 @@ int main(int argc, char** argv) {
   std::vector<int> separators;
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--") separators.push_back(i);
-  if (argc < 9 || separators.size() != 2 || separators[0] != 5 || separators[1] <= separators[0] + 1 ||
-      separators[1] + 1 >= argc) {
+  const bool with_signed_in = argc > 6 && std::string(argv[5]) == "--signed-in";
+  if (argc < 9 || separators.size() != 2 || separators[0] != (with_signed_in ? 7 : 5) ||
+      separators[1] <= separators[0] + 1 || separators[1] + 1 >= argc) {
     std::fprintf(stderr,
-                 "usage: startup_paint RUNS WIDTH HEIGHT PROGRAM -- BARE_COMMAND... -- HEADING_COMMAND...\n");
+                 "usage: startup_paint RUNS WIDTH HEIGHT PROGRAM [--signed-in HOME] -- BARE_COMMAND... -- "
+                 "HEADING_COMMAND...\n");
     return 2;
   }
+  const std::filesystem::path signed_in_home = with_signed_in ? argv[6] : "";
   // Read before GDK sees the arguments: it takes "--" out.
   const int runs = std::max(1, std::atoi(argv[1]));
   window_width = std::atoi(argv[2]);
@@ -155,14 +177,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Interleaved, so that the four see the same load on the machine.
+  // Interleaved, so that all see the same load on the machine.
   std::vector<double> first_frame, first_screen, warm_frame, warm_screen, engine, still;
+  std::vector<double> home_frame, home_screen, still_on_bus;
   for (int i = 0; i < runs; ++i) {
     const std::filesystem::path home = make_home(), bare_home = make_home(), heading_home = make_home();
     const Paint first = measure_once(program, home, true), warm = measure_once(program, home, true),
                 page = measure_once(bare, bare_home, false), quiet = measure_once(heading, heading_home, true);
+    Paint signed_in{0, 0}, quiet_on_bus{0, 0};
+    if (with_signed_in) {
+      signed_in = measure_once(program, signed_in_home, true, Bus::Session);
+      quiet_on_bus = measure_once(heading, heading_home, true, Bus::Session);
+      home_frame.push_back(signed_in.frame);
+      home_screen.push_back(signed_in.screen);
+      still_on_bus.push_back(quiet_on_bus.screen);
+    }
     for (const auto& folder : {home, bare_home, heading_home}) std::filesystem::remove_all(folder);
-    for (const double ms : {first.frame, first.screen, warm.frame, warm.screen, page.frame, quiet.screen})
+    for (const double ms : {first.frame, first.screen, warm.frame, warm.screen, page.frame, quiet.screen,
+                            signed_in.frame, signed_in.screen, quiet_on_bus.screen})
       if (ms < 0) {
         std::fprintf(stderr, "startup_paint: run %d: a page never painted\n", i + 1);
         return 1;
@@ -188,5 +220,16 @@ int main(int argc, char** argv) {
   line("program, warm start, screen text", warm_screen);
   line("program, first start, frame", first_frame);
   line("program, first start, screen text", first_screen);
+  if (with_signed_in) {
+    const double bus_heading_ms = median(still_on_bus);
+    std::printf("on the session bus, with a keyring (ratio against the static heading there):\n");
+    std::printf("  static heading                    %7.1f ms\n", bus_heading_ms);
+    const auto on_bus = [&](const char* what, const std::vector<double>& times) {
+      const double ms = median(times);
+      std::printf("  %-33s %7.1f ms  %.2fx\n", what, ms, ms / bus_heading_ms);
+    };
+    on_bus("program, signed in, frame", home_frame);
+    on_bus("program, signed in, Home's text", home_screen);
+  }
   return 0;
 }

@@ -24,26 +24,28 @@ const whenSettled = (store: AppStore) =>
     });
   });
 
-// The root holds the first screen prerendered at build time: the live app takes it over (or
-// renders afresh when the build could not prerender it, or drew a screen that does not apply).
+// The root holds the first screen prerendered at build time, and the live app takes it over.
+// The sign-in stays as it is until the app would show it too (then it is hydrated). The
+// outline of a signed-in start gives way to the screen when the account and the courses have
+// come with the screens' code, else it goes live as it is (its window controls work while the
+// account still loads). Without either, the app renders afresh. A root that renders afresh
+// replaces what the page holds as it commits, so no empty frame shows between.
 const root = document.getElementById("root")!;
 const shown = takeStartScreen(document);
+const store = new AppStore();
+store.load();
+const takeOver = (hydrate: boolean) => {
+  performance.mark(TAKE_OVER_MARK);
+  if (hydrate) hydrateRoot(root, <FirstScreen store={store} />);
+  else createRoot(root).render(<FirstScreen store={store} />);
+};
 if (shown === "signed-out") {
-  // The sign-in stays painted, as it is, until the live app would show it too.
-  const store = new AppStore();
-  store.load();
   void Promise.all([whenSettled(store), screensArrived]).then(() => {
     const { account, loaded } = store.getSnapshot();
-    performance.mark(TAKE_OVER_MARK);
-    if (account === null && loaded) {
-      hydrateRoot(root, <FirstScreen store={store} />);
-    } else {
-      root.replaceChildren();
-      createRoot(root).render(<FirstScreen store={store} />);
-    }
+    takeOver(account === null && loaded);
   });
+} else if (shown === "signed-in") {
+  void screensArrived.then(() => takeOver(!store.settled()));
 } else {
-  performance.mark(TAKE_OVER_MARK);
-  if (root.hasChildNodes()) hydrateRoot(root, <FirstScreen />);
-  else createRoot(root).render(<FirstScreen />);
+  takeOver(false);
 }

@@ -1,5 +1,6 @@
 // The account group, the one rule that turns a failure into a sentence, and the automatic
 // error reports that send unexpected failures to the maker's service.
+import { takeEarly } from "./early";
 import { appVersion, invoke } from "./shell";
 import type { Account } from "./types";
 
@@ -8,7 +9,7 @@ export type FeedbackKind = "feedback" | "error";
 export const accountApi = {
   start: (email: string) => invoke<null>("account_start", { email }),
   verify: (email: string, code: string) => invoke<Account>("account_verify", { email, code }),
-  account: () => invoke<Account | null>("account_status"),
+  account: () => takeEarly<Account | null>("account_status") ?? invoke<Account | null>("account_status"),
   signOut: () => invoke<null>("account_sign_out"),
   feedback: (kind: FeedbackKind, text: string, meta: Record<string, unknown>) =>
     invoke<null>("send_feedback", { kind, text, meta }),

@@ -1,4 +1,5 @@
 // Courses and their files.
+import { takeEarly } from "./early";
 import { convertFileSrc, invoke } from "./shell";
 import type {
   Course,
@@ -21,7 +22,7 @@ export interface ClassPlace {
 }
 
 export const coursesApi = {
-  listCourses: () => invoke<Course[]>("list_courses"),
+  listCourses: () => takeEarly<Course[]>("list_courses") ?? invoke<Course[]>("list_courses"),
   importCourse: (folder: string) => invoke<ImportedCourse>("import_course", { folder }),
   rescanCourse: (courseId: number) => invoke<Course>("rescan_course", { courseId }),
   removeCourse: (courseId: number) => invoke<null>("remove_course", { courseId }),

@@ -85,3 +85,59 @@ describe("taking over the painted sign-in", () => {
     expect(localStorage.getItem(START_HINT_KEY)).toBe(SIGNED_IN_START);
   });
 });
+
+describe("taking over the outline of a signed-in start", () => {
+  const course = { id: 1, name: "BIO 110", code: "BIO 110", folder: "/c/bio", fileCount: 1, assignmentCount: 0, syllabusFileId: null };
+  // As the page's entry does: the start's first calls go out, then the app's code runs.
+  async function boot(account: Reply) {
+    prerenderedPage(true);
+    performance.clearMarks();
+    vi.resetModules();
+    const { installFakeShell } = await import("../api/fake_shell");
+    const installed = installFakeShell({
+      account_status: account,
+      list_courses: { result: [course] },
+      list_assignments: { result: [] },
+      due_count: { result: 0 },
+      course_doodles: { result: [] },
+      report_error: { result: null },
+      "shell.window.minimize": { result: null },
+    });
+    restore = installed.restore;
+    const { callEarly } = await import("../api/early");
+    callEarly();
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    await import("../boot");
+    return { shell: installed.shell, errors };
+  }
+  const asked = (shell: { calls: { command: string }[] }, command: string) =>
+    shell.calls.filter((call) => call.command === command).length;
+
+  it("shows Home in its place, asking for the account and the courses once", async () => {
+    const { shell, errors } = await boot({ result: { email: "sam@uni.edu" } });
+    expect(await screen.findByRole("heading", { name: "Your assignments" })).toBeInTheDocument();
+    expect(document.querySelector(".opening")).toBeNull();
+    expect([asked(shell, "account_status"), asked(shell, "list_courses")]).toEqual([1, 1]);
+    expect(errors).not.toHaveBeenCalled();
+    // The early answer goes to one taker: a later ask asks the program again.
+    const { accountApi } = await import("../api");
+    await accountApi.account();
+    expect(asked(shell, "account_status")).toBe(2);
+  });
+
+  it("goes live as it is while the account still loads, then shows Home", async () => {
+    let answer: (account: unknown) => void = () => {};
+    const { shell } = await boot({ run: () => new Promise((resolve) => (answer = resolve)) });
+    // Live: the outline's window controls answer before the account has come.
+    await waitFor(() => expect(performance.getEntriesByName("ardel-takes-over")).toHaveLength(1));
+    expect(document.querySelector(".opening")).not.toBeNull();
+    await waitFor(() => {
+      screen.getByRole("button", { name: "Minimize" }).click();
+      expect(asked(shell, "shell.window.minimize")).toBeGreaterThan(0);
+    });
+    answer({ email: "sam@uni.edu" });
+    expect(await screen.findByRole("heading", { name: "Your assignments" })).toBeInTheDocument();
+    expect(asked(shell, "account_status")).toBe(1);
+  });
+});
+
