@@ -31,13 +31,15 @@ xvfb=$!
 service=
 trap 'kill $xvfb $service 2>/dev/null; wait $xvfb $service 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 
 signed_in=()
 if [ -n "${ARDEL_STARTUP_KEYRING:-}" ]; then
   # A home signed in through the keyring, with one course, started once so that it was
   # signed in last time; laid out as startup_paint lays out each run's home.
   coproc accounts { "$bin/e2e_road_mocks" config/core/prompts "$work/service.log"; }
+  # shellcheck disable=SC2154 # set by coproc
   service=$accounts_PID
   read -r ARDEL_API_URL <&"${accounts[0]}"
   export ARDEL_API_URL

@@ -90,7 +90,7 @@ Paint measure_once(const std::vector<std::string>& command, const std::filesyste
     if (bus == Bus::None && entry.starts_with("DBUS_SESSION_BUS_ADDRESS=")) continue;
     env_text.push_back(entry);
   }
-  if (bus == Bus::None) env_text.push_back(kNoBus);
+  if (bus == Bus::None) env_text.emplace_back(kNoBus);
   env_text.push_back("HOME=" + home.string());
   env_text.push_back("XDG_DATA_HOME=" + (home / "data").string());
   env_text.push_back("XDG_CACHE_HOME=" + (home / "cache").string());

@@ -87,7 +87,15 @@ describe("taking over the painted sign-in", () => {
 });
 
 describe("taking over the outline of a signed-in start", () => {
-  const course = { id: 1, name: "BIO 110", code: "BIO 110", folder: "/c/bio", fileCount: 1, assignmentCount: 0, syllabusFileId: null };
+  const course = {
+    id: 1,
+    name: "BIO 110",
+    code: "BIO 110",
+    folder: "/c/bio",
+    fileCount: 1,
+    assignmentCount: 0,
+    syllabusFileId: null,
+  };
   // As the page's entry does: the start's first calls go out, then the app's code runs.
   async function boot(account: Reply) {
     prerenderedPage(true);
@@ -140,4 +148,3 @@ describe("taking over the outline of a signed-in start", () => {
     expect(asked(shell, "account_status")).toBe(1);
   });
 });
-
