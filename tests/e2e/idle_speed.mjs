@@ -97,16 +97,15 @@ async function measure(root, seconds) {
   };
 }
 
-/** Waits until the tree of `root` uses the processor steadily (two seconds in a row alike, or
- * both under 2 % of a core), as a started window does once it has painted and loaded. */
+/** Waits until the tree of `root` is at rest: five seconds in a row, each under 2 % of a core
+ * and 5 wake-ups, as a window is once it has painted, loaded, and collected the garbage its
+ * loading left (the engine's collector runs a few seconds after a page's loads end). */
 async function settled(root, what) {
-  let last = await measure(root, 1);
+  let quiet = 0;
   await until(async () => {
     const now = await measure(root, 1);
-    const alike = Math.abs(now.cpuPercent - last.cpuPercent) <= Math.max(0.5, 0.3 * Math.max(now.cpuPercent, last.cpuPercent));
-    const quiet = now.cpuPercent < 2 && last.cpuPercent < 2;
-    last = now;
-    return alike || quiet;
+    quiet = now.cpuPercent < 2 && now.wakeupsPerSecond <= 5 ? quiet + 1 : 0;
+    return quiet >= 5;
   }, `${what} settling`, 120_000);
 }
 
