@@ -187,9 +187,11 @@ test("the setup asks its questions, plans the assignment and lands on its plan",
 
   // The dialog made the work folder, so the code step is not needed.
   await press("Looks right");
+  // The setup lands on the Plan tab's own route, so the screen behind it is drawn afresh:
+  // what it shows is read once the new one has loaded.
+  await until(async () => (await texts(".ms-block .block-head .caption"))[0] === "0 of 3", "the milestones' count");
   await until(async () => (await milestoneTitles()).length === 3, "the Plan tab's milestones");
   await until(async () => (await texts(".strip h1"))[0] === "A1 shell brief", "the assignment's name");
-  assert.deepEqual(await texts(".ms-block .block-head .caption"), ["0 of 3"]);
   await until(async () => (await texts(".asks-list li")).length === 3, "what the assignment asks, as read from its brief");
   await until(async () => (await texts(".toast")).length === 0, "the toast gone");
   await screenshot("assignment-plan.png");
