@@ -3,13 +3,13 @@
 import { invoke } from "./shell";
 
 /** What every start asks first: the account and the course list. */
-export const START_CALLS = ["account_status", "list_courses"] as const;
+const START_CALLS = ["account_status", "list_courses"];
 
 const early = new Map<string, Promise<unknown>>();
 
-/** Makes each call now (without arguments), unless it was made early already. */
-export function callEarly(commands: readonly string[] = START_CALLS): void {
-  for (const command of commands) {
+/** Makes the start's calls now, unless they were made early already. */
+export function callEarly(): void {
+  for (const command of START_CALLS) {
     if (early.has(command)) continue;
     const answer = invoke(command);
     // Its failure belongs to whoever takes the answer.
