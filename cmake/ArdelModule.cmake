@@ -25,7 +25,14 @@ endif()
 if(ARDEL_DEVELOPMENT)
   add_compile_definitions(ARDEL_DEVELOPMENT=1)
 endif()
-add_compile_definitions(ARDEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ARDEL_VERSION="${PROJECT_VERSION}")
+add_compile_definitions(ARDEL_VERSION="${PROJECT_VERSION}")
+
+# ardel_source_dir(SOURCES ...): the few files that look into the source tree get its path;
+# every other compile line stays the same wherever the tree is checked out.
+function(ardel_source_dir)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES COMPILE_DEFINITIONS "ARDEL_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+endfunction()
 
 # ardel_module(NAME SOURCES ... DEPS ...): one library per src/ folder, named ardel_<NAME>.
 function(ardel_module name)
