@@ -52,6 +52,6 @@ function(ardel_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   ardel_warnings(${name})
   # Parameterised cases are named by their suffix alone, without a dump of the value.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ARDEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${ARG_ENV}")
 endfunction()

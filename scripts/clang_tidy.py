@@ -23,7 +23,10 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 TIDY = os.environ.get("CLANG_TIDY", "clang-tidy-14")
 BATCH = int(os.environ.get("ARDEL_LINT_BATCH", "16"))
-JOBS = int(os.environ.get("ARDEL_LINT_JOBS", str(os.cpu_count() or 2)))
+# No more jobs than the cores this process may run on (taskset and CI runners give fewer than
+# the machine has).
+CORES = len(os.sched_getaffinity(0))
+JOBS = min(int(os.environ.get("ARDEL_LINT_JOBS", str(CORES))), CORES)
 # More clang-tidy options, --enable-check-profile say.
 OPTIONS = shlex.split(os.environ.get("ARDEL_LINT_TIDY_OPTIONS", ""))
 HEADER_FILTER = "^" + re.escape(str(ROOT)) + "/(src|tests|bench)/"

@@ -8,6 +8,14 @@ window_manager=${2:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ardel-e2e-XXXXXX")
 pids=()
+# Waits up to a minute for a condition (a loaded machine can take that long to start a server).
+wait_for() {
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -38,28 +46,27 @@ export ARDEL_STANDIN_SCRIPT=$work/standin.json ARDEL_STANDIN_LOG=$work/standin.l
 # connects during the reset (openbox, right after the probes below) is turned away.
 "$XVFB" -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+wait_for test -s "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY
 # The display is named once the server listens; wait until a client is let in, too.
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
-xprop -root >/dev/null 2>&1 || { echo "Xvfb does not answer on $DISPLAY"; cat "$work/xvfb.log"; exit 1; }
+display_answers() { xprop -root >/dev/null 2>&1; }
+wait_for display_answers || { echo "Xvfb does not answer on $DISPLAY"; cat "$work/xvfb.log"; exit 1; }
 
 if [ "$window_manager" = --window-manager ]; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+  window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_for window_manager_runs || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
 fi
 
 port=$("$NODE" -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})")
 "$WEBKIT_WEBDRIVER" --host=127.0.0.1 --port="$port" >"$work/webdriver.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-  "$NODE" -e "require('net').connect($port,'127.0.0.1').on('connect',()=>process.exit(0)).on('error',()=>process.exit(1))" && break
-  sleep 0.1
-done
+webdriver_listens() {
+  "$NODE" -e "require('net').connect($port,'127.0.0.1').on('connect',()=>process.exit(0)).on('error',()=>process.exit(1))"
+}
+wait_for webdriver_listens || { echo "WebKitWebDriver did not start"; cat "$work/webdriver.log"; exit 1; }
 export WEBDRIVER_URL=http://127.0.0.1:$port
 
 mkdir -p "$ARDEL_ARTIFACTS"
