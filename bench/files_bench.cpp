@@ -1,19 +1,24 @@
 // Document text against the system's own tool on the same files, in the same run:
 // PDF text of a generated 200-page PDF beside `pdftotext` (same poppler), and DOCX text of
-// a generated document with a 5 MB main part.
+// a generated document with a 5 MB main part, beside a plain walk over the same part that
+// only collects the w:t text (the least any DOCX reader does).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
+#include <libxml/xmlreader.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include "files/document_fixtures.hpp"
 #include "files/files.hpp"
+#include "ratio.hpp"
 
 namespace {
 
@@ -112,8 +117,62 @@ void BM_DocxText(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
 }
 
+// The text of every w:t element of the main part, read with libzip and xmlTextReader.
+std::string plain_docx_walk(const fs::path& file) {
+  int error = 0;
+  const std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(file.c_str(), ZIP_RDONLY, &error),
+                                                               &zip_discard);
+  if (!archive) return {};
+  const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen(archive.get(), "word/document.xml", 0),
+                                                                 &zip_fclose);
+  if (!entry) return {};
+  std::string part;
+  char chunk[1 << 16];
+  for (zip_int64_t got = 0; (got = zip_fread(entry.get(), chunk, sizeof chunk)) > 0;)
+    part.append(chunk, static_cast<std::size_t>(got));
+  const std::unique_ptr<xmlTextReader, decltype(&xmlFreeTextReader)> reader(
+      xmlReaderForMemory(part.data(), static_cast<int>(part.size()), nullptr, "UTF-8", XML_PARSE_NONET),
+      &xmlFreeTextReader);
+  std::string text;
+  bool in_text = false;
+  while (reader && xmlTextReaderRead(reader.get()) == 1) {
+    const int type = xmlTextReaderNodeType(reader.get());
+    const xmlChar* name = xmlTextReaderConstName(reader.get());
+    const bool is_text_element = name != nullptr && std::string_view(reinterpret_cast<const char*>(name)) == "w:t";
+    if (type == XML_READER_TYPE_ELEMENT && is_text_element && xmlTextReaderIsEmptyElement(reader.get()) == 0) {
+      in_text = true;
+    } else if (type == XML_READER_TYPE_END_ELEMENT && is_text_element) {
+      in_text = false;
+      text.push_back(' ');
+    } else if (type == XML_READER_TYPE_TEXT && in_text) {
+      text += reinterpret_cast<const char*>(xmlTextReaderConstValue(reader.get()));
+    }
+  }
+  return text;
+}
+
+// The reader's time over the plain walk's on the same file, as the counter "ratio".
+void BM_DocxTextAgainstPlainWalk(benchmark::State& state) {
+  const fs::path& file = docx_file();
+  bool read = true;
+  ardel::bench::run_against(
+      state,
+      [&] {
+        ardel::DocumentText text = ardel::read_document_text(file, "docx");
+        read = read && text.status == ardel::TextStatus::ok;
+        benchmark::DoNotOptimize(text);
+      },
+      [&] {
+        std::string text = plain_docx_walk(file);
+        read = read && !text.empty();
+        benchmark::DoNotOptimize(text);
+      });
+  if (!read) state.SkipWithError("DOCX not read");
+}
+
 BENCHMARK(BM_PdfText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DocxText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DocxTextAgainstPlainWalk)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// DOCX text: the main document part out of the ZIP archive, bounded, then walked.
+// DOCX text: the main document part out of the ZIP archive, with the list definitions and
+// the notes when there are, each bounded, then walked.
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +16,9 @@ namespace ardel {
 namespace {
 
 constexpr const char* kMainPartName = "word/document.xml";
+constexpr const char* kNumberingPartName = "word/numbering.xml";
+constexpr const char* kFootnotesPartName = "word/footnotes.xml";
+constexpr const char* kEndnotesPartName = "word/endnotes.xml";
 constexpr std::string_view kNotADocx = "Not a valid .docx file.";
 constexpr std::string_view kNoBody = "Not a valid .docx file (no document body).";
 constexpr std::string_view kNotUtf8 = "The document body is not valid UTF-8 text.";
@@ -54,11 +58,11 @@ struct PartBytes {
 };
 
 // At most kMaxDocxPartBytes of the entry; one byte more tells whether it was cut.
-Expected<PartBytes, std::string> read_part(zip_t* archive, zip_file_t* entry) {
+Expected<PartBytes, std::string> read_part(zip_t* archive, const char* name, zip_file_t* entry) {
   PartBytes part;
   zip_stat_t info;
   zip_stat_init(&info);
-  if (zip_stat(archive, kMainPartName, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0)
+  if (zip_stat(archive, name, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0)
     part.bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(info.size, kMaxDocxPartBytes + 1)));
   constexpr std::size_t kChunk = 1 << 20;
   while (part.bytes.size() <= kMaxDocxPartBytes) {
@@ -79,6 +83,15 @@ Expected<PartBytes, std::string> read_part(zip_t* archive, zip_file_t* entry) {
   return part;
 }
 
+// One of the parts beside the body, or nothing when it is missing or cannot be read: the
+// body's text stands without it.
+std::string read_side_part(zip_t* archive, const char* name) {
+  const Entry entry(zip_fopen(archive, name, 0));
+  if (!entry) return {};
+  auto part = read_part(archive, name, entry.get());
+  return part ? std::move(part->bytes) : std::string();
+}
+
 }  // namespace
 
 Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes) {
@@ -86,9 +99,16 @@ Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes)
   if (!archive) return unexpected(std::string(kNotADocx));
   const Entry entry(zip_fopen(archive.get(), kMainPartName, 0));
   if (!entry) return unexpected(std::string(kNoBody));
-  auto part = read_part(archive.get(), entry.get());
+  auto part = read_part(archive.get(), kMainPartName, entry.get());
   if (!part) return unexpected(std::move(part.error()));
-  return files::walk_document_part(part->bytes, part->end);
+  const std::string numbering = read_side_part(archive.get(), kNumberingPartName);
+  const std::string footnotes = read_side_part(archive.get(), kFootnotesPartName);
+  const std::string endnotes = read_side_part(archive.get(), kEndnotesPartName);
+  return files::walk_document({.body = part->bytes,
+                               .body_end = part->end,
+                               .numbering = numbering,
+                               .footnotes = footnotes,
+                               .endnotes = endnotes});
 }
 
 Expected<DocumentText, std::string> read_docx_text(const std::filesystem::path& path) {

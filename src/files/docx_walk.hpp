@@ -1,6 +1,6 @@
 #pragma once
-// The walk over a DOCX main document part that turns its runs, paragraphs and tables into
-// text.
+// The walk over a DOCX's WordprocessingML parts that turns the document's runs, paragraphs,
+// tables, text boxes, equations, list numbers and notes into text.
 
 #include <string>
 #include <string_view>
@@ -13,7 +13,22 @@ namespace ardel::files {
 // breaks off.
 enum class PartEnd { whole, cut };
 
-// The normalised text of the part (UTF-8 XML), or the failure text for the student.
+// The parts of a DOCX the walk reads: the main document part, and the list definitions,
+// footnotes and endnotes when the archive has them (empty when it has not). A fault in one
+// of the three others loses only what follows it there.
+struct DocxParts {
+  std::string_view body;
+  PartEnd body_end = PartEnd::whole;
+  std::string_view numbering;
+  std::string_view footnotes;
+  std::string_view endnotes;
+};
+
+// The normalised text of the document (the body, then its footnotes, then its endnotes,
+// each note on its own line after its number), or the failure text for the student.
+Expected<DocumentText, std::string> walk_document(const DocxParts& parts);
+
+// The normalised text of a main document part alone (UTF-8 XML).
 Expected<DocumentText, std::string> walk_document_part(std::string_view xml, PartEnd end);
 
 }  // namespace ardel::files

@@ -127,6 +127,21 @@ std::string docx_part(std::string_view body, std::string_view prefix) {
          "</" + p + ":body></" + p + ":document>";
 }
 
+std::string wordml_part(std::string_view root, std::string_view content) {
+  const std::string r(root);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:" + r +
+         " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+         " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\""
+         " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+         " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+         " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+         " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+         " xmlns:v=\"urn:schemas-microsoft-com:vml\""
+         " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+         " mc:Ignorable=\"w14 wp14\">" +
+         std::string(content) + "</w:" + r + ">";
+}
+
 void write_zip(const std::filesystem::path& path, const ZipEntries& entries) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -147,6 +162,12 @@ void write_zip(const std::filesystem::path& path, const ZipEntries& entries) {
 
 void write_docx(const std::filesystem::path& path, std::string_view part) {
   write_zip(path, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", std::string(part)}});
+}
+
+void write_docx_parts(const std::filesystem::path& path, const ZipEntries& parts) {
+  ZipEntries entries{{"[Content_Types].xml", "<Types/>"}};
+  entries.insert(entries.end(), parts.begin(), parts.end());
+  write_zip(path, entries);
 }
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -26,11 +26,18 @@ std::string make_heavy_pdf(const std::vector<std::vector<std::string>>& text_pag
 // `prefix` (the body must use the same prefix).
 std::string docx_part(std::string_view body, std::string_view prefix = "w");
 
+// A WordprocessingML part whose root element is `root` (with the w: prefix) around `content`,
+// with the prefixes Word and LibreOffice write bound: w, m (maths), mc (markup
+// compatibility), wps, wp, a (drawings), v (VML) and r.
+std::string wordml_part(std::string_view root, std::string_view content);
+
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 // Writes a ZIP archive with the entries (name, content) to `path`.
 void write_zip(const std::filesystem::path& path, const ZipEntries& entries);
 // Writes a DOCX whose main document part is `part`.
 void write_docx(const std::filesystem::path& path, std::string_view part);
+// Writes a DOCX with the given parts beside its content types.
+void write_docx_parts(const std::filesystem::path& path, const ZipEntries& parts);
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 // A file of `size` bytes that takes no room on disk.

@@ -1,0 +1,238 @@
+// Reading word/numbering.xml and counting list paragraphs as Word does: an instance (w:num)
+// counts in its abstract list, so instances of one abstract list continue each other; a
+// level restarts when a paragraph of a level above it comes (or of the level its
+// w:lvlRestart names, or never for 0); a w:startOverride restarts its level at the
+// instance's first paragraph there.
+
+#include "files/docx_numbering.hpp"
+
+#include <charconv>
+
+#include "files/docx_xml.hpp"
+
+namespace ardel::files {
+namespace {
+
+constexpr std::string_view kBullet = "\u2022";
+
+std::optional<int> to_int(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  int value = 0;
+  const char* first = text->data();
+  const char* last = first + text->size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+std::optional<int> level_index(xmlTextReader* reader) {
+  const auto level = to_int(attribute(reader, "w:ilvl"));
+  if (!level || *level < 0 || *level >= ListNumbers::kLevels) return std::nullopt;
+  return level;
+}
+
+bool is_true(const std::optional<std::string>& value) {
+  return !value || (*value != "0" && *value != "false" && *value != "off");
+}
+
+std::string roman(int value) {
+  static constexpr std::pair<int, std::string_view> kDigits[] = {
+      {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+      {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+  std::string out;
+  for (const auto& [amount, digits] : kDigits) {
+    for (; value >= amount; value -= amount) out += digits;
+  }
+  return out;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string ordinal(int value) {
+  const int tens = value % 100;
+  const int ones = value % 10;
+  const char* suffix = "th";
+  if (tens < 11 || tens > 13) {
+    if (ones == 1) suffix = "st";
+    if (ones == 2) suffix = "nd";
+    if (ones == 3) suffix = "rd";
+  }
+  return std::to_string(value) + suffix;
+}
+
+// The list definitions as the reader meets them.
+class NumberingReader {
+ public:
+  NumberingReader(std::unordered_map<int, ListNumbers::AbstractList>& abstracts,
+                  std::unordered_map<int, ListNumbers::Instance>& instances)
+      : abstracts_(abstracts), instances_(instances) {}
+
+  void start(xmlTextReader* reader, std::string_view name, bool empty) {
+    if (name == "w:abstractNum") {
+      const auto id = to_int(attribute(reader, "w:abstractNumId"));
+      abstract_ = id ? &abstracts_[*id] : nullptr;
+    } else if (name == "w:num") {
+      const auto id = to_int(attribute(reader, "w:numId"));
+      instance_ = id ? &instances_[*id] : nullptr;
+    } else if (name == "w:lvlOverride") {
+      override_level_ = level_index(reader);
+    } else if (name == "w:lvl") {
+      level_ = nullptr;
+      if (const auto index = level_index(reader)) {
+        if (instance_ != nullptr && override_level_) {
+          level_ = &instance_->levels[static_cast<std::size_t>(*index)];
+        } else if (abstract_ != nullptr && instance_ == nullptr) {
+          level_ = &abstract_->levels[static_cast<std::size_t>(*index)];
+        }
+      }
+      if (level_ != nullptr) level_->defined = true;
+      if (empty) level_ = nullptr;
+    } else {
+      value(reader, name);
+    }
+  }
+
+  void end(std::string_view name) {
+    if (name == "w:abstractNum") {
+      abstract_ = nullptr;
+    } else if (name == "w:num") {
+      instance_ = nullptr;
+    } else if (name == "w:lvlOverride") {
+      override_level_.reset();
+    } else if (name == "w:lvl") {
+      level_ = nullptr;
+    }
+  }
+
+ private:
+  void value(xmlTextReader* reader, std::string_view name) {
+    if (level_ != nullptr) {
+      if (name == "w:start") {
+        level_->start = to_int(attribute(reader, "w:val"));
+      } else if (name == "w:numFmt") {
+        level_->format = attribute(reader, "w:val");
+      } else if (name == "w:lvlText") {
+        level_->text = attribute(reader, "w:val");
+      } else if (name == "w:lvlRestart") {
+        level_->restart_after = to_int(attribute(reader, "w:val"));
+      } else if (name == "w:isLgl") {
+        level_->legal = is_true(attribute(reader, "w:val"));
+      }
+    } else if (instance_ != nullptr) {
+      if (name == "w:abstractNumId") {
+        instance_->abstract_id = to_int(attribute(reader, "w:val")).value_or(-1);
+      } else if (name == "w:startOverride" && override_level_) {
+        const auto index = static_cast<std::size_t>(*override_level_);
+        instance_->start_override[index] = to_int(attribute(reader, "w:val"));
+        instance_->override_pending[index] = instance_->start_override[index].has_value();
+      }
+    }
+  }
+
+  std::unordered_map<int, ListNumbers::AbstractList>& abstracts_;
+  std::unordered_map<int, ListNumbers::Instance>& instances_;
+  ListNumbers::AbstractList* abstract_ = nullptr;
+  ListNumbers::Instance* instance_ = nullptr;
+  ListNumbers::Level* level_ = nullptr;
+  std::optional<int> override_level_;
+};
+
+}  // namespace
+
+std::string format_number(int value, std::string_view format) {
+  if (format == "none") return {};
+  if (value > 0 && (format == "lowerLetter" || format == "upperLetter")) {
+    const std::string letters(static_cast<std::size_t>((value - 1) / 26 + 1),
+                              static_cast<char>('a' + (value - 1) % 26));
+    return format == "upperLetter" ? upper(letters) : letters;
+  }
+  if (value > 0 && value < 4000 && format == "lowerRoman") return roman(value);
+  if (value > 0 && value < 4000 && format == "upperRoman") return upper(roman(value));
+  if (value >= 0 && value < 10 && format == "decimalZero") return "0" + std::to_string(value);
+  if (value > 0 && format == "ordinal") return ordinal(value);
+  return std::to_string(value);
+}
+
+ListNumbers ListNumbers::read(std::string_view numbering_xml) {
+  ListNumbers lists;
+  if (numbering_xml.empty()) return lists;
+  ReaderError error;
+  const Reader reader = open_part_reader(numbering_xml, error);
+  if (!reader) return lists;
+  NumberingReader definitions(lists.abstracts_, lists.instances_);
+  while (xmlTextReaderRead(reader.get()) == 1) {
+    switch (xmlTextReaderNodeType(reader.get())) {
+      case XML_READER_TYPE_ELEMENT:
+        definitions.start(reader.get(), node_name(reader.get()), xmlTextReaderIsEmptyElement(reader.get()) == 1);
+        break;
+      case XML_READER_TYPE_END_ELEMENT:
+        definitions.end(node_name(reader.get()));
+        break;
+      case XML_READER_TYPE_DOCUMENT_TYPE:
+        return {};
+      default:
+        break;
+    }
+  }
+  return lists;
+}
+
+const ListNumbers::Level& ListNumbers::level_of(const Instance& instance, const AbstractList& list,
+                                                int level) const {
+  const auto index = static_cast<std::size_t>(level);
+  return instance.levels[index].defined ? instance.levels[index] : list.levels[index];
+}
+
+int ListNumbers::start_of(const Instance& instance, const AbstractList& list, int level) const {
+  const auto index = static_cast<std::size_t>(level);
+  return instance.start_override[index].value_or(level_of(instance, list, level).start.value_or(0));
+}
+
+std::string ListNumbers::next_label(int num_id, int level) {
+  const auto instance_at = instances_.find(num_id);
+  if (instance_at == instances_.end() || level < 0 || level >= kLevels) return {};
+  Instance& instance = instance_at->second;
+  const auto list_at = abstracts_.find(instance.abstract_id);
+  if (list_at == abstracts_.end()) return {};
+  AbstractList& list = list_at->second;
+  const auto index = static_cast<std::size_t>(level);
+  const Level& definition = level_of(instance, list, level);
+  if (!definition.defined) return {};
+
+  if (instance.override_pending[index]) {
+    instance.override_pending[index] = false;
+    list.counted[index] = false;
+  }
+  list.counters[index] = list.counted[index] ? list.counters[index] + 1 : start_of(instance, list, level);
+  list.counted[index] = true;
+  for (int below = level + 1; below < kLevels; ++below) {
+    const auto restart_after = level_of(instance, list, below).restart_after.value_or(below);
+    if (level < restart_after) list.counted[static_cast<std::size_t>(below)] = false;
+  }
+
+  const std::string format = definition.format.value_or("decimal");
+  if (format == "bullet") return std::string(kBullet);
+  const std::string text = definition.text.value_or("");
+  std::string label;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const int shown = text[i + 1] - '1';
+      const auto shown_index = static_cast<std::size_t>(shown);
+      const int value = list.counted[shown_index] ? list.counters[shown_index] : start_of(instance, list, shown);
+      const Level& shown_level = level_of(instance, list, shown);
+      const bool legal = definition.legal && shown < level;
+      label += format_number(value, legal ? "decimal" : shown_level.format.value_or("decimal"));
+      ++i;
+    } else {
+      label.push_back(text[i]);
+    }
+  }
+  return label;
+}
+
+}  // namespace ardel::files

@@ -1,0 +1,58 @@
+#pragma once
+// List numbers of a DOCX: the list definitions of word/numbering.xml and the counters that
+// number the paragraphs of each list in reading order.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ardel::files {
+
+// A value written in one of WordprocessingML's number formats ("decimal", "lowerLetter",
+// "upperRoman", ...); formats not known here, and values they cannot show, are decimal.
+std::string format_number(int value, std::string_view format);
+
+class ListNumbers {
+ public:
+  static constexpr int kLevels = 9;
+
+  // The lists of a numbering part; what the part holds up to a fault in its XML is kept, and
+  // an empty part defines no list.
+  static ListNumbers read(std::string_view numbering_xml);
+
+  // The number of the next paragraph of list instance `num_id` at `level` (as "2.b" or "•"),
+  // counted; empty when the list or its level is not defined or shows no number.
+  std::string next_label(int num_id, int level);
+
+  // What a level definition sets; an unset field takes its default.
+  struct Level {
+    std::optional<int> start;
+    std::optional<std::string> format;
+    std::optional<std::string> text;
+    std::optional<int> restart_after;  // 1-based level; 0 never restarts
+    bool legal = false;
+    bool defined = false;
+  };
+  struct AbstractList {
+    std::array<Level, kLevels> levels;
+    std::array<int, kLevels> counters{};
+    std::array<bool, kLevels> counted{};
+  };
+  struct Instance {
+    int abstract_id = -1;
+    std::array<std::optional<int>, kLevels> start_override;
+    std::array<bool, kLevels> override_pending{};
+    std::array<Level, kLevels> levels;  // levels the instance redefines
+  };
+
+ private:
+  const Level& level_of(const Instance& instance, const AbstractList& list, int level) const;
+  int start_of(const Instance& instance, const AbstractList& list, int level) const;
+
+  std::unordered_map<int, AbstractList> abstracts_;
+  std::unordered_map<int, Instance> instances_;
+};
+
+}  // namespace ardel::files

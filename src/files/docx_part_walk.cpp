@@ -1,0 +1,206 @@
+// Element names are compared as written, prefix included: only w:, m: and mc: are known.
+
+#include "files/docx_part_walk.hpp"
+
+#include <charconv>
+#include <optional>
+
+#include "files/docx_symbols.hpp"
+#include "files/docx_xml.hpp"
+
+namespace ardel::files {
+namespace {
+
+void strip_trailing(std::string& text, char c) {
+  while (!text.empty() && text.back() == c) text.pop_back();
+}
+
+int to_int(const std::optional<std::string>& text, int fallback) {
+  if (!text) return fallback;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  return error == std::errc() && end == text->data() + text->size() ? value : fallback;
+}
+
+// Notes Word writes for its own layout, which say nothing of the document.
+bool is_layout_note(const std::optional<std::string>& type) {
+  return type && (*type == "separator" || *type == "continuationSeparator" || *type == "continuationNotice");
+}
+
+}  // namespace
+
+int NoteNumbers::number_of(const std::string& id) {
+  const auto [at, added] = numbers_.try_emplace(id, static_cast<int>(numbers_.size()) + 1);
+  return at->second;
+}
+
+int NoteNumbers::find(const std::string& id) const {
+  const auto at = numbers_.find(id);
+  return at == numbers_.end() ? 0 : at->second;
+}
+
+std::string note_label(PartKind kind, int number) {
+  return format_number(number, kind == PartKind::endnotes ? "lowerRoman" : "decimal");
+}
+
+PartWalk::Next PartWalk::start(xmlTextReader* reader, std::string_view name) {
+  if (name.starts_with("w:")) {
+    const std::string_view local = name.substr(2);
+    if (local == "t") {
+      in_text_ = true;
+    } else if (local == "r") {
+      ++open_runs_;
+    } else if (local == "tc") {
+      ++open_cells_;
+    } else if (local == "pPr") {
+      if (changes_open_ == 0) num_id_ = list_level_ = 0;
+    } else if (local == "pPrChange") {
+      ++changes_open_;
+    } else if (local == "numPr") {
+      in_numbering_ = changes_open_ == 0;
+    } else if (local == "txbxContent") {
+      // The box's paragraphs stand in a run of the paragraph that anchors it; their own
+      // properties are outside any of their runs.
+      box_runs_.push_back(open_runs_);
+      open_runs_ = 0;
+      break_line();
+    } else if ((local == "footnote" || local == "endnote") && kind_ != PartKind::body) {
+      if (is_layout_note(attribute(reader, "w:type"))) return Next::skip;
+      start_note(reader);
+    }
+  } else if (name.starts_with("m:")) {
+    if (name == "m:oMath" || name == "m:oMathPara") return Next::read_math;
+  } else if (name == "mc:AlternateContent") {
+    alternatives_.push_back(false);
+  } else if (name == "mc:Choice" || name == "mc:Fallback") {
+    // The first choice is taken, else the fallback; never more than one.
+    if (!alternatives_.empty()) {
+      if (alternatives_.back()) return Next::skip;
+      alternatives_.back() = true;
+    }
+  }
+  return Next::enter;
+}
+
+void PartWalk::empty(xmlTextReader* reader, std::string_view name) {
+  if (!name.starts_with("w:")) {
+    if ((name == "mc:Choice" || name == "mc:Fallback") && !alternatives_.empty()) alternatives_.back() = true;
+    return;
+  }
+  const std::string_view local = name.substr(2);
+  if (local == "br" || local == "cr") {
+    put("\n");
+  } else if (open_runs_ == 0) {
+    if (in_numbering_ && local == "ilvl") list_level_ = to_int(attribute(reader, "w:val"), 0);
+    if (in_numbering_ && local == "numId") num_id_ = to_int(attribute(reader, "w:val"), 0);
+  } else if (local == "tab" || local == "ptab") {
+    put("\t");
+  } else if (local == "noBreakHyphen") {
+    put("-");
+  } else if (local == "sym") {
+    const auto font = attribute(reader, "w:font");
+    const auto code = attribute(reader, "w:char");
+    if (code) put(symbol_character(font.value_or(""), *code));
+  } else if (local == "footnoteReference") {
+    reference(reader, PartKind::footnotes);
+  } else if (local == "endnoteReference") {
+    reference(reader, PartKind::endnotes);
+  }
+}
+
+void PartWalk::end(std::string_view name) {
+  if (!name.starts_with("w:")) {
+    if (name == "mc:AlternateContent" && !alternatives_.empty()) alternatives_.pop_back();
+    return;
+  }
+  const std::string_view local = name.substr(2);
+  if (local == "t") {
+    in_text_ = false;
+  } else if (local == "r") {
+    if (open_runs_ > 0) --open_runs_;
+  } else if (local == "p") {
+    if (pending_break_) {
+      pending_break_ = false;
+      break_line();
+    } else {
+      out_.push_back(paragraph_break());
+    }
+  } else if (local == "tc") {
+    const bool nested = open_cells_ > 1;
+    if (open_cells_ > 0) --open_cells_;
+    pending_break_ = false;
+    strip_trailing(out_, ' ');
+    out_.push_back(nested ? ' ' : '\t');
+  } else if (local == "tr") {
+    pending_break_ = false;
+    if (open_cells_ > 0) {
+      // A row of a table inside a cell stays in the outer row's line.
+      strip_trailing(out_, ' ');
+      out_.push_back(' ');
+    } else {
+      strip_trailing(out_, '\t');
+      out_.push_back(in_note_ ? ' ' : '\n');
+    }
+  } else if (local == "pPr") {
+    if (changes_open_ > 0) return;
+    in_numbering_ = false;
+    if (num_id_ == 0) return;
+    const std::string label = lists_.next_label(num_id_, list_level_);
+    if (!label.empty()) put(label + " ");
+  } else if (local == "pPrChange") {
+    if (changes_open_ > 0) --changes_open_;
+  } else if (local == "numPr") {
+    in_numbering_ = false;
+  } else if (local == "txbxContent") {
+    if (!box_runs_.empty()) {
+      open_runs_ = box_runs_.back();
+      box_runs_.pop_back();
+    }
+    pending_break_ = true;
+  } else if ((local == "footnote" || local == "endnote") && in_note_) {
+    end_note();
+  }
+}
+
+void PartWalk::math(const std::string& text, bool display) {
+  const char line_break = paragraph_break();
+  std::string lines = text;
+  for (char& c : lines) {
+    if (c == '\n') c = line_break;
+  }
+  if (display) break_line();
+  put(lines);
+  if (display) pending_break_ = true;
+}
+
+void PartWalk::break_line() {
+  if (out_.empty()) return;
+  const char line_break = paragraph_break();
+  const char last = out_.back();
+  if (last == '\n' || last == line_break || (line_break == ' ' && last == '\t')) return;
+  out_.push_back(line_break);
+}
+
+void PartWalk::start_note(xmlTextReader* reader) {
+  in_note_ = true;
+  note_id_ = attribute(reader, "w:id").value_or("");
+  note_start_ = out_.size();
+}
+
+void PartWalk::end_note() {
+  in_note_ = false;
+  pending_break_ = false;
+  std::string text = out_.substr(note_start_);
+  out_.resize(note_start_);
+  const std::size_t first = text.find_first_not_of(" \t\n");
+  notes_.push_back({std::move(note_id_), first == std::string::npos ? std::string() : text.substr(first)});
+}
+
+void PartWalk::reference(xmlTextReader* reader, PartKind kind) {
+  const auto id = attribute(reader, "w:id");
+  if (!id) return;
+  NoteNumbers& numbers = kind == PartKind::endnotes ? endnotes_ : footnotes_;
+  put("[" + note_label(kind, numbers.number_of(*id)) + "]");
+}
+
+}  // namespace ardel::files

@@ -1,0 +1,67 @@
+#include "files/docx_xml.hpp"
+
+#include <climits>
+#include <mutex>
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlmemory.h>
+
+namespace ardel::files {
+namespace {
+
+constexpr int kReaderOptions = XML_PARSE_NONET | XML_PARSE_COMPACT;
+
+void keep_error(void* closure, xmlErrorPtr error) {
+  auto& kept = *static_cast<ReaderError*>(closure);
+  if (error == nullptr || error->level < XML_ERR_ERROR) return;
+  const bool fatal = error->level == XML_ERR_FATAL;
+  if (kept.seen && (kept.fatal || !fatal)) return;
+  kept = {true, fatal, error->code, error->message != nullptr ? error->message : "unknown error"};
+  while (!kept.message.empty() && (kept.message.back() == '\n' || kept.message.back() == ' '))
+    kept.message.pop_back();
+}
+
+struct XmlStringDeleter {
+  void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+}  // namespace
+
+Reader open_part_reader(std::string_view xml, ReaderError& error) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { xmlInitParser(); });
+  if (xml.size() > static_cast<std::size_t>(INT_MAX)) return {};
+  Reader reader(xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", kReaderOptions));
+  if (reader) xmlTextReaderSetStructuredErrorHandler(reader.get(), keep_error, &error);
+  return reader;
+}
+
+std::string_view node_name(xmlTextReader* reader) {
+  const xmlChar* name = xmlTextReaderConstName(reader);
+  return name == nullptr ? std::string_view() : reinterpret_cast<const char*>(name);
+}
+
+std::optional<std::string> attribute(xmlTextReader* reader, const char* name) {
+  const std::unique_ptr<xmlChar, XmlStringDeleter> value(
+      xmlTextReaderGetAttribute(reader, reinterpret_cast<const xmlChar*>(name)));
+  if (!value) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(value.get()));
+}
+
+bool is_reference_error(int code) {
+  switch (code) {
+    case XML_ERR_INVALID_CHARREF:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_HEX_CHARREF:
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+    case XML_ERR_ENTITYREF_NO_NAME:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace ardel::files

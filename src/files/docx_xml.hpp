@@ -1,0 +1,41 @@
+#pragma once
+// The pull reader the DOCX parts are walked with: its handle, the first error it reports,
+// and element names and attributes as written in the XML.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <libxml/xmlreader.h>
+
+namespace ardel::files {
+
+struct ReaderDeleter {
+  void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
+};
+using Reader = std::unique_ptr<xmlTextReader, ReaderDeleter>;
+
+// The first serious error the reader reported.
+struct ReaderError {
+  bool seen = false;
+  bool fatal = false;
+  int code = 0;
+  std::string message;
+};
+
+// A reader over `xml` (which must outlive it) that never touches the network, expands no
+// entity and loads no DTD, reporting its errors into `error`; empty when out of memory or
+// the XML is too large to hand to the reader.
+Reader open_part_reader(std::string_view xml, ReaderError& error);
+
+// The name of the reader's current node, prefix included.
+std::string_view node_name(xmlTextReader* reader);
+
+// The value of the current element's attribute with this qualified name, if it has one.
+std::optional<std::string> attribute(xmlTextReader* reader, const char* name);
+
+// Whether the error stands for a character reference or entity that cannot be decoded.
+bool is_reference_error(int code);
+
+}  // namespace ardel::files

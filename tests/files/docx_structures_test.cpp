@@ -1,0 +1,307 @@
+// DOCX text of the structures Word and LibreOffice write: text boxes, equations, list
+// numbers, special run content, footnotes and endnotes, tables inside tables.
+
+#include <gtest/gtest.h>
+
+#include "files/case_name.hpp"
+#include "files/document_fixtures.hpp"
+#include "files/files.hpp"
+#include "support/temp_home.hpp"
+
+namespace ardel {
+namespace {
+
+using ardel::testing::wordml_part;
+using ardel::testing::ZipEntries;
+
+std::string document(const std::string& body) { return wordml_part("document", "<w:body>" + body + "</w:body>"); }
+std::string run(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string paragraph(const std::string& inner) { return "<w:p>" + inner + "</w:p>"; }
+std::string cell(const std::string& inner) { return "<w:tc>" + inner + "</w:tc>"; }
+std::string row(const std::string& cells) { return "<w:tr>" + cells + "</w:tr>"; }
+std::string table(const std::string& rows) { return "<w:tbl>" + rows + "</w:tbl>"; }
+
+DocumentText read_parts(const ZipEntries& parts) {
+  ardel::testing::TempHome home;
+  const auto path = home.root() / "doc.docx";
+  ardel::testing::write_docx_parts(path, parts);
+  return read_document_text(path, "docx");
+}
+
+struct StructureCase {
+  const char* name;
+  std::string body;
+  std::string text;
+};
+
+class DocxStructureTest : public ::testing::TestWithParam<StructureCase> {};
+
+TEST_P(DocxStructureTest, ReadsTheBody) {
+  const DocumentText result = read_parts({{"word/document.xml", document(GetParam().body)}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_EQ(result.text, GetParam().text);
+}
+
+// A text box as Word 2010 and later write it: a DrawingML choice and a VML fallback, each
+// with the same content.
+std::string text_box(const std::string& content) {
+  return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><a:graphic>"
+         "<a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" +
+         content +
+         "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>"
+         "</mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
+         content + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+std::string math_run(const std::string& text) { return "<m:r><m:t>" + text + "</m:t></m:r>"; }
+std::string fraction(const std::string& num, const std::string& den) {
+  return "<m:f><m:num>" + num + "</m:num><m:den>" + den + "</m:den></m:f>";
+}
+std::string superscript(const std::string& base, const std::string& sup) {
+  return "<m:sSup><m:e>" + base + "</m:e><m:sup>" + sup + "</m:sup></m:sSup>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBoxes, DocxStructureTest,
+    ::testing::Values(
+        StructureCase{"ReadOnceOnALineOfItsOwn",
+                      paragraph(run("This paragraph anchors a text box.") +
+                                text_box(paragraph(run("TEXTBOXWORD Key fact")))) +
+                          paragraph(run("After")),
+                      "This paragraph anchors a text box.\nTEXTBOXWORD Key fact\nAfter"},
+        StructureCase{
+            "SplitsTheParagraphAroundIt",
+            paragraph(run("Before") + text_box(paragraph(run("One")) + paragraph(run("Two"))) + run("after")),
+            "Before\nOne\nTwo\nafter"},
+        StructureCase{"FallbackWhenNoChoice",
+                      paragraph(run("Lead") +
+                                "<w:r><mc:AlternateContent><mc:Fallback><w:pict><v:shape><v:textbox>"
+                                "<w:txbxContent>" +
+                                paragraph(run("Old box")) +
+                                "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback>"
+                                "</mc:AlternateContent></w:r>"),
+                      "Lead\nOld box"},
+        StructureCase{
+            "OnlyTheFirstChoice",
+            paragraph("<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">" + run("first") +
+                      "</mc:Choice><mc:Choice Requires=\"wpg\">" + run("second") + "</mc:Choice><mc:Fallback>" +
+                      run("fallback") + "</mc:Fallback></mc:AlternateContent></w:r>"),
+            "first"},
+        StructureCase{
+            "InACellStaysInTheRow",
+            table(row(cell(paragraph(run("A") + text_box(paragraph(run("Box"))))) + cell(paragraph(run("B"))))),
+            "A Box\tB"}),
+    ardel::testing::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Equations, DocxStructureTest,
+    ::testing::Values(
+        StructureCase{"InlineFraction",
+                      paragraph(run("The mean is ") + "<m:oMath>" + fraction(math_run("a+b"), math_run("2")) +
+                                "</m:oMath>" + run(" here.")),
+                      "The mean is (a+b)/2 here."},
+        StructureCase{"DisplayOnItsOwnLine",
+                      paragraph(run("Hence")) +
+                          paragraph("<m:oMathPara><m:oMath>" + superscript(math_run("x"), math_run("2")) +
+                                    math_run("=4") + "</m:oMath></m:oMathPara>") +
+                          paragraph(run("So")),
+                      "Hence\nx^2=4\nSo"},
+        StructureCase{"DisplayAfterTextInTheSameParagraph",
+                      paragraph(run("Solve") + "<m:oMathPara><m:oMath>" + math_run("y=1") + "</m:oMath><m:oMath>" +
+                                math_run("z=2") + "</m:oMath></m:oMathPara>") +
+                          paragraph(run("Done")),
+                      "Solve\ny=1\nz=2\nDone"},
+        StructureCase{
+            "RadicalScriptsAndDelimiters",
+            paragraph("<m:oMath><m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr><m:deg/><m:e>" + math_run("x") +
+                      "</m:e></m:rad>" + math_run("+") + "<m:sSub><m:e>" + math_run("a") + "</m:e><m:sub>" +
+                      math_run("n+1") + "</m:sub></m:sSub>" + math_run("+") +
+                      "<m:d><m:dPr><m:begChr m:val=\"[\"/>"
+                      "<m:endChr m:val=\"]\"/></m:dPr><m:e>" +
+                      math_run("p") + "</m:e><m:e>" + math_run("q") + "</m:e></m:d></m:oMath>"),
+            "\u221a(x)+a_(n+1)+[p|q]"},
+        StructureCase{"SumWithLimits",
+                      paragraph("<m:oMath><m:nary><m:naryPr><m:chr m:val=\"\u2211\"/></m:naryPr><m:sub>" +
+                                math_run("i=1") + "</m:sub><m:sup>" + math_run("n") + "</m:sup><m:e>" +
+                                math_run("i") + "</m:e></m:nary></m:oMath>"),
+                      "\u2211_(i=1)^n i"},
+        StructureCase{"EntitiesInMathDecoded", paragraph("<m:oMath>" + math_run("a&lt;b &amp; c") + "</m:oMath>"),
+                      "a<b & c"}),
+    ardel::testing::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    RunContent, DocxStructureTest,
+    ::testing::Values(
+        StructureCase{"NonBreakingHyphens",
+                      paragraph("<w:r><w:t>Read pages 10</w:t><w:noBreakHyphen/><w:t>12 of chapter 3</w:t>"
+                                "<w:noBreakHyphen/><w:t>B</w:t></w:r>"),
+                      "Read pages 10-12 of chapter 3-B"},
+        StructureCase{"SoftHyphenStaysOut",
+                      paragraph("<w:r><w:t>hyphen</w:t><w:softHyphen/><w:t>ation</w:t></w:r>"), "hyphenation"},
+        StructureCase{"SymbolsByTheirUnicodeCharacter",
+                      paragraph("<w:r><w:t>x</w:t><w:sym w:font=\"Symbol\" w:char=\"F0B3\"/><w:t>0, </w:t>"
+                                "<w:sym w:font=\"Symbol\" w:char=\"F061\"/><w:sym w:font=\"Arial\" "
+                                "w:char=\"2192\"/><w:sym w:font=\"Wingdings\" w:char=\"F0E0\"/></w:r>"),
+                      "x\u22650, \u03b1\u2192"},
+        StructureCase{"PositionalTab",
+                      paragraph("<w:r><w:t>Name</w:t><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" "
+                                "w:leader=\"none\"/><w:t>Date</w:t></w:r>"),
+                      "Name\tDate"}),
+    ardel::testing::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Tables, DocxStructureTest,
+                         ::testing::Values(StructureCase{
+                             "TableInACellKeepsOneLinePerOuterRow",
+                             table(row(cell(paragraph(run("Outer"))) +
+                                       cell(table(row(cell(paragraph(run("A"))) + cell(paragraph(run("B")))) +
+                                                  row(cell(paragraph(run("C"))) + cell(paragraph(run("D"))))))) +
+                                   row(cell(paragraph(run("X"))) + cell(paragraph(run("Y"))))),
+                             "Outer\tA B C D\nX\tY"}),
+                         ardel::testing::CaseName());
+
+// Lists: a numbered list with three levels, a bullet list, one starting at 3 in capital
+// roman numerals, one whose second level never restarts, and a second instance of the first
+// list restarted by an override.
+const std::string kNumbering = wordml_part(
+    "numbering",
+    "<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"multilevel\"/>"
+    "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl>"
+    "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%1.%2\"/>"
+    "</w:lvl><w:lvl w:ilvl=\"2\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerRoman\"/>"
+    "<w:lvlText w:val=\"(%3)\"/></w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/>"
+    "<w:lvlText w:val=\"&#xF0B7;\"/></w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"2\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"3\"/>"
+    "<w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"Step %1:\"/></w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"3\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1)\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"upperLetter\"/>"
+    "<w:lvlRestart w:val=\"0\"/><w:lvlText w:val=\"%2.\"/></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+    "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num>"
+    "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"2\"/></w:num>"
+    "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"3\"/></w:num>"
+    "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+    "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>"
+    "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"0\"/></w:num>");
+
+std::string item(int num_id, int level, const std::string& text) {
+  return "<w:p><w:pPr><w:pStyle w:val=\"ListParagraph\"/><w:numPr><w:ilvl w:val=\"" + std::to_string(level) +
+         "\"/><w:numId w:val=\"" + std::to_string(num_id) + "\"/></w:numPr></w:pPr>" + run(text) + "</w:p>";
+}
+
+class DocxListTest : public ::testing::TestWithParam<StructureCase> {};
+
+TEST_P(DocxListTest, NumbersTheParagraphs) {
+  const DocumentText result =
+      read_parts({{"word/document.xml", document(GetParam().body)}, {"word/numbering.xml", kNumbering}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_EQ(result.text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DocxListTest,
+    ::testing::Values(
+        StructureCase{"LevelsAndTheirTexts",
+                      item(1, 0, "Intro") + item(1, 1, "Part") + item(1, 1, "Part") + item(1, 2, "Sub") +
+                          item(1, 0, "Next") + item(1, 1, "Part"),
+                      "1. Intro\n1.a Part\n1.b Part\n(i) Sub\n2. Next\n2.a Part"},
+        StructureCase{"Bullets", item(2, 0, "Milk") + item(2, 0, "Eggs"), "\u2022 Milk\n\u2022 Eggs"},
+        StructureCase{"StartAndRomanNumerals", item(3, 0, "Plan") + item(3, 0, "Write"),
+                      "Step III: Plan\nStep IV: Write"},
+        StructureCase{"LevelThatNeverRestarts",
+                      item(4, 0, "a") + item(4, 1, "b") + item(4, 0, "c") + item(4, 1, "d"),
+                      "1) a\nA. b\n2) c\nB. d"},
+        StructureCase{"StartOverrideRestarts",
+                      item(1, 0, "One") + item(1, 0, "Two") + item(5, 0, "Again") + item(5, 0, "More"),
+                      "1. One\n2. Two\n1. Again\n2. More"},
+        StructureCase{"InstancesOfOneListContinue", item(1, 0, "One") + item(6, 0, "Two"), "1. One\n2. Two"},
+        StructureCase{"ListInATextBox",
+                      paragraph(run("Tasks") + text_box(item(1, 0, "Read") + item(1, 0, "Write"))),
+                      "Tasks\n1. Read\n2. Write"},
+        StructureCase{"TextAroundAList", paragraph(run("Questions")) + item(1, 0, "Why?") + paragraph(run("End")),
+                      "Questions\n1. Why?\nEnd"},
+        StructureCase{"NoListAndUnknownList",
+                      item(0, 0, "Plain") + item(99, 0, "Unknown") +
+                          "<w:p><w:pPr><w:pPrChange w:id=\"1\"><w:pPr><w:numPr><w:ilvl w:val=\"0\"/>"
+                          "<w:numId w:val=\"1\"/></w:numPr></w:pPr></w:pPrChange></w:pPr>" +
+                          run("Was numbered") + "</w:p>",
+                      "Plain\nUnknown\nWas numbered"},
+        StructureCase{"LettersPastZ",
+                      [] {
+                        std::string body;
+                        for (int i = 0; i < 28; ++i) body += item(1, 1, "x");
+                        return body;
+                      }(),
+                      [] {
+                        std::string text;
+                        for (char c = 'a'; c <= 'z'; ++c) text += std::string("1.") + c + " x\n";
+                        return text + "1.aa x\n1.bb x";
+                      }()}),
+    ardel::testing::CaseName());
+
+TEST(DocxLists, WithoutANumberingPartParagraphsAreUnnumbered) {
+  const DocumentText result = read_parts({{"word/document.xml", document(item(1, 0, "Alone"))}});
+  EXPECT_EQ(result.text, "Alone");
+}
+
+TEST(DocxLists, ADamagedNumberingPartLosesNoText) {
+  const DocumentText result = read_parts({{"word/document.xml", document(item(1, 0, "Kept") + item(1, 0, "Too"))},
+                                          {"word/numbering.xml", kNumbering.substr(0, kNumbering.size() / 2)}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_EQ(result.text, "Kept\nToo");
+}
+
+std::string note(const char* kind, int id, const std::string& paragraphs) {
+  return std::string("<w:") + kind + " w:id=\"" + std::to_string(id) + "\">" + paragraphs + "</w:" + kind + ">";
+}
+std::string note_paragraph(const char* ref, const std::string& text) {
+  return std::string("<w:p><w:r><w:") + ref + "/></w:r>" + run(" " + text) + "</w:p>";
+}
+std::string reference(const char* kind, int id) {
+  return std::string("<w:r><w:") + kind + " w:id=\"" + std::to_string(id) + "\"/></w:r>";
+}
+
+TEST(DocxNotes, FootnotesAndEndnotesFollowTheBodyEachOnItsLine) {
+  const std::string footnotes = wordml_part(
+      "footnotes",
+      "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+      "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>"
+      "</w:p></w:footnote>" +
+          note("footnote", 1, note_paragraph("footnoteRef", "Smith, 2020.")) +
+          note("footnote", 2, note_paragraph("footnoteRef", "First part.") + paragraph(run("Second part."))));
+  const std::string endnotes = wordml_part(
+      "endnotes", "<w:endnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:endnote>" +
+                      note("endnote", 1, note_paragraph("endnoteRef", "See the appendix.")));
+  const std::string body =
+      paragraph(run("A claim") + reference("footnoteReference", 2) + run(" and another") +
+                reference("footnoteReference", 1) + run(".") + reference("endnoteReference", 1)) +
+      paragraph(run("Last paragraph."));
+  const DocumentText result = read_parts(
+      {{"word/document.xml", document(body)}, {"word/footnotes.xml", footnotes}, {"word/endnotes.xml", endnotes}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_EQ(result.text,
+            "A claim[1] and another[2].[i]\nLast paragraph.\n\n"
+            "[1] First part. Second part.\n[2] Smith, 2020.\n\n[i] See the appendix.");
+}
+
+TEST(DocxNotes, ANoteWithoutAReferenceIsStillRead) {
+  const std::string footnotes =
+      wordml_part("footnotes", note("footnote", 1, note_paragraph("footnoteRef", "Orphan aside.")));
+  const DocumentText result =
+      read_parts({{"word/document.xml", document(paragraph(run("Body")))}, {"word/footnotes.xml", footnotes}});
+  EXPECT_EQ(result.text, "Body\n\n[1] Orphan aside.");
+}
+
+TEST(DocxNotes, DocumentTypeInANotesPartIsNotFollowed) {
+  const std::string footnotes =
+      "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+      "<w:footnotes xmlns:w=\"x\"><w:footnote w:id=\"1\"><w:p><w:r><w:t>&e;</w:t></w:r></w:p></w:footnote>"
+      "</w:footnotes>";
+  const DocumentText result =
+      read_parts({{"word/document.xml", document(paragraph(run("Body")))}, {"word/footnotes.xml", footnotes}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_EQ(result.text, "Body");
+}
+
+}  // namespace
+}  // namespace ardel
