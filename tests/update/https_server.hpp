@@ -59,7 +59,7 @@ class HttpsServer {
  public:
   explicit HttpsServer(const std::filesystem::path& folder) {
     // A client that hangs up mid-answer (a refused cap) ends a write with an error, not the test.
-    ::signal(SIGPIPE, SIG_IGN);
+    if (::signal(SIGPIPE, SIG_IGN) == SIG_ERR) throw std::runtime_error("SIGPIPE stays fatal");
     key_.reset(EVP_EC_gen("P-256"));
     cert_.reset(X509_new());
     if (!key_ || !cert_) throw std::runtime_error("no test key");
