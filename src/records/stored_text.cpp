@@ -1,4 +1,5 @@
 #include "records/stored_text.hpp"
+#include "records/surrogates.hpp"
 
 #include <string>
 #include <utility>
@@ -129,10 +130,17 @@ namespace ardel {
 
 std::string too_deep_reason() { return "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
 
-Expected<Json, JsonTextFault> read_json_text(std::string_view text) { return records::read_later_wins(text); }
+Expected<Json, JsonTextFault> read_json_text(std::string_view text) {
+  auto read = records::read_later_wins(text);
+  if (read || read.error() != JsonTextFault::Malformed) return read;
+  // The parser refuses a lone surrogate escape; such a text is read again with U+FFFD there.
+  const std::string replaced = with_lone_surrogates_replaced(text);
+  if (replaced == text) return read;
+  return records::read_later_wins(replaced);
+}
 
 std::optional<Json> parse_json_text(std::string_view text) {
-  auto parsed = records::read_later_wins(text);
+  auto parsed = read_json_text(text);
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }

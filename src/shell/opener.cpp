@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 
 #include "shell/gobject.hpp"
+#include "shell/opener_url.hpp"
 #include "shell/operation_args.hpp"
 #include "shell/shell.hpp"
 
@@ -39,7 +40,8 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 // {url, with}: the URL must match the opener's scope in the access list, which grants the
-// default handler only: a program named by `with` is refused, never started.
+// default handler only: a program named by `with` is refused, never started. What the
+// handler gets is `url_to_open`'s form of the URL.
 void open_url(OperationContext& context, Invocation& call) {
   OperationArgs args(call);
   const auto url = args.text("url");
@@ -54,8 +56,13 @@ void open_url(OperationContext& context, Invocation& call) {
     answer_error_text(call, "Not allowed to open url " + *url + " with " + **with);
     return;
   }
+  auto target = url_to_open(*url);
+  if (!target) {
+    answer_error_text(call, target.error());
+    return;
+  }
   auto* launch = new Launch{std::make_shared<Responder>(std::move(call.responder)), *url};
-  g_app_info_launch_default_for_uri_async(url->c_str(), nullptr, nullptr, on_launched, launch);
+  g_app_info_launch_default_for_uri_async(target->c_str(), nullptr, nullptr, on_launched, launch);
 }
 
 struct ShowItems {

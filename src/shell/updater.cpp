@@ -197,9 +197,7 @@ class Updater {
     fs::create_directories(versions, error);
     RemovedOnExit download(versions / (".download-" + std::to_string(::getpid()) + "-" + std::to_string(rid)));
     fs::remove(download.path, error);
-    auto options = http(settings);
-    options.max_bytes = release->size.value_or(update::kMaxDownloadBytes);
-    auto status = update::https_download(release->url, options, download.path);
+    auto status = update::download_release(*release, http(settings), download.path);
     if (!status) return respond_error(responder, status.error());
     if (*status != 200)
       return respond_error(responder, "The update download answered with status " + std::to_string(*status) + ".");

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -22,11 +23,17 @@ struct CurlDeleter {
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
 constexpr std::string_view kTooLarge = "The download is larger than an update can be.";
+constexpr std::string_view kNotReached = "Couldn't reach the update service. Check your connection and try again.";
+constexpr std::string_view kSilent = "Couldn't reach the update service: it stopped answering.";
+constexpr std::string_view kCutShort = "The download was cut off before it was complete. Try again later.";
+constexpr std::string_view kUnsafeAddress =
+    "The update service sent Ardel to an address that isn't safe, so Ardel didn't follow it. Try again later.";
 
 // Where the body goes: false stops the transfer with `failure` as its reason.
 struct Transfer {
   std::function<bool(std::string_view)> sink;
   std::uint64_t received = 0;
+  bool answered = false;  // a header line came: the service was reached
   std::uint64_t max_bytes = 0;
   std::optional<std::string> failure;
   const std::atomic<bool>* cancel = nullptr;
@@ -51,7 +58,9 @@ std::size_t take_body(char* data, std::size_t size, std::size_t count, void* use
 
 // Header lines count as signs of life too.
 std::size_t take_header(char*, std::size_t size, std::size_t count, void* user) {
-  static_cast<Transfer*>(user)->last_heard = std::chrono::steady_clock::now();
+  auto& transfer = *static_cast<Transfer*>(user);
+  transfer.answered = true;
+  transfer.last_heard = std::chrono::steady_clock::now();
   return size * count;
 }
 
@@ -60,12 +69,19 @@ int watch_transfer(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (transfer.cancel && transfer.cancel->load()) return 1;
   if (std::chrono::steady_clock::now() - transfer.last_heard > transfer.silence) {
-    transfer.failure = transfer.received > 0
-                           ? std::string(kStalled)
-                           : std::string("Couldn't reach the update service: it stopped answering.");
+    transfer.failure = std::string(transfer.received > 0 ? kStalled : kSilent);
     return 1;
   }
   return 0;
+}
+
+// The student's sentence for a transfer libcurl gave up on; libcurl's own text goes to the log.
+std::string_view failure_text(CURLcode code, const Transfer& transfer) {
+  // Redirects are followed on https alone: any other scheme is refused unfollowed.
+  if (code == CURLE_UNSUPPORTED_PROTOCOL) return kUnsafeAddress;
+  if (transfer.received > 0) return kCutShort;
+  if (transfer.answered) return kUnreadableAnswer;
+  return kNotReached;
 }
 
 void init_curl_once() {
@@ -120,8 +136,8 @@ Expected<long, std::string> perform(std::string_view url, const HttpOptions& opt
   if (code == CURLE_ABORTED_BY_CALLBACK) return unexpected(std::string("The download was stopped."));
   if (code == CURLE_OPERATION_TIMEDOUT && transfer.received > 0) return unexpected(std::string(kStalled));
   if (code != CURLE_OK) {
-    std::string reason = error[0] ? error : curl_easy_strerror(code);
-    return unexpected("Couldn't reach the update service: " + reason);
+    std::cerr << "Ardel updater: " << (error[0] ? error : curl_easy_strerror(code)) << '\n';
+    return unexpected(std::string(failure_text(code, transfer)));
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -186,6 +202,12 @@ Expected<long, std::string> https_download(std::string_view url, const HttpOptio
     return unexpected(std::string("Couldn't save the download."));
   }
   return *status;
+}
+
+Expected<long, std::string> download_release(const Release& release, HttpOptions options,
+                                             const std::filesystem::path& file) {
+  if (release.size) options.max_bytes = std::min(options.max_bytes, *release.size);
+  return https_download(release.url, options, file);
 }
 
 }  // namespace ardel::update

@@ -45,7 +45,7 @@ std::string endpoint_url(std::string_view endpoint, std::string_view current_ver
 
 Expected<std::optional<Release>, std::string> read_release(std::string_view body,
                                                            std::string_view current_version) {
-  const std::string unreadable = "The update service sent an answer I can't read.";
+  const std::string unreadable(kUnreadableAnswer);
   int depth = 0;
   bool too_deep = false;
   auto limit = [&](int level, Json::parse_event_t event, Json&) {
@@ -72,7 +72,9 @@ Expected<std::optional<Release>, std::string> read_release(std::string_view body
 
   std::optional<std::uint64_t> size;
   if (auto given = entry->find("size"); given != entry->end()) {
-    if (!given->is_number_unsigned() || given->get<std::uint64_t>() == 0) return unexpected(unreadable);
+    if (!given->is_number_unsigned() || given->get<std::uint64_t>() == 0 ||
+        given->get<std::uint64_t>() > kMaxDownloadBytes)
+      return unexpected(unreadable);
     size = given->get<std::uint64_t>();
   }
 

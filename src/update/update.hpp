@@ -63,16 +63,21 @@ struct Release {
   std::string raw_json;               // the record as the service sent it
 };
 
+// What a check or download says when the service answers something that does not read.
+inline constexpr std::string_view kUnreadableAnswer =
+    "The update service sent an answer Ardel can't read. Try again later.";
+
 // The endpoint with {{target}}, {{arch}} and {{current_version}} filled in.
 std::string endpoint_url(std::string_view endpoint, std::string_view current_version);
 
-// Reads the service's answer. None when it offers nothing newer than `current_version`.
+// Reads the service's answer. None when it offers nothing newer than `current_version`. A
+// record whose `size` is beyond kMaxDownloadBytes does not read.
 Expected<std::optional<Release>, std::string> read_release(std::string_view body,
                                                            std::string_view current_version);
 
 // ---- downloads -----------------------------------------------------------------------------
 
-// The largest download an update may be when its record does not give the size.
+// The largest download an update may be, whatever its record says.
 inline constexpr std::uint64_t kMaxDownloadBytes = 512ull << 20;
 
 struct HttpOptions {
@@ -98,6 +103,11 @@ Expected<HttpReply, std::string> https_get(std::string_view url, const HttpOptio
 // failure the file is removed again. Answers the status.
 Expected<long, std::string> https_download(std::string_view url, const HttpOptions& options,
                                            const std::filesystem::path& file);
+
+// Downloads the release's archive like https_download, capped at the record's size when it
+// gives one, and never above `options.max_bytes`.
+Expected<long, std::string> download_release(const Release& release, HttpOptions options,
+                                             const std::filesystem::path& file);
 
 // A file's bytes, mapped read-only for as long as it lives (a download checked and unpacked
 // without holding it in memory).

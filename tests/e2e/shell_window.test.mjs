@@ -95,7 +95,7 @@ test("the opener refuses a file: URL, naming it", async () => {
     assert.deepEqual(await call("shell.opener.open_url", { url }), { error: `Not allowed to open url ${url}` });
   // run.sh points the updater at a closed loopback port: it answers, and reaches no other host.
   const check = await call("shell.updater.check");
-  assert.match(check.error, /^Couldn't reach the update service: /);
+  assert.equal(check.error, "Couldn't reach the update service. Check your connection and try again.");
 });
 
 test("the title bar's Maximize button maximizes the window and restores it", async () => {

@@ -82,6 +82,25 @@ TEST_F(AccountCommandsTest, SignedOutStudentSignsInAndSendsFeedback) {
   EXPECT_EQ((*feedback)["params"]["text"], "Board froze");
 }
 
+// A lone surrogate escape in a command's arguments reads as U+FFFD: the call goes through
+// with every argument it was given.
+TEST_F(AccountCommandsTest, ALoneSurrogateInArgumentsReadsAsTheReplacementCharacter) {
+  standin = std::make_unique<StandIn>(home, Json{{"rules", {{{"method", "feedback"}, {"result", nullptr}}}}});
+  const std::string input = R"({"cmd":"send_feedback","args":{"kind":"bug","text":"Board \ud800froze \udc00"}})"
+                            "\n";
+  const auto result =
+      run_invoke(home, input, {"--ai-component", StandIn::executable().string(), "--credential-store", "memory"});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  ASSERT_EQ(result.lines.size(), 1u) << result.errors;
+  EXPECT_EQ(Json::parse(result.lines[0]), ok(0, nullptr));
+  const auto requests = standin->requests();
+  const auto feedback = std::find_if(requests.begin(), requests.end(),
+                                     [](const Json& request) { return request["method"] == "feedback"; });
+  ASSERT_NE(feedback, requests.end());
+  EXPECT_EQ((*feedback)["params"]["text"], "Board \uFFFDfroze \uFFFD");
+  EXPECT_EQ((*feedback)["params"]["kind"], "bug");
+}
+
 TEST_F(AccountCommandsTest, SignOutIgnoresTheServiceAndAMissingComponentIsAnErrorValue) {
   const auto signed_out = run({{{"method", "signOut"}, {"error", {{"kind", "network"}, {"message", "offline"}}}}},
                               {{{"cmd", "account_sign_out"}}});

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(ok:{"assignmentId":7,"courseId":-9223372036854775808})"},
         ArgumentCase{"repeated_key_keeps_later", "list_files", R"({"courseId":"x","courseId":4})",
                      R"(ok:{"assignmentId":"absent","courseId":4})"},
+        ArgumentCase{"lone_surrogate_beside_it", "list_files", R"({"courseId":3,"note":"\ud800"})",
+                     R"(ok:{"assignmentId":"absent","courseId":3})"},
         ArgumentCase{"required_missing", "list_files", "{}", kMissingCourse},
         ArgumentCase{"key_case_matters", "list_files", R"({"CourseId":3})", kMissingCourse},
         ArgumentCase{"not_an_object", "list_files", "[3]", kMissingCourse},

@@ -85,6 +85,25 @@ TEST(JsonText, ReadingRefusesNestingPastTheLimit) {
   EXPECT_EQ(too_deep_reason(), "nesting deeper than 256 levels");
 }
 
+// Every reader takes a lone surrogate escape as U+FFFD; a text that is bad for another
+// reason stays unread.
+TEST(JsonText, ReadingTakesALoneSurrogateAsTheReplacementCharacter) {
+  const std::pair<std::string_view, Json> cases[] = {
+      {R"({"message":"a\ud800b"})", Json{{"message", "a\uFFFDb"}}},
+      {R"(["\udc00","\uD83D\u0041","\ud83d\ude00","\\ud800","\ud800\ud800"])",
+       Json::array({"\uFFFD", "\uFFFDA", "\U0001F600", "\\ud800", "\uFFFD\uFFFD"})},
+      {R"({"\udfff":1})", Json{{"\uFFFD", 1}}},
+  };
+  for (const auto& [text, value] : cases) {
+    EXPECT_EQ(read_json_text(text).value(), value) << text;
+    EXPECT_EQ(parse_json_text(text), value) << text;
+  }
+  EXPECT_EQ(read_json_text(R"(["\ud800",)").error(), JsonTextFault::Malformed);
+  EXPECT_EQ(read_json_text(R"(["\ud800"])" + std::string(300, '[')).error(), JsonTextFault::Malformed);
+  EXPECT_EQ(read_json_text(R"(["\ud800",)" + std::string(300, '[') + std::string(300, ']') + "]").error(),
+            JsonTextFault::TooDeep);
+}
+
 TEST(JsonText, ValidUtf8ReplacesEachBadSubpart) {
   EXPECT_EQ(to_valid_utf8("ok\xC3\xA9"), "ok\xC3\xA9");
   EXPECT_EQ(to_valid_utf8("\xF0\x9F\x98 x\x80"), "\xEF\xBF\xBD x\xEF\xBF\xBD");

@@ -1,5 +1,6 @@
-// Show in folder against real conditions: a file manager on a private session bus, and
-// no file manager at all, when the folder goes to the default handler of folders.
+// The opener against real conditions: what a URL's default handler is handed; show in folder
+// with a file manager on a private session bus, and with no file manager at all, when the
+// folder goes to the default handler of folders.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "shell/opener_url.hpp"
 #include "shell/shell.hpp"
 #include "support/null_host.hpp"
 #include "support/temp_home.hpp"
@@ -36,9 +38,9 @@ class PrivateBus {
   GTestDBus* bus_;
 };
 
-class ShowInFolderTest : public ::testing::Test {
+class OpenerTest : public ::testing::Test {
  protected:
-  ShowInFolderTest()
+  OpenerTest()
       : context_(std::move(build_app_context().value())),
         plugins_{opener_plugin()},
         router_(context_, host_, plugins_, nullptr) {
@@ -48,10 +50,11 @@ class ShowInFolderTest : public ::testing::Test {
 
   // Calls the operation and runs the main loop until it answers.
   Answer show(const std::vector<std::string>& paths) {
+    return call("shell.opener.reveal_item_in_dir", {{"paths", paths}});
+  }
+  Answer call(const std::string& name, const nlohmann::json& args) {
     auto answer = std::make_shared<std::optional<Answer>>();
-    const nlohmann::json args = {{"paths", paths}};
-    router_.route(Invocation{"shell.opener.reveal_item_in_dir", args.dump(), false,
-                             Responder([answer](const Answer& a) { *answer = a; })},
+    router_.route(Invocation{name, args.dump(), false, Responder([answer](const Answer& a) { *answer = a; })},
                   Caller{"main", CallContext::Local});
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!*answer && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
@@ -89,7 +92,90 @@ void on_show_items(GDBusConnection*, const gchar*, const gchar*, const gchar*, c
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-TEST_F(ShowInFolderTest, TheFileManagerIsAskedToShowTheItemsOverDBus) {
+// A handler that records the arguments it was started with, made the default for `mime_types`.
+class RecordingHandler {
+ public:
+  RecordingHandler(const testing::TempHome& home, const std::vector<std::string>& mime_types)
+      : opened_(home.root() / "opened") {
+    const auto record = home.root() / "record.sh";
+    std::ofstream(record) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << opened_.string() << ".part' && mv '"
+                          << opened_.string() << ".part' '" << opened_.string() << "'\n";
+    std::filesystem::permissions(record, std::filesystem::perms::owner_all);
+    const auto applications = home.home() / ".local/share/applications";
+    std::filesystem::create_directories(applications);
+    std::ofstream entry(applications / "recorder.desktop");
+    entry << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << record.string() << " %u\nMimeType=";
+    std::ofstream defaults(home.home() / ".config/mimeapps.list");
+    defaults << "[Default Applications]\n";
+    for (const auto& type : mime_types) {
+      entry << type << ';';
+      defaults << type << "=recorder.desktop\n";
+    }
+    entry << '\n';
+  }
+
+  // The first argument of the next start, waiting for it; empty when none came.
+  std::string next() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(opened_) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(opened_);
+    std::string line;
+    std::getline(in, line);
+    in.close();
+    std::filesystem::remove(opened_);
+    return line;
+  }
+
+ private:
+  std::filesystem::path opened_;
+};
+
+// Links come from the model's answers: a mail link reaches its handler with its address and
+// the to, cc, subject and body fields alone; a web address naming a user is refused.
+TEST_F(OpenerTest, TheUrlsHandlerGetsOnlyWhatIsSafeToOpen) {
+  RecordingHandler handler(home_, {"x-scheme-handler/mailto", "x-scheme-handler/https", "x-scheme-handler/http"});
+  struct Case {
+    std::string url;
+    std::string opened;  // what the handler is given; empty when the URL is refused
+    std::string error = {};
+  };
+  const Case cases[] = {
+      {"mailto:help@ardel.app", "mailto:help@ardel.app"},
+      {"mailto:help@ardel.app?subject=Hi%20there&body=Line", "mailto:help@ardel.app?subject=Hi%20there&body=Line"},
+      {"mailto:a@b.org?attach=/home/me/.ssh/id_rsa&subject=x", "mailto:a@b.org?subject=x"},
+      {"mailto:a@b.org?subject=x&Attachment=~/notes.pdf&CC=c@d.org&bcc=e@f.org&To=g@h.org",
+       "mailto:a@b.org?subject=x&CC=c@d.org&To=g@h.org"},
+      {"mailto:a@b.org?%61ttach=/etc/passwd&body", "mailto:a@b.org?body"},
+      {"mailto:a@b.org?attach=/etc/passwd#frag", "mailto:a@b.org"},
+      {"mailto:?to=a@b.org&in-reply-to=x&subject=%26attach%3D", "mailto:?to=a@b.org&subject=%26attach%3D"},
+      {"https://example.com/@user/post?a=b@c#d@e", "https://example.com/@user/post?a=b@c#d@e"},
+      {"http://example.com/", "http://example.com/"},
+      {"https://user:pass@example.com/", "",
+       "Not allowed to open url https://user:pass@example.com/: it names a user "
+       "before the host"},
+      {"https://ardel.app@evil.example/", "",
+       "Not allowed to open url https://ardel.app@evil.example/: it names a "
+       "user before the host"},
+      {"http://@evil.example", "",
+       "Not allowed to open url http://@evil.example: it names a user before the host"},
+      {"https://\\ardel.app@evil.example/", "",
+       "Not allowed to open url https://\\ardel.app@evil.example/: it names a user before the host"},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = call("shell.opener.open_url", {{"url", c.url}});
+    if (c.opened.empty()) {
+      EXPECT_EQ(answer.kind, Answer::Kind::Error) << c.url;
+      EXPECT_EQ(nlohmann::json::parse(answer.body), c.error) << c.url;
+      EXPECT_EQ(url_to_open(c.url).error(), c.error) << c.url;
+      continue;
+    }
+    EXPECT_EQ(answer.kind, Answer::Kind::Json) << c.url << ": " << answer.body;
+    EXPECT_EQ(handler.next(), c.opened) << c.url;
+  }
+}
+
+TEST_F(OpenerTest, TheFileManagerIsAskedToShowTheItemsOverDBus) {
   PrivateBus bus;
   GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   ASSERT_NE(connection, nullptr);
@@ -117,7 +203,7 @@ TEST_F(ShowInFolderTest, TheFileManagerIsAskedToShowTheItemsOverDBus) {
   g_object_unref(connection);
 }
 
-TEST_F(ShowInFolderTest, WithoutAFileManagerTheParentFolderOpensWithTheFoldersHandler) {
+TEST_F(OpenerTest, WithoutAFileManagerTheParentFolderOpensWithTheFoldersHandler) {
   // A handler of folders that records what it was asked to open.
   const auto record = home_.root() / "record.sh";
   const auto opened = home_.root() / "opened";

@@ -172,6 +172,23 @@ TEST_F(OperationsTest, OpenDialogPassesItsOptionsAndAnswersTheChoice) {
   }
 }
 
+// The page's body with a lone surrogate escape: its arguments read, with U+FFFD there.
+TEST_F(OperationsTest, ALoneSurrogateInTheBodyReadsAsTheReplacementCharacter) {
+  std::optional<Answer> refused;
+  router_.route(Invocation{"shell.opener.open_url", R"({"url":"file:///notes\ud800.pdf"})", false,
+                           Responder([&](const Answer& a) { refused = a; })},
+                kPage);
+  ASSERT_TRUE(refused);
+  expect_error(*refused, "Not allowed to open url file:///notes\uFFFD.pdf");
+
+  router_.route(Invocation{"shell.dialog.open", R"({"title":"Choose \udc00 files","directory":true})", false,
+                           Responder([](const Answer&) {})},
+                kPage);
+  ASSERT_TRUE(window_.dialog);
+  EXPECT_EQ(window_.dialog->title, "Choose \uFFFD files");
+  EXPECT_TRUE(window_.dialog->directory);
+}
+
 TEST(OpenDialogOptions, ReadsEveryOptionAndNamesTheWrongOne) {
   const auto full =
       parse_open_dialog_options({{"title", "Choose the syllabus"},

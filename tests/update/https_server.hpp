@@ -9,6 +9,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,11 +37,29 @@ struct CannedAnswer {
   std::size_t piece_bytes = 0;
   int pause_ms = 0;
   int stall_ms = 0;
+  std::string location = {};     // a Location header (a redirect, with a 3xx status)
+  std::size_t header_bytes = 0;  // about this many bytes of filler header lines
 };
+
+// A loopback port that nothing listens on.
+inline int closed_port() {
+  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("no free port");
+  close(probe);
+  return ntohs(address.sin_port);
+}
 
 class HttpsServer {
  public:
   explicit HttpsServer(const std::filesystem::path& folder) {
+    // A client that hangs up mid-answer (a refused cap) ends a write with an error, not the test.
+    if (::signal(SIGPIPE, SIG_IGN) == SIG_ERR) throw std::runtime_error("SIGPIPE stays fatal");
     key_.reset(EVP_EC_gen("P-256"));
     cert_.reset(X509_new());
     if (!key_ || !cert_) throw std::runtime_error("no test key");
@@ -147,8 +166,11 @@ class HttpsServer {
     }
     std::string body = canned.truncated ? canned.body.substr(0, canned.body.size() / 2) : canned.body;
     std::string head = "HTTP/1.1 " + std::to_string(canned.status) +
-                       " X\r\nContent-Length: " + std::to_string(canned.body.size()) +
-                       "\r\nConnection: close\r\n\r\n";
+                       " X\r\nContent-Length: " + std::to_string(canned.body.size()) + "\r\nConnection: close\r\n";
+    if (!canned.location.empty()) head += "Location: " + canned.location + "\r\n";
+    for (std::size_t filler = 0; filler < canned.header_bytes; filler += 1000)
+      head += "X-Filler-" + std::to_string(filler) + ": " + std::string(980, 'f') + "\r\n";
+    head += "\r\n";
     if (!write_all(ssl.get(), head)) return;
     std::size_t piece = canned.piece_bytes ? canned.piece_bytes : std::max<std::size_t>(body.size(), 1);
     for (std::size_t at = 0; at < body.size() && !stop_; at += piece) {

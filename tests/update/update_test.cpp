@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <limits>
 
 #include "support/temp_home.hpp"
 #include "update/archive_builder.hpp"
@@ -143,6 +144,15 @@ TEST(Releases, RefuseRecordsWithoutALinuxDownloadOrThatDoNotRead) {
         std::string(R"({"version":"0.3.0","url":"u","signature":"s","size":0})"),
         std::string(R"({"version":"0.3.0","url":"u","signature":"s","size":"big"})")})
     EXPECT_FALSE(read_release(body, "0.2.1")) << body;
+  // A size beyond the largest download an update may be does not read: it could only raise the cap.
+  const auto sized = [](std::uint64_t size) {
+    return R"({"version":"0.3.0","url":"u","signature":"s","size":)" + std::to_string(size) + "}";
+  };
+  for (std::uint64_t beyond : {kMaxDownloadBytes + 1, std::numeric_limits<std::uint64_t>::max()})
+    EXPECT_EQ(read_release(sized(beyond), "0.2.1").error(), kUnreadableAnswer) << beyond;
+  auto largest = read_release(sized(kMaxDownloadBytes), "0.2.1");
+  ASSERT_TRUE(largest && *largest);
+  EXPECT_EQ((*largest)->size, kMaxDownloadBytes);
   EXPECT_EQ(endpoint_url("https://u/updates/{{target}}/{{arch}}/{{current_version}}", "0.2.1"),
             "https://u/updates/linux/x86_64/0.2.1");
 }
@@ -276,7 +286,41 @@ TEST(Downloads, FetchOverTrustedHttpsOnly) {
   untrusted.silence_seconds = 20;
   auto refused = https_get(server.url("/file"), untrusted);
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().starts_with("Couldn't reach the update service: ")) << refused.error();
+  EXPECT_EQ(refused.error(), "Couldn't reach the update service. Check your connection and try again.");
+}
+
+// Each way a request fails has its own sentence; libcurl's wording goes to the log alone.
+TEST(Downloads, FailuresSayWhatWentWrongInTheirOwnWords) {
+  testing::TempHome home;
+  testing::HttpsServer server(home.root());
+  server.answer("/to-http", {.status = 302, .body = "", .location = "http://127.0.0.1:1/file"});
+  server.answer("/big-headers", {.status = 200, .body = "x", .header_bytes = 312000});
+  server.answer("/loop", {.status = 302, .body = "", .location = server.url("/loop")});
+  HttpOptions options;
+  options.ca_file = server.ca_file();
+  options.silence_seconds = 20;
+  const std::string unreachable = "https://127.0.0.1:" + std::to_string(testing::closed_port()) + "/file";
+
+  struct Case {
+    std::string url;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {server.url("/to-http"),
+       "The update service sent Ardel to an address that isn't safe, so Ardel didn't follow it. Try again later."},
+      {server.url("/big-headers"), kUnreadableAnswer},
+      {server.url("/loop"), kUnreadableAnswer},
+      {unreachable, "Couldn't reach the update service. Check your connection and try again."},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    auto failed = https_get(c.url, options);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(failed) << c.url;
+    EXPECT_EQ(failed.error(), c.text) << c.url;
+    EXPECT_NE(log.find("Ardel updater: "), std::string::npos) << c.url << ": libcurl's reason is logged";
+  }
+  EXPECT_EQ(server.requests("/file"), 0) << "the plain http address is never fetched";
 }
 
 TEST(Downloads, StreamToAFileAndStopAtTheCap) {
@@ -304,6 +348,44 @@ TEST(Downloads, StreamToAFileAndStopAtTheCap) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "The download is larger than an update can be.");
   EXPECT_FALSE(fs::exists(endless));
+}
+
+// The record's size lowers the cap and never raises it above the program's own.
+TEST(Downloads, AReleaseIsCappedAtTheSmallerOfItsSizeAndTheMaximum) {
+  testing::TempHome home;
+  testing::HttpsServer server(home.root());
+  server.answer("/archive", {200, std::string(300000, 'a')});
+  struct Case {
+    std::uint64_t maximum;  // the program's own
+    std::optional<std::uint64_t> size;
+    bool fits;
+  };
+  const Case cases[] = {
+      {200000, std::nullopt, false}, {200000, std::numeric_limits<std::uint64_t>::max(), false},
+      {200000, 300000, false},       {1 << 20, std::nullopt, true},
+      {1 << 20, 300000, true},       {1 << 20, 299999, false},
+      {1 << 20, 1000, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    HttpOptions options;
+    options.ca_file = server.ca_file();
+    options.silence_seconds = 20;
+    options.max_bytes = c.maximum;
+    Release release;
+    release.url = server.url("/archive");
+    release.size = c.size;
+    const fs::path saved = home.root() / ("saved-" + std::to_string(n++));
+    const std::string what = std::to_string(c.maximum) + " / " + (c.size ? std::to_string(*c.size) : "no size");
+    auto status = download_release(release, options, saved);
+    ASSERT_EQ(status.has_value(), c.fits) << what;
+    if (c.fits) {
+      EXPECT_EQ(fs::file_size(saved), 300000u) << what;
+    } else {
+      EXPECT_EQ(status.error(), "The download is larger than an update can be.") << what;
+      EXPECT_FALSE(fs::exists(saved)) << what << ": nothing is kept of a refused download";
+    }
+  }
 }
 
 TEST(Downloads, ASlowLinkThatKeepsMovingFinishesAndASilentOneFails) {

@@ -95,6 +95,34 @@ TEST_F(UpdaterOperations, CheckRefusesAPlainHttpEndpoint) {
   EXPECT_EQ(refused.body, R"("Updates are only fetched over https.")");
 }
 
+// The student reads what went wrong in plain words, never libcurl's.
+TEST_F(UpdaterOperations, CheckFailuresSayWhatWentWrong) {
+  const std::string endpoint = "/updates/linux/x86_64/0.2.1";
+  struct Case {
+    testing::CannedAnswer answer;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{.status = 302, .body = "", .location = "http://127.0.0.1:1/updates"},
+       "The update service sent Ardel to an address that isn't safe, so Ardel didn't follow it. Try again later."},
+      {{.status = 200, .body = "{}", .header_bytes = 312000},
+       "The update service sent an answer Ardel can't read. Try again later."},
+      {{200, "not json"}, "The update service sent an answer Ardel can't read. Try again later."},
+  };
+  for (const auto& c : cases) {
+    server_.answer(endpoint, c.answer);
+    Answer failed = call("shell.updater.check");
+    EXPECT_EQ(failed.kind, Answer::Kind::Error);
+    EXPECT_EQ(Json::parse(failed.body), c.text);
+  }
+  ::setenv("ARDEL_UPDATE_ENDPOINT",
+           ("https://127.0.0.1:" + std::to_string(testing::closed_port()) + "/updates/{{target}}").c_str(), 1);
+  Answer unreachable = call("shell.updater.check");
+  EXPECT_EQ(unreachable.kind, Answer::Kind::Error);
+  EXPECT_EQ(Json::parse(unreachable.body),
+            "Couldn't reach the update service. Check your connection and try again.");
+}
+
 TEST_F(UpdaterOperations, InstallingNeedsAKnownUpdateAndAnInstalledCopy) {
   Answer unknown = call("shell.updater.download_and_install", {{"rid", 999}});
   EXPECT_EQ(unknown.body, R"("That update is no longer available. Check again.")");

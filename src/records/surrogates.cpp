@@ -1,8 +1,8 @@
-#include "ai/surrogates.hpp"
+#include "records/surrogates.hpp"
 
 #include <optional>
 
-namespace ardel::ai {
+namespace ardel {
 namespace {
 
 constexpr std::size_t kEscapeLength = 6;  // \uXXXX
@@ -67,4 +67,4 @@ std::string with_lone_surrogates_replaced(std::string_view text) {
   return out;
 }
 
-}  // namespace ardel::ai
+}  // namespace ardel
