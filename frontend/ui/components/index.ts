@@ -19,6 +19,8 @@ export type { DialogProps, ToastKind } from "./overlays";
 export { ErrorBoundary } from "./ErrorBoundary";
 export { dialogOpen, isTyping, useShortcut } from "./keyboard";
 export { focusArrival, focusQuietly, tabStops, useArrivalFocus, useFocusFirstField, useModal, usePanel } from "./focus";
+export { focusable, focusIsFree, passFocus } from "./focus_pass";
+export type { FocusMove } from "./focus_pass";
 export { layerOpen, modalOpen, useLayer, useModalOpen } from "./layers";
 export type { LayerKind } from "./layers";
 export { Takeover, TakeoverBody, TakeoverHeader } from "./takeover";
