@@ -44,7 +44,7 @@ export function FlashcardBody({ block, emit }: { block: FlashcardBlock; emit: (e
       ) : (
         <>
           <hr className="flashcard-divider" />
-          <div ref={answer} tabIndex={-1} className="flashcard-answer">
+          <div ref={answer} tabIndex={-1} className="flashcard-answer focus-target">
             <RichText text={block.back} className="hand flashcard-back" />
             {block.source && <p className="caption">From {block.source}</p>}
           </div>

@@ -67,7 +67,7 @@ export function QuizBody({ block, emit }: { block: QuizBlock; emit: (event: Bloc
       <RichText text={block.question} className="board-prose" />
       <div
         ref={group}
-        className="quiz-choices"
+        className="quiz-choices focus-target"
         role="radiogroup"
         aria-label="Choices"
         tabIndex={-1}
@@ -114,7 +114,7 @@ export function QuizBody({ block, emit }: { block: QuizBlock; emit: (event: Bloc
         </div>
       )}
       {outcome !== undefined && block.explanation && (
-        <div ref={explanation} tabIndex={-1} className="quiz-explanation">
+        <div ref={explanation} tabIndex={-1} className="quiz-explanation focus-target">
           <RichText text={block.explanation} />
         </div>
       )}

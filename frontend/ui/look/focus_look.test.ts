@@ -1,0 +1,28 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, describe, expect, it } from "vitest";
+
+const sheet = readFileSync(join(__dirname, "base.css"), "utf8");
+
+afterEach(() => {
+  document.head.innerHTML = "";
+  document.body.innerHTML = "";
+});
+
+describe("the focus ring", () => {
+  it.each([
+    ["a button", "<button>Go</button>", "solid"],
+    ["a heading given the focus by the script", '<h1 tabindex="-1">Homework 1</h1>', "none"],
+    ["a result given the focus by the script", '<div class="focus-target" tabindex="-1">Right.</div>', "none"],
+    ["a choice moved to by the arrows", '<button role="radio" tabindex="-1">A</button>', "solid"],
+  ])("%s: outline %s", (_, html, outline) => {
+    const style = document.createElement("style");
+    style.textContent = sheet;
+    document.head.append(style);
+    document.body.innerHTML = html;
+    const element = document.body.firstElementChild as HTMLElement;
+    element.focus();
+    expect(document.activeElement).toBe(element);
+    expect(getComputedStyle(element).getPropertyValue("outline")).toContain(outline);
+  });
+});
