@@ -9,6 +9,7 @@ export type {
   PillProps,
   SegmentedControlProps,
 } from "./controls";
+export { CutName, nameParts } from "./CutName";
 export { Block, EmptyState, FieldLabel, Strip } from "./layout";
 export type { BlockProps } from "./layout";
 export { SelectField, TextField } from "./fields";
