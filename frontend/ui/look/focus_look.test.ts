@@ -1,8 +1,7 @@
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 
-const sheet = readFileSync(join(__dirname, "base.css"), "utf8");
+const sheet = readFileSync(new URL("./base.css", import.meta.url), "utf8");
 
 afterEach(() => {
   document.head.innerHTML = "";
