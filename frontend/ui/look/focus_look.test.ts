@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { afterEach, describe, expect, it } from "vitest";
 
-const sheet = readFileSync(new URL("./base.css", import.meta.url), "utf8");
+const sheet = readFileSync(new URL("./base.css", import.meta.url).pathname, "utf8");
 
 afterEach(() => {
   document.head.innerHTML = "";
