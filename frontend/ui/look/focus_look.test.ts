@@ -1,7 +1,9 @@
-import { readFileSync } from "node:fs";
 import { afterEach, describe, expect, it } from "vitest";
+import { readFileSync } from "node:fs";
 
-const sheet = readFileSync(new URL("./base.css", import.meta.url).pathname, "utf8");
+// The tests run from the front end's folder.
+declare const process: { cwd(): string };
+const sheet = readFileSync(`${process.cwd()}/ui/look/base.css`, "utf8");
 
 afterEach(() => {
   document.head.innerHTML = "";
