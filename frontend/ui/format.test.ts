@@ -118,6 +118,9 @@ describe("formatters", () => {
     ["Chem 2010203", "C2010"],
     ["Art of war", "ART"],
     ["  ", ""],
+    ["📐 Geometry ✏️", "📐GE"],
+    ["👩‍🔬 Lab", "👩‍🔬LA"],
+    ["e\u0301tudes", "E\u0301TU"],
   ])("courseBadge of %j is %s", (name, badge) => {
     expect(courseBadge(name)).toBe(badge);
   });

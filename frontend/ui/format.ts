@@ -108,6 +108,19 @@ export function nextDeadline(model: Pick<CourseModel, "assessments">, today = to
 /** The rail's short name of a course: "C161" for "CS 161 Operating Systems", "BIO" for "Biology". */
 export function courseBadge(name: string): string {
   const match = /^(\p{L}+)\s*(\d+)/u.exec(name);
-  if (match) return `${match[1][0].toUpperCase()}${match[2]}`.slice(0, 5);
-  return name.replace(/\s+/g, "").slice(0, 3).toUpperCase();
+  if (match) return `${graphemes(match[1]!, 1).toUpperCase()}${match[2]}`.slice(0, 5);
+  return graphemes(name.replace(/\s+/g, ""), 3).toUpperCase();
+}
+
+const characters = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+/** The first `count` characters as the reader sees them: an emoji or an accented letter stays whole. */
+function graphemes(text: string, count: number): string {
+  let kept = "";
+  let seen = 0;
+  for (const { segment } of characters.segment(text)) {
+    if (seen++ === count) break;
+    kept += segment;
+  }
+  return kept;
 }

@@ -4,7 +4,7 @@ import { coursesApi, errorText, showInFolder, type CourseFile, type TextLines, t
 import { Button, EmptyState, fileSize, Icon, Pill, timeAgo } from "../ui";
 import { DocxView } from "./DocxView";
 import { Skeleton } from "./Skeleton";
-import { TextView } from "./TextView";
+import { isProse, TextView } from "./TextView";
 
 /** The file to show; a work file has id -1, kind "text" and a loader of its text. */
 export type ViewedFile = Pick<CourseFile, "id" | "name" | "ext" | "kind" | "size" | "modified" | "relPath">;
@@ -64,7 +64,11 @@ export function FileViewer({ file, notes = NO_NOTES, focusLine = null, load }: F
   const view = () => {
     if (error !== null) return <EmptyState title={`Can't show ${file.name}`}>{error}</EmptyState>;
     if (file.kind === "text") {
-      return text ? <TextView text={text} notes={notes} focusLine={focusLine} /> : <Skeleton widths={[70, 50, 60]} />;
+      return text ? (
+        <TextView text={text} notes={notes} focusLine={focusLine} prose={isProse(file.ext)} />
+      ) : (
+        <Skeleton widths={[70, 50, 60]} />
+      );
     }
     if (file.kind === "pdf") {
       return preview ? (

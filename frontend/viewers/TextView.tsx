@@ -13,6 +13,14 @@ export interface TextPlan {
   unplaced: WorkNote[];
 }
 
+/** Kinds of text written as sentences: their long lines wrap, where code keeps its lines. */
+const proseExtensions = new Set(["txt", "text", "md", "markdown", "rst", "org", "adoc"]);
+
+/** A text file of this extension (without the dot) is prose. */
+export function isProse(ext: string): boolean {
+  return proseExtensions.has(ext.toLowerCase().replace(/^\./, ""));
+}
+
 /** Sorts the notes onto the drawn lines. */
 export function planNotes(notes: readonly WorkNote[], shownLines: number): TextPlan {
   const byLine = new Map<number, WorkNote[]>();
@@ -57,10 +65,13 @@ export function TextView({
   text,
   notes,
   focusLine,
+  prose = false,
 }: {
   text: TextLines;
   notes: readonly WorkNote[];
   focusLine?: number | null;
+  /** Long lines wrap instead of scrolling sideways. */
+  prose?: boolean;
 }) {
   const well = useRef<HTMLDivElement>(null);
   const shown = text.lines.slice(0, MAX_SHOWN_LINES);
@@ -76,9 +87,9 @@ export function TextView({
   return (
     <div className="viewer-text">
       <UnplacedNotes notes={unplaced} className="ln-unplaced" />
-      {/* Long lines scroll sideways, so the well takes the focus for the keyboard to scroll it. */}
+      {/* Long lines of code scroll sideways, so the well takes the focus for the keyboard to scroll it. */}
       {/* eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex */}
-      <div className="code-well" ref={well} role="region" aria-label="The file’s lines" tabIndex={0}>
+      <div className={prose ? "code-well is-prose" : "code-well"} ref={well} role="region" aria-label="The file’s lines" tabIndex={0}>
         {shown.map((line, index) => {
           const number = index + 1;
           const lineNotes = byLine.get(number);

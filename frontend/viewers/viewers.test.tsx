@@ -72,6 +72,18 @@ describe("text files", () => {
     expect(screen.getByRole("button", { name: "Show in folder" })).toBeInTheDocument();
   });
 
+  it.each([
+    ["answer.txt", "txt", true],
+    ["README.md", "md", true],
+    ["main.py", "py", false],
+    ["data.csv", "csv", false],
+  ])("%s: long lines wrap only in prose (%s, %s)", async (name, ext, prose) => {
+    shell({ read_text_file: { result: { lines: ["A long sentence."], truncated: false } } });
+    render(<FileViewer file={file({ name, ext })} />);
+    await screen.findByText("A long sentence.");
+    expect(document.querySelector(".code-well")?.classList.contains("is-prose")).toBe(prose);
+  });
+
   it("shows three skeleton bars while loading", () => {
     shell({ read_text_file: { run: () => new Promise(() => {}) } });
     render(<FileViewer file={file()} />);

@@ -3,8 +3,8 @@
 // 1280 x 800 and at the smallest window, 1024 x 680. On each: nothing scrolls sideways, every
 // strip keeps its controls in the window and shortens its title (keeping the full name), the
 // deadline pill keeps its countdown, handwriting stays at sizes where it reads, plot numbers
-// stay legible, doodles keep clear of content and rows of buttons are even. Screenshots go to
-// the artifacts folder, one per screen and size.
+// stay legible, doodles keep clear of content, rows of buttons are even and no control sticks
+// out of its dialog. Screenshots go to the artifacts folder, one per screen and size.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -172,6 +172,15 @@ for (const a of kickers) for (const b of kickers) {
     faults.push("kickers of blocks side by side off one line: " + label(a) + " and " + label(b));
 }
 for (const k of kickers) if (k.getBoundingClientRect().height > 1.5 * parseFloat(getComputedStyle(k).lineHeight)) faults.push("a kicker on two lines: " + label(k));
+
+for (const popup of document.querySelectorAll(".popup")) {
+  const p = popup.getBoundingClientRect();
+  for (const c of popup.querySelectorAll("button, input, select, textarea, .field")) {
+    if (!shown(c)) continue;
+    const r = c.getBoundingClientRect();
+    if (r.left < p.left - 0.5 || r.right > p.right + 0.5) faults.push("a control past its dialog: " + label(c));
+  }
+}
 return [...new Set(faults)];
 `;
 // Two frames drawn after the last change, so sizes measured on layout have been applied.
@@ -193,7 +202,9 @@ before(async () => {
     return path;
   };
   const lawFiles = { "Syllabus.txt": "LAW 480. Judicial review. Problem Set 7 is due soon." };
-  for (let n = 1; n <= 40; n++) lawFiles[`Hw ${n}/brief.txt`] = `Homework ${n}: two short questions.`;
+  // One long line of prose, which wraps in the viewer rather than scrolling sideways.
+  const prose = "Read the two judgments side by side and say, in your own words, where the court weighs the right against the aim of the law, and whether the margin it leaves the legislature is wide or narrow.";
+  for (let n = 1; n <= 40; n++) lawFiles[`Hw ${n}/brief.txt`] = `Homework ${n}: two short questions. ${prose}`;
   folders = [folder(longName, lawFiles)];
   for (const name of ["📐 Geometry ✏️", "🧪 Chemistry Lab 🔬", "تاريخ الفن الإسلامي", "מבוא לפילוסופיה", "Ελληνική Ιστορία"]) folders.push(folder(name, { "notes.txt": `${name}\n` }));
   for (let n = folders.length + 1; n <= 61; n++) folders.push(folder(`COURSE ${String(n).padStart(3, "0")} Elective ${n}`, { "notes.txt": "Notes.\n" }));
@@ -275,8 +286,31 @@ for (const size of sizes) {
         await js(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Show licences").click()`);
         await until(async () => (await js(`return document.querySelectorAll(".licence-row").length`)) > 20, "the licence rows");
       }
+      if (name === "session") {
+        // After Check the focus is on the choices left, never on the page.
+        const focused = await js(`return document.activeElement?.matches(".is-quiz [role=radio]") ?? false`);
+        if (!focused) found.push("session: the focus left the quiz after Check");
+      }
       await screenshot(`layout-${name}-${size[0]}.png`);
       for (const fault of await faultsOf()) found.push(`${name}: ${fault}`);
+
+      if (name === "course") {
+        // The deadline editor keeps its fields and buttons inside its panel.
+        await js(`document.querySelector(".course-screen button[aria-label=Edit]").click()`);
+        await until(async () => js(`return document.querySelector("[role=dialog] .deadline-grid") !== null`), "the deadline editor");
+        await screenshot(`layout-course-edit-${size[0]}.png`);
+        for (const fault of await faultsOf()) found.push(`deadline editor: ${fault}`);
+        if (size === sizes[1]) await assertAccessible(driver, "the deadline editor");
+        await js(`[...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === "Cancel").click()`);
+        await until(async () => js(`return document.querySelector("[role=dialog]") === null`), "the editor closed");
+      }
+      if (name === "files") {
+        // The viewer has the room to read in; its prose wraps (a sideways scroll is a fault above).
+        const width = await js(`return document.querySelector(".files-cols > .viewer-col").getBoundingClientRect().width`);
+        if (width < 560) found.push(`files: the viewer is ${Math.round(width)} px wide`);
+        const wraps = await js(`return document.querySelector(".code-well")?.classList.contains("is-prose") ?? null`);
+        if (wraps !== true) found.push(`files: the brief's prose does not wrap (${wraps})`);
+      }
 
       if (name === "board") {
         const pill = await js(`const pill = document.querySelector(".deadline-pill"), count = pill.querySelector(".pill-count");

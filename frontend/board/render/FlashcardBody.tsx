@@ -1,6 +1,6 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { flipEvent, rateEvent, type BlockEvent, type FlashcardBlock, type Rating } from "../contract";
-import { Button, Icon } from "../../ui";
+import { Button, focusQuietly, Icon } from "../../ui";
 import { RichText } from "./RichText";
 
 const buttons: [Rating, string][] = [
@@ -13,12 +13,23 @@ const buttons: [Rating, string][] = [
 export function FlashcardBody({ block, emit }: { block: FlashcardBlock; emit: (event: BlockEvent) => void }) {
   const [flipped, setFlipped] = useState(false);
   const [rating, setRating] = useState<Rating>();
+  // "Show answer" and the ratings go away when pressed: the focus goes to what replaced them.
+  const pressed = useRef(false);
+  const answer = useRef<HTMLDivElement>(null);
+  const rated = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    if (!pressed.current) return;
+    pressed.current = false;
+    focusQuietly(rating ? rated.current : answer.current);
+  }, [flipped, rating]);
 
   const flip = () => {
+    pressed.current = true;
     setFlipped(true);
     emit(flipEvent(block.id));
   };
   const rate = (given: Rating) => {
+    pressed.current = true;
     setRating(given);
     emit(rateEvent(block.id, given));
   };
@@ -33,10 +44,12 @@ export function FlashcardBody({ block, emit }: { block: FlashcardBlock; emit: (e
       ) : (
         <>
           <hr className="flashcard-divider" />
-          <RichText text={block.back} className="hand flashcard-back" />
-          {block.source && <p className="caption">From {block.source}</p>}
+          <div ref={answer} tabIndex={-1} className="flashcard-answer focus-target">
+            <RichText text={block.back} className="hand flashcard-back" />
+            {block.source && <p className="caption">From {block.source}</p>}
+          </div>
           {rating ? (
-            <p className="status-line ok">
+            <p ref={rated} tabIndex={-1} className="status-line ok">
               <Icon name="check" /> Rated “{rating}”.
             </p>
           ) : (

@@ -182,6 +182,48 @@ describe("block events", () => {
     expect(quiz(["A"])[0].className).toBe("quiz-choice is-muted");
   });
 
+  it("is one Tab stop whose arrows move the choice, skipping the ones tried", async () => {
+    board([sampleBlocks.quiz]);
+    const [a, b, c] = quiz(["A", "B", "C"]);
+    expect([a, b, c].map((choice) => choice.tabIndex)).toEqual([0, -1, -1]);
+    await userEvent.tab();
+    expect(document.activeElement).toBe(a);
+    await userEvent.keyboard("{ArrowDown}");
+    expect(document.activeElement).toBe(b);
+    expect(b.getAttribute("aria-checked")).toBe("true");
+    expect([a, b, c].map((choice) => choice.tabIndex)).toEqual([-1, 0, -1]);
+    await userEvent.keyboard("{ArrowUp}{ArrowUp}");
+    expect(document.activeElement).toBe(c);
+    await userEvent.keyboard("{ArrowRight}");
+    expect(document.activeElement).toBe(a);
+    // A wrong answer: the next choice left is the Tab stop, and the arrows pass over the tried one.
+    await click("Check");
+    expect(document.activeElement).toBe(b);
+    await userEvent.keyboard("{ArrowDown}");
+    expect(document.activeElement).toBe(c);
+    await userEvent.keyboard("{ArrowDown}");
+    expect(document.activeElement).toBe(b);
+  });
+
+  it.each([
+    ["right first time, to the explanation", ["B"], ".quiz-explanation"],
+    ["wrong twice, to the explanation", ["A", "C"], ".quiz-explanation"],
+  ])("moves the focus on from Check: %s", async (_, picks, result) => {
+    board([sampleBlocks.quiz]);
+    for (const pick of picks) {
+      await userEvent.click(quiz([pick])[0]!);
+      await click("Check");
+    }
+    expect(document.activeElement).toBe(section("quiz").querySelector(result));
+  });
+
+  it("moves the focus from Check to the choices when there is no explanation", async () => {
+    board([{ ...sampleBlocks.quiz, explanation: undefined }]);
+    await userEvent.click(quiz(["B"])[0]!);
+    await click("Check");
+    expect(document.activeElement).toBe(screen.getByRole("radiogroup"));
+  });
+
   it("flips a card and sends its rating once", async () => {
     const { events } = board([sampleBlocks.flashcard]);
     expect(section("flashcard").textContent).not.toContain("From Week 3");
@@ -194,6 +236,14 @@ describe("block events", () => {
     ]);
     expect(section("flashcard").querySelector(".status-line.ok")?.textContent?.trim()).toBe("Rated “easy”.");
     expect(screen.queryByRole("button", { name: "Again" })).toBeNull();
+  });
+
+  it("moves the focus from Show answer to the answer, and from a rating to what it says", async () => {
+    board([sampleBlocks.flashcard]);
+    await click("Show answer");
+    expect(document.activeElement).toBe(section("flashcard").querySelector(".flashcard-answer"));
+    await click("Good");
+    expect(document.activeElement).toBe(section("flashcard").querySelector(".status-line.ok"));
   });
 
   it("opens a hint ladder one step at a time, and no further", async () => {

@@ -25,7 +25,8 @@ export function classChoices(
   openCourseId: number | null,
 ): ClassChoices {
   const best = bestMatch(guess);
-  const leading = [best, openCourseId].filter((id): id is number => typeof id === "number");
+  // The open class is often the best match too: it leads once.
+  const leading = [...new Set([best, openCourseId])].filter((id): id is number => typeof id === "number");
   const ordered = [
     ...leading.map((id) => courses.find((course) => course.id === id)).filter((course) => course !== undefined),
     ...courses.filter((course) => !leading.includes(course.id)),

@@ -90,7 +90,7 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
   const workFolderName = workFiles.length > 0 ? splitFirst(workFiles[0].relPath)[0] : "";
 
   return (
-    <div className="assignment-cols files-cols">
+    <div className={assignmentId !== null ? "assignment-cols files-cols" : "assignment-cols files-cols no-side"}>
       <Block kicker={folder ?? "Course folder"} className="file-list scrolling" data-tip="files">
         <RowList
           label="Files"
@@ -165,13 +165,11 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
           </Block>
         )}
       </div>
-      {assignmentId !== null ? (
+      {assignmentId !== null && (
         <div className="side-col scrolling">
           {info?.read && <AssignmentQuestions info={info} />}
           <SidePanels assignmentId={assignmentId} onOpen={onFocus} selected={focus?.id ?? null} />
         </div>
-      ) : (
-        <div className="side-col" />
       )}
     </div>
   );

@@ -49,6 +49,22 @@ function show(script: Record<string, Reply>) {
 
 const viewer = () => document.querySelector<HTMLElement>(".file-viewer");
 
+describe("the Files tab's columns", () => {
+  it("gives the side column's room to the viewer when the files belong to no assignment", async () => {
+    ({ restore } = renderWithApp(
+      <FilesView course={os} assignmentId={null} info={null} folder={null} focus={null} onFocus={() => {}} />,
+      {
+        list_files: { result: [{ ...file(11, "handbook.txt"), assignmentId: null }] },
+        read_text_file: { result: { lines: ["Rules."], truncated: false } },
+      },
+    ));
+    await screen.findByText("Rules.");
+    const columns = document.querySelector(".files-cols") as HTMLElement;
+    expect(columns.classList.contains("no-side")).toBe(true);
+    expect(columns.querySelector(".side-col")).toBeNull();
+  });
+});
+
 describe("the Files tab's notes", () => {
   it("opening a note on a course file while a work file is shown moves the list and the viewer to it", async () => {
     show({});

@@ -181,6 +181,8 @@ describe("the Course screen", () => {
     expect(await within(units()).findByText("PS 2 could not be read.")).toBeInTheDocument();
     expect(within(units()).getByText("Check the term.")).toBeInTheDocument();
     expect(within(units()).getByText("2 unchanged assignments skipped.")).toBeInTheDocument();
+    // The button waited through the reading: the focus is on what the reading said.
+    await waitFor(() => expect(document.activeElement).toBe(units().querySelector(".reading-status")));
   });
 
   it("rescans and toasts the file count; a failure toasts and the button works again", async () => {

@@ -91,6 +91,18 @@ describe("the first start", () => {
     expect(screen.queryByRole("button", { name: "Back" })).toBeNull();
   });
 
+  it("marks a chosen card with its own tick and pressed state, and a focused one with neither", async () => {
+    firstStart({ setupStep: 1 });
+    await heading("What do your classes ask you to do?");
+    const coding = card(/^Coding/);
+    coding.focus();
+    expect(coding).toHaveAttribute("aria-pressed", "false");
+    expect(coding.querySelector(".choice-mark")).toBeNull();
+    await userEvent.keyboard("{Enter}");
+    expect(coding).toHaveAttribute("aria-pressed", "true");
+    expect(coding.querySelector(".choice-mark")).not.toBeNull();
+  });
+
   it("shows the code-place cards while Coding is chosen, and keeps the stored place when it is not", async () => {
     firstStart({ setupStep: 1 });
     await heading("What do your classes ask you to do?");

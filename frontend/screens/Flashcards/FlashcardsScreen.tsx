@@ -1,14 +1,22 @@
+import { useEffect, useRef } from "react";
 import { useApp } from "../../state";
-import { Block, EmptyState, Pill, plural, Strip } from "../../ui";
+import { Block, Button, EmptyState, focusIsFree, focusQuietly, Pill, plural, Strip } from "../../ui";
 import { CardStage } from "./CardStage";
 import { useCardReview } from "./useCardReview";
 import "./flashcards.css";
 
 /** Every due flashcard of every course, one card at a time, each rating going to the card scheduler. */
 export function FlashcardsScreen() {
-  const { courses } = useApp();
+  const { courses, back } = useApp();
   const { cards, rated, failure, attempt, onEvent } = useCardReview();
   const card = cards?.[0];
+  // A rated card is replaced by the next one, or by the end of the deck: the focus goes on to
+  // its first control rather than falling to the page.
+  const centre = useRef<HTMLDivElement>(null);
+  const shownKey = card ? `${card.id}:${attempt}` : null;
+  useEffect(() => {
+    if (focusIsFree()) focusQuietly(centre.current?.querySelector<HTMLElement>("button") ?? null);
+  }, [shownKey]);
   return (
     <main className="screen no-tray flashcards-screen">
       <Strip>
@@ -21,7 +29,7 @@ export function FlashcardsScreen() {
           </Pill>
         )}
       </Strip>
-      <div className="flashcards-centre">
+      <div ref={centre} className="flashcards-centre">
         {card ? (
           <CardStage
             card={card}
@@ -34,7 +42,14 @@ export function FlashcardsScreen() {
           cards && (
             <Block kicker="Decks" className="decks">
               {rated > 0 ? (
-                <EmptyState title="All caught up">
+                <EmptyState
+                  title="All caught up"
+                  action={
+                    <Button variant="primary" icon="home" onClick={() => back({ name: "home" })}>
+                      Back to studying
+                    </Button>
+                  }
+                >
                   You reviewed {plural(rated, "card")}. They'll come back just before you'd forget them.
                 </EmptyState>
               ) : (

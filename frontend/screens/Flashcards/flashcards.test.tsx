@@ -77,6 +77,19 @@ describe("the Flashcards screen", () => {
     expect(app.shell.argsOf("due_cards")).toHaveLength(1);
   });
 
+  it("moves the focus on to the next card, then to the way back to studying", async () => {
+    app = await open({ due_cards: { result: due.slice(0, 2) } });
+    await rate("What is a cell?", "Good");
+    await screen.findByText("What is a mole?");
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "Show answer" })));
+    await userEvent.keyboard("{Enter}");
+    await userEvent.click(screen.getByRole("button", { name: "Easy" }));
+    const onward = await screen.findByRole("button", { name: "Back to studying" });
+    await waitFor(() => expect(document.activeElement).toBe(onward));
+    await userEvent.click(onward);
+    await waitFor(() => expect(app?.store.getSnapshot().route?.name).toBe("home"));
+  });
+
   it.each([
     [1, "You reviewed 1 card. They'll come back just before you'd forget them."],
     [2, "You reviewed 2 cards. They'll come back just before you'd forget them."],

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { sessionApi, workApi, type Course, type WorkNote } from "../../api";
 import { photoActionContext, type EmitEvent } from "../../board/render";
 import { pickPhotos, useApp, type Route } from "../../state";
-import { Block, Button, EmptyState } from "../../ui";
+import { Block, Button, EmptyState, focusable, focusArrival, focusIsFree, focusQuietly } from "../../ui";
 import { MathsPanel, type MathsOpening } from "../shared/MathsTools";
 import { CoachMarks } from "../shared/Tips";
 import { pickWorkFolder, WorkFolderPanel } from "../shared/WorkPanels";
@@ -95,6 +95,22 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
   }, [items.length, busy]);
   // After the jump to the end above, so a first board is not taken for one scrolled to its top.
   const from = useEarlierItems(items.length, scroller, top);
+  // A turn or an action ends: the control that started it waited or went, so the focus goes
+  // on to the failure's Try again, the wrap-up's title, the message field or the screen's
+  // title, unless the student has put it somewhere meanwhile.
+  const startedFrom = useRef<Element | null | undefined>(undefined);
+  useEffect(() => {
+    if (busy !== null) {
+      startedFrom.current ??= document.activeElement;
+      return;
+    }
+    const from = startedFrom.current;
+    startedFrom.current = undefined;
+    if (from === undefined || !focusIsFree(from)) return;
+    const retry = document.querySelector<HTMLElement>(".session-screen .board-failure button");
+    const wrapUp = focusable(document.querySelector<HTMLElement>(".session-screen .wrap-up h2"));
+    if (![retry, wrapUp, field.current].some((next) => focusQuietly(next))) focusArrival();
+  }, [busy]);
 
   const ask = (message: string | null) => void session.runTurn(turn(message));
   const checkWork = () => void session.runTurn(turn(null, { review: true }));

@@ -168,6 +168,8 @@ describe("a turn", () => {
     ]);
     expect(field()).toHaveValue("");
     expect(field()).toBeDisabled();
+    // A browser takes the focus from a control that is disabled (jsdom leaves it there).
+    act(() => field().blur());
     expect(screen.getByRole("status")).toHaveTextContent("Thinking about that…");
     expect(screen.getByText("what is a slope?").closest(".msg")).toHaveClass("me");
     await turn.answer(
@@ -178,6 +180,8 @@ describe("a turn", () => {
     expect(screen.getByText("Rise over run.")).toBeInTheDocument();
     expect(screen.getAllByText("what is a slope?")).toHaveLength(1);
     expect(screen.queryByRole("status")).toBeNull();
+    // The field waited while the turn ran; the focus is back in it for the next message.
+    await waitFor(() => expect(field()).toHaveFocus());
   });
 
   it("Shift+Enter is a new line, and a blank field with no photos sends nothing", async () => {
@@ -846,6 +850,7 @@ describe("the wrap-up", () => {
     const version = store.getSnapshot().modelVersion;
     await userEvent.click(screen.getByRole("button", { name: "End session" }));
     expect(await screen.findByRole("heading", { name: "That's enough for now" })).toBeInTheDocument();
+    await waitFor(() => expect(screen.getByRole("heading", { name: "That's enough for now" })).toHaveFocus());
     expect(screen.getByText("12 minutes on Biology · 3 of 4 checks right · 2 new flashcards")).toBeInTheDocument();
     expect(screen.getByText("Found slopes")).toBeInTheDocument();
     expect(screen.getByText("Try the chain rule.")).toBeInTheDocument();
@@ -874,6 +879,7 @@ describe("the wrap-up", () => {
     });
     await userEvent.click(await screen.findByRole("button", { name: "End session" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("You're signed out. Sign in again to keep going.");
+    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
     shell.script("end_session", {
       result: { minutes: 2, moves: 1, checksRight: 0, checks: 0, cardsAdded: 0, did: null, nextTime: null },
     });

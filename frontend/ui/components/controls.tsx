@@ -72,7 +72,7 @@ export interface ChoiceCardProps {
   children: ReactNode;
 }
 
-/** A card picked among others: pressed while its choice holds. */
+/** A card picked among others: pressed, and marked with a tick, while its choice holds. */
 export function ChoiceCard({ selected, onPick, className, children }: ChoiceCardProps) {
   return (
     <button
@@ -82,6 +82,11 @@ export function ChoiceCard({ selected, onPick, className, children }: ChoiceCard
       onClick={onPick}
     >
       {children}
+      {selected && (
+        <span className="choice-mark" aria-hidden="true">
+          <Icon name="check" />
+        </span>
+      )}
     </button>
   );
 }

@@ -40,6 +40,7 @@ export interface SelectFieldProps<T extends string> {
   onCard?: boolean;
   disabled?: boolean;
   "aria-label"?: string;
+  "aria-labelledby"?: string;
   id?: string;
 }
 

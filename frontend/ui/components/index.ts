@@ -9,6 +9,7 @@ export type {
   PillProps,
   SegmentedControlProps,
 } from "./controls";
+export { CutName, nameParts } from "./CutName";
 export { Block, EmptyState, FieldLabel, Strip } from "./layout";
 export type { BlockProps } from "./layout";
 export { SelectField, TextField } from "./fields";
@@ -19,6 +20,8 @@ export type { DialogProps, ToastKind } from "./overlays";
 export { ErrorBoundary } from "./ErrorBoundary";
 export { dialogOpen, isTyping, useShortcut } from "./keyboard";
 export { focusArrival, focusQuietly, tabStops, useArrivalFocus, useFocusFirstField, useModal, usePanel } from "./focus";
+export { focusable, focusIsFree, passFocus } from "./focus_pass";
+export type { FocusMove } from "./focus_pass";
 export { layerOpen, modalOpen, useLayer, useModalOpen } from "./layers";
 export type { LayerKind } from "./layers";
 export { Takeover, TakeoverBody, TakeoverHeader } from "./takeover";

@@ -1,7 +1,7 @@
 // A row in a course's list of assignments: it opens the assignment.
 import type { ReactNode } from "react";
 import { useApp } from "../../../state";
-import { Icon } from "../../../ui";
+import { CutName, Icon } from "../../../ui";
 
 export interface AssignmentRowProps {
   courseId: number;
@@ -18,7 +18,9 @@ export function AssignmentRow({ courseId, assignmentId, name, caption, end }: As
     <button type="button" className="list-row" onClick={() => go({ name: "assignment", courseId, assignmentId })}>
       <Icon name="folder" />
       <span className="row-text">
-        <b>{name}</b>
+        <b>
+          <CutName name={name} />
+        </b>
         <span className="caption">{caption}</span>
       </span>
       {end}

@@ -1,7 +1,17 @@
 // The course-reading controls: they show the reading state the application keeps per
 // course, so a reading started anywhere shows everywhere at once.
 import { useApp } from "../../../state";
-import { Button, EmptyState, Icon, plural, type ButtonVariant } from "../../../ui";
+import {
+  Button,
+  EmptyState,
+  focusable,
+  focusArrival,
+  focusQuietly,
+  Icon,
+  passFocus,
+  plural,
+  type ButtonVariant,
+} from "../../../ui";
 import { readPercent } from "./reading";
 
 export function ReadButton({
@@ -20,11 +30,36 @@ export function ReadButton({
       variant={variant}
       icon={again ? "refresh" : "book"}
       loading={busy}
-      onClick={() => void readCourse(courseId, again)}
+      onClick={(event) => {
+        afterReading(event.currentTarget);
+        void readCourse(courseId, again);
+      }}
     >
       {busy ? "Reading…" : again ? "Read again" : "Read my course"}
     </Button>
   );
+}
+
+/**
+ * The button waits while the course is read, and the prompt holding it goes once it is: the
+ * focus then goes to what the reading said, else stays on the button if it is still there,
+ * else goes to the screen's title.
+ */
+function afterReading(button: HTMLElement): void {
+  const place = button.closest(".screen") ?? document.body;
+  let began = false;
+  passFocus(() => {
+    if (document.querySelector('.reading-status[role="status"]')) began = true;
+    if (!began || document.querySelector('.reading-status[role="status"]')) return false;
+    const said = place.querySelector<HTMLElement>(".reading-status");
+    if (focusQuietly(focusable(said))) return true;
+    // Still there: it keeps the focus, and hands it on if what the reading said comes after.
+    if (button.isConnected && !(button as HTMLButtonElement).disabled) {
+      focusQuietly(button);
+      return false;
+    }
+    return focusArrival();
+  }, button);
 }
 
 function StatusLine({ icon, children, tone }: { icon: "x" | "pen"; children: string; tone?: "bad" }) {

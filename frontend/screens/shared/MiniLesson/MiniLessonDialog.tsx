@@ -74,9 +74,12 @@ export function MiniLessonDialog({ courseId, model, onClose }: MiniLessonDialogP
             ))}
           </div>
         )}
-        <FieldLabel htmlFor={topicId}>What should it cover?</FieldLabel>
+        <FieldLabel htmlFor={topicId} id={`${topicId}-label`}>
+          What should it cover?
+        </FieldLabel>
         <TextField
           id={topicId}
+          aria-labelledby={`${topicId}-label`}
           value={topic}
           placeholder="e.g. what to do when the integral comes back"
           onChange={(event) => setTopic(event.target.value)}
@@ -88,9 +91,12 @@ export function MiniLessonDialog({ courseId, model, onClose }: MiniLessonDialogP
         />
         {choices.length > 0 && (
           <>
-            <FieldLabel htmlFor={protectId}>Protect this assignment</FieldLabel>
+            <FieldLabel htmlFor={protectId} id={`${protectId}-label`}>
+              Protect this assignment
+            </FieldLabel>
             <SelectField
               id={protectId}
+              aria-labelledby={`${protectId}-label`}
               value={protectedId}
               onChange={setProtectedId}
               options={[

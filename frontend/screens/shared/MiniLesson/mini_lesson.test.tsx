@@ -94,6 +94,15 @@ describe("the mini-lesson dialog", () => {
     return onClose;
   };
 
+  it("names its topic field and its select by their labels, not by the placeholder or the field's frame", async () => {
+    await open(calculus);
+    // The frame around a field is a label of its own, which a browser may take as the name.
+    const named = (control: HTMLElement) =>
+      document.getElementById(control.getAttribute("aria-labelledby") ?? "")?.textContent;
+    expect(named(screen.getByRole("textbox", { name: "What should it cover?" }))).toBe("What should it cover?");
+    expect(named(screen.getByRole("combobox", { name: "Protect this assignment" }))).toBe("Protect this assignment");
+  });
+
   it("protects the first assignment with questions and a due date, and offers its concepts", async () => {
     await open(calculus);
     const topic = screen.getByRole("textbox", { name: "What should it cover?" });

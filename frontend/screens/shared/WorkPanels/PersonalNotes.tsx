@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText, workApi } from "../../../api";
 import { useApp } from "../../../state";
-import { Button, FieldLabel } from "../../../ui";
+import { Button, FieldLabel, focusIsFree, focusQuietly } from "../../../ui";
 
 /** How long focus may stay away from the notes before their changes are saved. */
 export const LEAVE_SAVE_MS = 800;
@@ -93,12 +93,20 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
     };
   });
 
+  // "Save notes" waits, then stays disabled while nothing is new: the focus goes back to the notes.
+  const area = useRef<HTMLTextAreaElement>(null);
+  const saveNow = async (from: Element) => {
+    await save(text);
+    if (focusIsFree(from) && latest.current.text === latest.current.saved) focusQuietly(area.current);
+  };
+
   const loaded = saved !== null;
   const areaId = `personal-notes-${assignmentId}`;
   return (
     <section ref={section} className="personal-notes" aria-label="Your notes">
       <FieldLabel htmlFor={areaId}>Your notes</FieldLabel>
       <textarea
+        ref={area}
         id={areaId}
         className="notes-area"
         placeholder="Ideas, reminders, questions, things to try…"
@@ -107,7 +115,7 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
         onChange={(event) => setText(event.target.value)}
       />
       <div className="work-row">
-        <Button icon="check" loading={saving} disabled={!loaded || text === saved} onClick={() => void save(text)}>
+        <Button icon="check" loading={saving} disabled={!loaded || text === saved} onClick={(event) => void saveNow(event.currentTarget)}>
           Save notes
         </Button>
         <span className="caption" aria-live="polite">

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText, workApi } from "../../../api";
 import { codingWork, useApp, usePrefs } from "../../../state";
-import { Block, Button, Icon } from "../../../ui";
+import { Block, Button, focusQuietly, Icon, passFocus } from "../../../ui";
 import { pickWorkFolder } from "./pick_work_folder";
 
 export interface WorkFolderPanelProps {
@@ -40,12 +40,16 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
   }, [assignmentId, modelVersion]);
 
   const perform = async (action: () => Promise<Outcome>) => {
+    const from = document.activeElement;
+    const panel = from?.closest(".work-folder");
     setBusy(true);
     try {
       const outcome = await action();
       if (outcome !== unchanged && current.current === assignmentId) {
         setLinked({ of: assignmentId, path: outcome });
         bumpModel();
+        // The pressed button gives way to the other state's: the focus goes to its first one.
+        passFocus(() => focusQuietly(panel?.querySelector<HTMLElement>(".work-row button:enabled") ?? null), from);
       }
     } catch (failure) {
       toast(errorText(failure), "error");

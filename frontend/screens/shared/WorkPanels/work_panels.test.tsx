@@ -62,6 +62,9 @@ describe("WorkFolderPanel", () => {
     expect(app!.shell.argsOf("make_code_folder")).toEqual([{ assignmentId: 7, name }]);
     expect(await screen.findByTitle("/home/sam/cs/lab1/My work")).toBeInTheDocument();
     expect(modelVersion()).toBe(1);
+    // The pressed button is gone: the focus is on the first button of the linked folder.
+    await waitFor(() => expect(document.activeElement).toBe(screen.getAllByRole("button")[0]));
+    expect(document.activeElement).not.toBe(document.body);
   });
 
   it("Change links the chosen folder; a cancelled dialog changes nothing and bumps nothing", async () => {
@@ -282,6 +285,8 @@ describe("PersonalNotes", () => {
     await userEvent.click(button("Save notes"));
     await waitFor(() => expect(screen.getByText("Saved")).toBeInTheDocument());
     expect(app!.shell.argsOf("save_personal_notes")).toEqual([{ assignmentId: 7, text: "Ask about part 2 and 3" }]);
+    // The button is disabled with nothing new to save: the focus is back in the notes.
+    await waitFor(() => expect(area()).toHaveFocus());
   });
 
   it("a failing load shows the error with Retry and keeps the area disabled until a retry loads", async () => {

@@ -1,0 +1,29 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { readFileSync } from "node:fs";
+
+// The tests run from the front end's folder.
+declare const process: { cwd(): string };
+const sheet = readFileSync(`${process.cwd()}/ui/look/base.css`, "utf8");
+
+afterEach(() => {
+  document.head.innerHTML = "";
+  document.body.innerHTML = "";
+});
+
+describe("the focus ring", () => {
+  it.each([
+    ["a button", "<button>Go</button>", "solid"],
+    ["a heading given the focus by the script", '<h1 tabindex="-1">Homework 1</h1>', "none"],
+    ["a result given the focus by the script", '<div class="focus-target" tabindex="-1">Right.</div>', "none"],
+    ["a choice moved to by the arrows", '<button role="radio" tabindex="-1">A</button>', "solid"],
+  ])("%s: outline %s", (_, html, outline) => {
+    const style = document.createElement("style");
+    style.textContent = sheet;
+    document.head.append(style);
+    document.body.innerHTML = html;
+    const element = document.body.firstElementChild as HTMLElement;
+    element.focus();
+    expect(document.activeElement).toBe(element);
+    expect(getComputedStyle(element).getPropertyValue("outline")).toContain(outline);
+  });
+});
