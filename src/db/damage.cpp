@@ -50,7 +50,9 @@ void sync_file(const fs::path& file) {
   const int synced = ::fsync(fd);
   const int reason = errno;
   ::close(fd);
-  if (synced != 0) throw fs::filesystem_error("fsync", file, std::error_code(reason, std::generic_category()));
+  // EINVAL: a file system that cannot sync; the copy is as whole as it can be made there.
+  if (synced != 0 && reason != EINVAL)
+    throw fs::filesystem_error("fsync", file, std::error_code(reason, std::generic_category()));
 }
 
 // Copies `from` to `to` through a partial name, so a copy cut short is never taken for one;
@@ -132,7 +134,7 @@ fs::path keep_copy(sqlite3* connection) {
   const fs::path file(name);
   const fs::path log = with_suffix(file, "-wal");
   if (auto kept = copy_kept_before(file, log)) return *kept;
-  const fs::path copy = new_copy_name(file);
+  fs::path copy = new_copy_name(file);
   const fs::path log_copy = with_suffix(copy, "-wal");
   try {
     if (size_or_zero(log) > 0) copy_whole(log, log_copy);
