@@ -183,9 +183,11 @@ class Connection {
   bool autocommit() const;
 
   //! From now on, the first answer that the file is damaged (SQLite's "database disk image is
-  //! malformed") stops every write on this connection, keeps a copy of the file as it was
-  //! beside it (`<file>.damaged-<unix seconds>.bak`, with its `-wal`), and every failure after
-  //! that reads as damaged_database_message(copy).
+  //! malformed") stops every write on this connection (closing it folds no log into the
+  //! file), keeps a copy of the file as it was beside it (`<file>.damaged-<unix seconds>.bak`,
+  //! with its `-wal`; a copy already there with the same bytes is named instead, and a copy
+  //! that fails leaves nothing), and every failure after that reads as
+  //! damaged_database_message(copy).
   void stop_writing_when_damaged();
   //! Treats the file as damaged now, as that first answer would (a failed check at start).
   void treat_as_damaged();

@@ -29,7 +29,9 @@ Expected<Unit, std::string> Application::setup_hook(shell::Host& host) {
     auto guard = database->lock();
     folders = db::course_folders(guard.connection());
   } catch (const db::Error& failure) {
-    return unexpected(std::string(failure.what()));
+    // A damaged file still starts: it has stopped writing, and the commands that cannot
+    // read it answer the sentence that says so, naming the copy kept.
+    if (!database->lock()->damaged()) return unexpected(std::string(failure.what()));
   }
   for (const std::string& folder : folders) allow_course_folder(host, folder);
 

@@ -10,12 +10,6 @@ bool is_status_word(std::string_view status) {
   return status == "todo" || status == "done" || status == "skipped";
 }
 
-bool row_exists(db::Connection& connection, std::string_view sql, std::int64_t id) {
-  db::Statement found = connection.prepare(sql);
-  found.bind_all(id);
-  return found.step();
-}
-
 }  // namespace
 
 std::vector<Milestone> list_milestones(db::Connection& connection, std::int64_t assignment_id) {
@@ -71,34 +65,6 @@ void update_milestone_fields(db::Connection& connection, const MilestoneEdit& ed
     connection.execute("UPDATE milestones SET status = ?2, done_at = ?3 WHERE id = ?1", edit.id, *edit.status,
                        done_at);
   }
-}
-
-void delete_milestone(db::Connection& connection, std::int64_t milestone_id) {
-  connection.execute("DELETE FROM milestones WHERE id = ?1", milestone_id);
-}
-
-Expected<Unit, AiError> restore_milestone(db::Connection& connection, std::int64_t assignment_id,
-                                          const Milestone& milestone) {
-  const std::string title = trimmed(milestone.title);
-  if (title.empty()) return unexpected(new_ai_error("bad_request", kMilestoneNeedsName));
-  if (!is_status_word(milestone.status)) return unexpected(new_ai_error("bad_request", kNotAMilestoneStatus));
-  db::Transaction transaction(connection);
-  if (!row_exists(connection, "SELECT id FROM assignments WHERE id = ?1", assignment_id))
-    return unexpected(new_ai_error("not_found", kNoSuchAssignment));
-  if (row_exists(connection, "SELECT id FROM milestones WHERE id = ?1", milestone.id))
-    return unexpected(new_ai_error("bad_request", kMilestoneAlreadyThere));
-  const std::optional<std::int64_t> done_at =
-      milestone.status == "done" ? std::optional<std::int64_t>(milestone.done_at.value_or(unix_now()))
-                                 : std::nullopt;
-  connection.execute(
-      "INSERT INTO milestones (id, assignment_id, position, title, detail, done_when, kind, concepts, status, "
-      "done_at)"
-      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-      milestone.id, assignment_id, milestone.position, title, trimmed(milestone.detail),
-      trimmed(milestone.done_when), milestone.kind.empty() ? std::string("build") : milestone.kind,
-      to_json_text(Json(milestone.concepts)), milestone.status, done_at);
-  transaction.commit();
-  return Unit{};
 }
 
 void reorder_milestone_positions(db::Connection& connection, std::int64_t assignment_id,

@@ -36,7 +36,11 @@ inline constexpr std::string_view kNoSuchCourse = "No such course";
 inline constexpr std::string_view kNotSetUp = "This assignment isn't set up yet.";
 inline constexpr std::string_view kMilestoneNeedsName = "Give the milestone a name.";
 inline constexpr std::string_view kMilestoneAlreadyThere = "That milestone is already in the plan.";
-inline constexpr std::string_view kNotAMilestoneStatus = "A milestone is todo, done or skipped.";
+inline constexpr std::string_view kMilestoneNotDeletedHere =
+    "That milestone can't be put back: only one just deleted from this plan can.";
+//! How long a deleted milestone can still be put back: well past the plan's Undo, however
+//! long the changes queued before it take.
+inline constexpr std::int64_t kDeletedMilestoneKeptSeconds = 600;
 
 //! Characters of file text one assignment context carries, over all files.
 inline constexpr std::size_t kContextTextBudget = 20'000;
@@ -117,12 +121,16 @@ std::int64_t append_milestone(db::Connection& connection, std::int64_t assignmen
 //! a status of exactly "todo", "done" or "skipped" with its done time); other status words
 //! and unknown ids change nothing.
 void update_milestone_fields(db::Connection& connection, const MilestoneEdit& edit);
-//! Deletes one milestone by id; the others keep their positions.
+//! Deletes one milestone by id, in one transaction; the others keep their positions. The
+//! row, its place in the order and the milestone after it are kept with the connection
+//! (not in the file) for kDeletedMilestoneKeptSeconds, for restore_milestone.
 void delete_milestone(db::Connection& connection, std::int64_t milestone_id);
-//! Puts a deleted milestone back as it was, in one transaction: its id, position, texts
-//! (trimmed), kind ("build" when empty), concepts, status and done time (now, for a done one
-//! without it; none unless done). `not_found` "No such assignment"; `bad_request` for a blank
-//! title, a status other than "todo", "done" or "skipped", or an id already in use.
+//! Puts back a milestone deleted from this assignment within kDeletedMilestoneKeptSeconds,
+//! in one transaction: the row as it was deleted (only `milestone.id` is read), placed before
+//! the milestone it came before when that is still there, else at its old place in the order
+//! (or last), and the plan's positions renumbered 0..n-1. `not_found` "No such assignment";
+//! `bad_request` kMilestoneAlreadyThere for an id in use, kMilestoneNotDeletedHere for any
+//! other id.
 Expected<Unit, AiError> restore_milestone(db::Connection& connection, std::int64_t assignment_id,
                                           const Milestone& milestone);
 //! Gives the i-th id of the list position i, in one transaction; ids of other assignments

@@ -87,5 +87,42 @@ TEST(DamagedDatabase, ASmallDamagedFileIsFoundWhenItOpensAndWrittenNoMore) {
   EXPECT_EQ(bytes_of(file), damaged_bytes);
 }
 
+// A damaged file found with writes still in its log: closing folds none of them into the
+// file, so the file and the log stay as they were, and the next start finds the same copy.
+TEST(DamagedDatabase, ClosingLeavesTheFileAndItsLogAsTheyWere) {
+  testing::TempHome home;
+  const fs::path folder = home.root() / "found";
+  fs::create_directories(folder);
+  const fs::path file = folder / kDatabaseFileName;
+  const fs::path log = folder / (std::string(kDatabaseFileName) + "-wal");
+  {
+    Database database = testing::open_fresh(home);
+    auto guard = database.lock();
+    testing::fill_with_rows(*guard);
+    guard->execute_batch("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA wal_autocheckpoint = 0;");
+    guard->execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/tmp/bio')");
+    // Copied while the writes are in the log only, as a crash would leave them.
+    fs::copy_file(home.data_dir() / kDatabaseFileName, file);
+    fs::copy_file(home.data_dir() / (std::string(kDatabaseFileName) + "-wal"), log);
+  }
+  ASSERT_GT(fs::file_size(log), 0u);
+  damage_middle_page(file);
+  const std::string damaged_bytes = bytes_of(file);
+  const std::string log_bytes = bytes_of(log);
+
+  for (int start = 0; start < 2; ++start) {
+    auto opened = open_app_database(folder);
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_TRUE(opened->lock()->damaged());
+  }
+  // Compared as truths: the bytes of a file this size are no message to read.
+  EXPECT_TRUE(bytes_of(file) == damaged_bytes) << "the log was folded into the file";
+  EXPECT_TRUE(bytes_of(log) == log_bytes) << "the log changed";
+  auto copies = copies_beside(file);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(bytes_of(copies[0]) == damaged_bytes);
+  EXPECT_TRUE(bytes_of(fs::path(copies[0]) += "-wal") == log_bytes);
+}
+
 }  // namespace
 }  // namespace ardel::db

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include "db/db.hpp"
 #include "invoke/input_line.hpp"
@@ -107,6 +112,129 @@ TEST(Invoke, ADamagedDatabaseIsWrittenNoMore) {
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), R"({"seq":0,"err":{"kind":"server","message":")" + told + R"("}})");
   EXPECT_EQ(bytes_of(file), damaged);
+}
+
+// A catalogue with one course and its assignment, beside a table big enough for pages in
+// the middle; answers the database file.
+std::filesystem::path catalogue_with_filler(const TempHome& home) {
+  db::Database database = open_fresh(home);
+  auto guard = database.lock();
+  guard->execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/courses/bio')");
+  guard->execute("INSERT INTO assignments (course_id, name, folder) VALUES (1, 'Lab', 'Lab')");
+  fill_with_rows(*guard);
+  return home.data_dir() / db::kDatabaseFileName;
+}
+
+std::string told_line(int seq, const std::string& told) {
+  return R"({"seq":)" + std::to_string(seq) + R"(,"err":{"kind":"server","message":")" + told + R"("}})";
+}
+
+const std::string kAddMilestone =
+    R"({"cmd":"add_milestone","args":{"assignmentId":1,"milestone":{"title":"Read","detail":"",)"
+    R"("doneWhen":"Read it","kind":"build","concepts":[]}}})"
+    "\n";
+
+// Damage in the courses table still starts: the list of courses answers the sentence that
+// names the copy, what lies elsewhere still reads, and nothing is written.
+TEST(Invoke, ADamagedCoursesTableStillStartsAndSaysSo) {
+  TempHome home;
+  const auto file = catalogue_with_filler(home);
+  damage_table_page(file, "courses");
+  const std::string damaged = bytes_of(file);
+
+  const InvokeRun run = run_invoke(
+      home, "{\"cmd\":\"list_courses\"}\n{\"cmd\":\"assignment_setup\",\"args\":{\"assignmentId\":1}}\n" +
+                kAddMilestone);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const auto copies = damaged_copies_beside(file);
+  ASSERT_EQ(copies.size(), 1u);
+  const std::string told = db::damaged_database_message(copies[0]);
+  EXPECT_EQ(run.lines,
+            (Lines{R"({"seq":0,"err":")" + told + R"("})", R"({"seq":1,"ok":null})", told_line(2, told)}));
+  EXPECT_EQ(bytes_of(copies[0]), damaged);
+  EXPECT_EQ(bytes_of(file), damaged);
+}
+
+ino_t inode_of(const std::filesystem::path& file) {
+  struct stat facts {};
+  return ::stat(file.c_str(), &facts) == 0 ? facts.st_ino : 0;
+}
+
+// Later starts on the same damage keep no further copy and name the one kept; new damage
+// gets a copy of its own.
+TEST(Invoke, OneCopyIsKeptPerDamage) {
+  TempHome home;
+  const auto file = catalogue_with_filler(home);
+  damage_middle_page(file);
+
+  std::vector<std::filesystem::path> copies;
+  ino_t first = 0;
+  for (int start = 0; start < 3; ++start) {
+    const InvokeRun run = run_invoke(home, kAddMilestone);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    copies = damaged_copies_beside(file);
+    ASSERT_EQ(copies.size(), 1u) << "start " << start;
+    if (start == 0) first = inode_of(copies[0]);
+    EXPECT_EQ(inode_of(copies[0]), first) << "the copy was written again at start " << start;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), told_line(0, db::damaged_database_message(copies[0])));
+  }
+
+  overwrite_page(file, 2);
+  const InvokeRun later = run_invoke(home, kAddMilestone);
+  EXPECT_EQ(later.status, 0) << later.errors;
+  const auto now_kept = damaged_copies_beside(file);
+  ASSERT_EQ(now_kept.size(), 2u);
+  const auto fresh = now_kept[0] == copies[0] ? now_kept[1] : now_kept[0];
+  EXPECT_EQ(bytes_of(fresh), bytes_of(file));
+  ASSERT_FALSE(later.lines.empty());
+  EXPECT_EQ(later.lines.back(), told_line(0, db::damaged_database_message(fresh)));
+}
+
+// Programs started while this lives cannot write a file past `bytes`, as on a full disk:
+// the signal such a write raises is ignored, so the write fails instead.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limited = saved_;
+    limited.rlim_cur = std::min(bytes, saved_.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    (void)std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+// A copy the disk has no room for leaves no partial file: the sentence says none was kept.
+TEST(Invoke, ACopyWithNoRoomLeavesNothingBehind) {
+  TempHome home;
+  const auto file = catalogue_with_filler(home);
+  damage_middle_page(file);
+  constexpr rlim_t kRoom = 256 * 1024;
+  ASSERT_GT(std::filesystem::file_size(file), 2 * kRoom);
+
+  InvokeRun run;
+  {
+    FileSizeLimit full_disk(kRoom);
+    run = run_invoke(home, kAddMilestone);
+  }
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), told_line(0, db::damaged_database_message({})));
+  std::vector<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(home.data_dir()))
+    if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+      beside.push_back(entry.path().filename().string());
+  EXPECT_EQ(beside, std::vector<std::string>{});
 }
 
 TEST(Invoke, SetupFailureEndsWithStatus101AndTheText) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "db/db.hpp"
 #include "invoke/invoke_session.hpp"
@@ -82,41 +83,54 @@ TEST_F(AssignmentCommandsTest, MilestonesAreAddedEditedReorderedAndCounted) {
                                               "Submit@2:todo::build:[]"}));
 }
 
+// The milestone as the page sends it back to Undo a deletion: only its id is read.
+json sent_milestone(std::int64_t id, std::int64_t position, const char* status, json done_at) {
+  return json{{"id", id},
+              {"position", position},
+              {"title", "Sent"},
+              {"detail", ""},
+              {"doneWhen", ""},
+              {"kind", "build"},
+              {"concepts", json::array()},
+              {"status", status},
+              {"doneAt", std::move(done_at)}};
+}
+
+// Each milestone as "id:title@position", in plan order, per assignment.
+std::vector<std::string> stored_plan(std::int64_t assignment_id) {
+  auto database = db::open_app_database(db::app_data_folder().value()).value();
+  auto guard = database.lock();
+  db::Statement rows = guard->prepare(
+      "SELECT id || ':' || title || '@' || position FROM milestones WHERE assignment_id = ?1 ORDER BY position, "
+      "id");
+  rows.bind_all(assignment_id);
+  std::vector<std::string> stored;
+  while (rows.step()) stored.push_back(rows.get<std::string>(0));
+  return stored;
+}
+
 TEST_F(AssignmentCommandsTest, ADeletedMilestoneIsRestoredWithItsIdPlaceTextsAndState) {
   InvokeSession session;
   ASSERT_TRUE(session.started());
   const int imported = session.send(call("import_course", {{"folder", folder.string()}}));
   ASSERT_TRUE(session.answer(imported).value().contains("ok"));
-  const auto milestone = [](int id, int position, const char* title, const char* status, json done_at) {
-    return json{{"id", id},
-                {"position", position},
-                {"title", title},
-                {"detail", ""},
-                {"doneWhen", "It is handed in"},
-                {"kind", "write"},
-                {"concepts", {"style"}},
-                {"status", status},
-                {"doneAt", std::move(done_at)}};
-  };
-  const json draft = milestone(2, 1, "Draft", "done", 1700000000);
-  const json restore = call("restore_milestone", {{"assignmentId", 1}, {"milestone", draft}});
+  // Sent with another place, texts and state than it had: the row as deleted comes back.
+  const json restore =
+      call("restore_milestone", {{"assignmentId", 1}, {"milestone", sent_milestone(2, 9, "skipped", 1700000000)}});
   expect_answers(
       session,
       {
           {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Outline"}}}}), ok(1)},
-          {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Draft"}}}}), ok(2)},
+          {call("add_milestone",
+                {{"assignmentId", 1}, {"milestone", {"Draft", "", "It is handed in", "write", {"style"}}}}),
+           ok(2)},
           {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Revise"}}}}), ok(3)},
+          {call("edit_milestone", {{"edit", {{"id", 2}, {"status", "done"}}}}), ok(nullptr)},
           {call("delete_milestone", {{"id", 2}}), ok(nullptr)},
           {restore, ok(nullptr)},
           {restore, error("bad_request", "That milestone is already in the plan.")},
-          {call("restore_milestone",
-                {{"assignmentId", 9}, {"milestone", milestone(7, 0, "Lost", "todo", nullptr)}}),
+          {call("restore_milestone", {{"assignmentId", 9}, {"milestone", sent_milestone(7, 0, "todo", nullptr)}}),
            error("not_found", "No such assignment")},
-          {call("restore_milestone", {{"assignmentId", 1}, {"milestone", milestone(7, 0, " ", "todo", nullptr)}}),
-           error("bad_request", "Give the milestone a name.")},
-          {call("restore_milestone",
-                {{"assignmentId", 1}, {"milestone", milestone(7, 0, "Lost", "gone", nullptr)}}),
-           error("bad_request", "A milestone is todo, done or skipped.")},
           {call("restore_milestone", {{"assignmentId", 1}, {"milestone", {{"id", 7}}}}),
            {{"err", "invalid args `milestone` for command `restore_milestone`: missing field `position`"}}},
       });
@@ -125,14 +139,81 @@ TEST_F(AssignmentCommandsTest, ADeletedMilestoneIsRestoredWithItsIdPlaceTextsAnd
   auto database = db::open_app_database(db::app_data_folder().value()).value();
   auto guard = database.lock();
   db::Statement rows = guard->prepare(
-      "SELECT id || ':' || title || '@' || position || ':' || status || ':' || COALESCE(done_at, '-') || ':' ||"
+      "SELECT id || ':' || title || '@' || position || ':' || status || ':' || (done_at IS NOT NULL) || ':' ||"
       " done_when || ':' || kind || ':' || concepts FROM milestones WHERE assignment_id = 1 ORDER BY position, "
       "id");
   std::vector<std::string> stored;
   while (rows.step()) stored.push_back(rows.get<std::string>(0));
-  EXPECT_EQ(stored, (std::vector<std::string>{"1:Outline@0:todo:-::build:[]",
-                                              "2:Draft@1:done:1700000000:It is handed in:write:[\"style\"]",
-                                              "3:Revise@2:todo:-::build:[]"}));
+  EXPECT_EQ(stored, (std::vector<std::string>{"1:Outline@0:todo:0::build:[]",
+                                              "2:Draft@1:done:1:It is handed in:write:[\"style\"]",
+                                              "3:Revise@2:todo:0::build:[]"}));
+}
+
+// Only a milestone deleted from this assignment a moment ago can be put back; any other id
+// is refused and uses nothing up, so milestones are still added afterwards.
+TEST_F(AssignmentCommandsTest, OnlyAMilestoneDeletedFromThisAssignmentIsPutBack) {
+  InvokeSession session;
+  ASSERT_TRUE(session.started());
+  const int imported = session.send(call("import_course", {{"folder", folder.string()}}));
+  ASSERT_TRUE(session.answer(imported).value().contains("ok"));
+  const json refused =
+      error("bad_request", "That milestone can't be put back: only one just deleted from this plan can.");
+  const auto restore = [](std::int64_t assignment_id, std::int64_t id) {
+    return call("restore_milestone",
+                {{"assignmentId", assignment_id}, {"milestone", sent_milestone(id, 0, "todo", nullptr)}});
+  };
+  expect_answers(session,
+                 {
+                     {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Outline"}}}}), ok(1)},
+                     {call("add_milestone", {{"assignmentId", 2}, {"milestone", {{"title", "Measure"}}}}), ok(2)},
+                     {call("delete_milestone", {{"id", 2}}), ok(nullptr)},
+                     {restore(1, 2), refused},
+                     {restore(1, 0), refused},
+                     {restore(1, -5), refused},
+                     {restore(1, 99), refused},
+                     {restore(1, std::numeric_limits<std::int64_t>::max()), refused},
+                     {call("add_milestone", {{"assignmentId", 1}, {"milestone", {{"title", "Draft"}}}}), ok(3)},
+                     {restore(2, 2), ok(nullptr)},
+                 });
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_EQ(stored_plan(1), (std::vector<std::string>{"1:Outline@0", "3:Draft@1"}));
+  EXPECT_EQ(stored_plan(2), (std::vector<std::string>{"2:Measure@0"}));
+}
+
+// Undo puts a milestone back before the one it came before, after the plan was reordered,
+// or at its old place when that one is gone too; the positions run 0..n-1.
+TEST_F(AssignmentCommandsTest, UndoPutsAMilestoneBackWhereItWasAfterChanges) {
+  InvokeSession session;
+  ASSERT_TRUE(session.started());
+  const int imported = session.send(call("import_course", {{"folder", folder.string()}}));
+  ASSERT_TRUE(session.answer(imported).value().contains("ok"));
+  const auto add = [](std::int64_t assignment_id, const char* title) {
+    return call("add_milestone", {{"assignmentId", assignment_id}, {"milestone", {{"title", title}}}});
+  };
+  const auto restore = [](std::int64_t assignment_id, std::int64_t id) {
+    return call("restore_milestone",
+                {{"assignmentId", assignment_id}, {"milestone", sent_milestone(id, 1, "todo", nullptr)}});
+  };
+  const auto remove = [](std::int64_t id) { return call("delete_milestone", {{"id", id}}); };
+  expect_answers(session, {
+                              {add(1, "Outline"), ok(1)},
+                              {add(1, "Draft"), ok(2)},
+                              {add(1, "Final"), ok(3)},
+                              {remove(2), ok(nullptr)},
+                              {call("reorder_milestones", {{"assignmentId", 1}, {"ids", {3, 1}}}), ok(nullptr)},
+                              {restore(1, 2), ok(nullptr)},
+                              {add(2, "Plan"), ok(4)},
+                              {add(2, "Measure"), ok(5)},
+                              {add(2, "Write up"), ok(6)},
+                              {add(2, "Hand in"), ok(7)},
+                              {remove(5), ok(nullptr)},
+                              {remove(6), ok(nullptr)},
+                              {restore(2, 5), ok(nullptr)},
+                              {restore(2, 6), ok(nullptr)},
+                          });
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_EQ(stored_plan(1), (std::vector<std::string>{"2:Draft@0", "3:Final@1", "1:Outline@2"}));
+  EXPECT_EQ(stored_plan(2), (std::vector<std::string>{"4:Plan@0", "5:Measure@1", "6:Write up@2", "7:Hand in@3"}));
 }
 
 TEST_F(AssignmentCommandsTest, AnAssignmentIsSetUpAnsweredAndPlannedThroughTheComponent) {

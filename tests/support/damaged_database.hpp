@@ -2,6 +2,7 @@
 // Database files damaged as a failing disk leaves them, for the tests of what the program
 // does with one.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,14 +27,28 @@ inline void fill_with_rows(db::Connection& connection) {
   transaction.commit();
 }
 
-//! Overwrites the page in the middle of the (closed) database file with garbage.
-inline void damage_middle_page(const std::filesystem::path& file) {
+//! Overwrites page `index` (from 0) of the (closed) database file with garbage.
+inline void overwrite_page(const std::filesystem::path& file, std::size_t index) {
   constexpr std::size_t kPage = 4096;
-  const std::size_t middle = std::filesystem::file_size(file) / kPage / 2;
   std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-  out.seekp(static_cast<std::streamoff>(middle * kPage));
+  out.seekp(static_cast<std::streamoff>(index * kPage));
   const std::string garbage(kPage, '\x5a');
   out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+//! Overwrites the page in the middle of the (closed) database file with garbage.
+inline void damage_middle_page(const std::filesystem::path& file) {
+  overwrite_page(file, std::filesystem::file_size(file) / 4096 / 2);
+}
+
+//! Overwrites the first page of `table` in the (closed, checkpointed) database file.
+inline void damage_table_page(const std::filesystem::path& file, const std::string& table) {
+  std::int64_t root = 0;
+  {
+    db::Connection connection = db::Connection::open(file.string());
+    root = connection.query_value<std::int64_t>("SELECT rootpage FROM sqlite_schema WHERE name = ?1", table);
+  }
+  overwrite_page(file, static_cast<std::size_t>(root - 1));
 }
 
 //! The copies kept beside a damaged `file`.
