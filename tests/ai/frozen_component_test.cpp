@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -122,9 +123,11 @@ TEST(FrozenComponentStop, StoppingAStoppedComponentEndsWithinTheGraces) {
        pending_request_count(ai) == 0 && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(1ms);
   ASSERT_EQ(pending_request_count(ai), 1u);
-  const auto stopping = std::chrono::steady_clock::now();
-  stop_ai_component(ai);
-  EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
+  auto stopping = std::async(std::launch::async, [&ai] { stop_ai_component(ai); });
+  const bool stopped = stopping.wait_for(5s) == std::future_status::ready;
+  if (!stopped) ::kill(frozen, SIGKILL);  // lets a stop that waits on the component end
+  stopping.get();
+  ASSERT_TRUE(stopped) << "stopping waited on the stopped component";
   EXPECT_EQ(::kill(frozen, 0), -1);  // reaped
   ASSERT_TRUE(waiting.ready_by(std::chrono::steady_clock::now() + kSlack));
   EXPECT_EQ(error_of(waiting.get()), kStopped);
