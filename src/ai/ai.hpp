@@ -89,7 +89,8 @@ Expected<Unit, std::string> delete_session_key(CredentialStore& store, std::stri
 // ---------------------------------------------------------------------------------------
 // The AI component handle
 
-//! How long a request waits for its reply, counted from the write of its line.
+//! How long a request waits for its reply, counted from when it is asked for (the time its
+//! line waits to be written included).
 inline constexpr std::chrono::milliseconds kAiReplyLimit{330'000};
 
 struct AiOptions {
@@ -121,7 +122,8 @@ class AiProcess {
   CredentialStore& credentials() { return *options_.credentials; }
   const AiOptions& options() const { return options_; }
 
-  //! The process lock: guards `child` and `retired`, and the child's standard input.
+  //! The process lock: guards `child` and `retired`. Never held across I/O to the child:
+  //! a request's line is queued for the component's one writer thread.
   std::mutex process_lock;
   //! The running component, or null.
   std::unique_ptr<ai::Component> child;
@@ -146,8 +148,9 @@ asio::awaitable<Expected<Json, AiError>> ai_call(AiProcess& ai, std::string meth
 //! Makes sure a component is running; the first step of `ai_call`. Blocking.
 Expected<Unit, AiError> ensure_ai_component(AiProcess& ai);
 
-//! Releases the component: closes its input, waits up to the stop grace, then SIGTERM,
-//! the term grace, SIGKILL, and reaps it. Never waits longer than the two graces.
+//! Releases the component: abandons its writer and closes its input, waits up to the stop
+//! grace, then SIGTERM, the term grace, SIGKILL, and reaps it. Never waits longer than the
+//! two graces, whatever the component does.
 void stop_ai_component(AiProcess& ai);
 
 //! The number of requests waiting for a reply.

@@ -7,6 +7,7 @@
 
 #include "ai/pending.hpp"
 #include "ai/process.hpp"
+#include "ai/writer.hpp"
 
 namespace ardel::ai {
 
@@ -14,15 +15,18 @@ using LinesHeard = std::shared_ptr<std::atomic<std::uint64_t>>;
 
 struct Component {
   Component() = default;
-  // Waits for the reader, which ends soon after the process: destroy a component only once
-  // its process has ended (or has been moved out and stopped).
+  // Closes the input, then waits for the reader, which ends soon after the process: destroy
+  // a component only once its process has ended (or has been moved out and stopped).
   ~Component() {
+    writer.reset();
     if (reader.joinable()) reader.join();
   }
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  Process process;
+  Process process;  // its input is the writer's
+  // The one writer of the component's input; null only while the component is being started.
+  std::unique_ptr<RequestWriter> writer;
   // Set by the component's reader thread, under the pending-table lock, when it stops
   // reading; a component nobody reads from counts as dead.
   OutputEnded output_ended = std::make_shared<std::atomic<bool>>(false);

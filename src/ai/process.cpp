@@ -124,7 +124,10 @@ Expected<SpawnedChild, std::string> spawn_piped(const std::filesystem::path& pro
 void stop_processes(std::vector<Process> processes, StopGrace grace) {
   for (auto& process : processes) process.close_stdin();
   reap_until(processes, std::chrono::steady_clock::now() + grace.after_stdin_closed);
-  for (auto& process : processes) process.signal(SIGTERM);
+  for (auto& process : processes) {
+    process.signal(SIGTERM);
+    process.signal(SIGCONT);  // a stopped process acts on SIGTERM only once it runs again
+  }
   reap_until(processes, std::chrono::steady_clock::now() + grace.after_sigterm);
   for (auto& process : processes) {
     process.signal(SIGKILL);

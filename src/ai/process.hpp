@@ -81,8 +81,8 @@ struct StopGrace {
 };
 
 // Ends every process: closes their standard input, waits up to the first grace for them to
-// end, sends SIGTERM to those still running, waits the second grace, then SIGKILL; every
-// process is reaped before this returns.
+// end, sends SIGTERM (and SIGCONT, for a stopped one) to those still running, waits the
+// second grace, then SIGKILL; every process is reaped before this returns.
 void stop_processes(std::vector<Process> processes, StopGrace grace);
 
 // Makes a write to a closed pipe fail with EPIPE instead of ending the program.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/answer_room.hpp"
 #include "core/http.hpp"
 
 namespace ardel::core {
@@ -15,7 +16,7 @@ constexpr std::size_t kMaxHeaderBytes = 256u << 10;
 constexpr std::chrono::milliseconds kConnectLimit{10'000};
 
 // The body bytes of every answer being received, across the exchanges in flight.
-std::atomic<std::size_t> answer_bytes_in_flight{0};
+AnswerRoom answers_in_flight(kMaxAnswerBytesInFlight);
 
 struct CurlCleanup {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -29,19 +30,15 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
 using Clock = std::chrono::steady_clock;
 
 struct Exchange {
-  Exchange() = default;
-  ~Exchange() { answer_bytes_in_flight.fetch_sub(body_bytes); }
-  Exchange(const Exchange&) = delete;
-  Exchange& operator=(const Exchange&) = delete;
-
   CURL* handle = nullptr;
   HttpResponse response;
   const std::atomic<bool>* abort = nullptr;
   std::chrono::milliseconds silence_limit{0};
   BodyStream* stream = nullptr;
   bool streaming = false;
-  std::size_t body_bytes = 0;    // received, and counted in flight
-  std::size_t header_bytes = 0;  // of the answer's header lines
+  std::optional<AnswerRoom::Share> room;  // from the body's first bytes
+  std::size_t body_bytes = 0;             // received, and counted in the room
+  std::size_t header_bytes = 0;           // of the answer's header lines
   bool header_started = false;
   bool header_ended = false;
   bool header_too_large = false;
@@ -51,6 +48,7 @@ struct Exchange {
   curl_off_t sent = 0;
   curl_off_t received = 0;
   bool too_large = false;
+  bool no_room = false;  // refused room among the answers being received at once
   bool went_silent = false;
 };
 
@@ -81,9 +79,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     exchange->too_large = true;
     return 0;
   }
-  if (answer_bytes_in_flight.fetch_add(bytes) + bytes > kMaxAnswerBytesInFlight) {
-    answer_bytes_in_flight.fetch_sub(bytes);
-    exchange->too_large = true;
+  if (!exchange->room) exchange->room.emplace(answers_in_flight);
+  if (!exchange->room->grow(bytes, *exchange->abort)) {
+    exchange->no_room = !exchange->abort->load();
     return 0;
   }
   exchange->body_bytes += bytes;
@@ -130,6 +128,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto* exchange = static_cast<Exchange*>(user);
   if (exchange->abort->load()) return 1;
+  if (exchange->room && exchange->room->refused()) {
+    exchange->no_room = true;
+    return 1;
+  }
   const auto now = Clock::now();
   if (sent != exchange->sent || received != exchange->received) {
     exchange->sent = sent;
@@ -227,10 +229,14 @@ Expected<HttpResponse, HttpError> http_exchange(const HttpRequest& request, cons
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) {
     if (exchange.too_large) return unexpected(HttpError{HttpFailure::TooLarge, "the answer is too large"});
+    if (exchange.no_room)
+      return unexpected(HttpError{HttpFailure::NoRoom, "no room among the answers being received at once"});
     if (exchange.went_silent) return unexpected(HttpError{HttpFailure::Timeout, "no byte came for too long"});
     if (exchange.header_too_large)
       return unexpected(HttpError{HttpFailure::Unreadable, "the answer's header does not end"});
     if (exchange.coded) return unexpected(HttpError{HttpFailure::Unreadable, "a content coding not asked for"});
+    // A piece refused while it waited for room, because the request was stopping.
+    if (code == CURLE_WRITE_ERROR && abort.load()) return unexpected(HttpError{HttpFailure::Aborted, "stopping"});
     HttpFailure failure = failure_of(code);
     // An answer that began and broke off inside its header came, but cannot be read.
     if (exchange.header_started && !exchange.header_ended && exchange.body_bytes == 0 &&

@@ -43,11 +43,11 @@ struct HttpResponse {
 };
 
 //! Timeout: the whole exchange or a silence took too long. TooLarge: the answer is over the
-//! size every answer is kept within (32 MiB), or the answers being received at once are
-//! over theirs (64 MiB together). Unreadable: an answer came but cannot be read as HTTP (a
-//! header block without end, a content coding not asked for). BadHeader: a header to send
-//! holds CR, LF or NUL, so nothing was sent.
-enum class HttpFailure { Timeout, Unreachable, Insecure, Aborted, TooLarge, Unreadable, BadHeader, Other };
+//! size every answer is kept within (32 MiB). NoRoom: the answers being received at once
+//! fill theirs (64 MiB together) and this one came after those that keep it. Unreadable: an answer came but cannot
+//! be read as HTTP (a header block without end, a content coding not asked for). BadHeader: a header to send holds
+//! CR, LF or NUL, so nothing was sent.
+enum class HttpFailure { Timeout, Unreachable, Insecure, Aborted, TooLarge, NoRoom, Unreadable, BadHeader, Other };
 
 struct HttpError {
   HttpFailure failure = HttpFailure::Other;

@@ -35,6 +35,7 @@ constexpr std::string_view kMode = "messages";
 constexpr std::string_view kRateLimited = "The model is busy right now. Wait a minute and try again.";
 constexpr std::string_view kRefused = "The model provider refused your sign-in. Sign in again to keep going.";
 constexpr std::string_view kTooLong = "The model took too long to answer.";
+constexpr std::string_view kNoRoom = "Ardel is receiving too many answers at once. Try again in a moment.";
 
 CallRecord call_record(const RouteAccess& access, Clock::time_point started) {
   CallRecord record;
@@ -63,6 +64,8 @@ AiError http_failure_error(const HttpError& error, std::string_view party) {
     case HttpFailure::TooLarge:
       return new_ai_error_owned("server",
                                 "The answer from " + std::string(party) + " was too large for Ardel to read.");
+    case HttpFailure::NoRoom:
+      return new_ai_error("server", kNoRoom);
     case HttpFailure::Unreadable: {
       std::string sentence(party);
       if (!sentence.empty())

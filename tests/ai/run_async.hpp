@@ -1,6 +1,7 @@
 #pragma once
 // Runs link coroutines to completion on a two-thread worker pool, as the program does.
 
+#include <chrono>
 #include <future>
 #include <optional>
 #include <utility>
@@ -26,6 +27,10 @@ class Pending {
  public:
   explicit Pending(std::future<std::optional<T>> future) : future_(std::move(future)) {}
   T get() { return *future_.get(); }
+  //! Whether the task has finished by then.
+  bool ready_by(std::chrono::steady_clock::time_point deadline) const {
+    return future_.wait_until(deadline) == std::future_status::ready;
+  }
 
  private:
   std::future<std::optional<T>> future_;

@@ -224,6 +224,40 @@ TEST_F(ProviderStreamTest, AnAnswerOverTheSizeCapIsTooLargeAfterOneRequest) {
   }
 }
 
+// Answers of 30 MiB each, all being received at once: those the shared room holds (64 MiB)
+// finish, and only the others fail, with a sentence that does not blame their size.
+class AnswersAtOnceTest : public ProviderStreamTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AnswersAtOnceTest, TheAnswersTheRoomHoldsFinishAndOnlyTheOthersAreRefused) {
+  const int count = GetParam();
+  const std::vector<std::string> events = tidied_events();
+  MockResponse large = MockResponse::events({events[0]});
+  // After a pause in which every request's answer begins, 30 comment lines of a MiB each.
+  for (int mebibyte = 0; mebibyte < 30; ++mebibyte)
+    large.pieces.push_back(
+        {milliseconds(mebibyte == 0 ? 1500 : 0), ": " + std::string((1u << 20) - 3, 'x') + "\n"});
+  for (std::size_t i = 1; i < events.size(); ++i) large.pieces.push_back({{}, events[i]});
+  serve({large});
+  for (int id = 1; id <= count; ++id) core->send(id, "tidyNotebook", tidy(access()));
+  int finished = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto reply = core->next_reply(std::chrono::seconds(120));
+    ASSERT_TRUE(reply && reply->is_object()) << "the component stopped";
+    if (reply->contains("result")) {
+      EXPECT_EQ((*reply)["result"]["data"], kTidied);
+      ++finished;
+      continue;
+    }
+    ASSERT_TRUE(reply->contains("error")) << reply->dump().substr(0, 300);
+    EXPECT_EQ((*reply)["error"]["kind"], "server");
+    EXPECT_EQ((*reply)["error"]["message"], "Ardel is receiving too many answers at once. Try again in a moment.");
+  }
+  EXPECT_GE(finished, 2);
+  EXPECT_EQ(server->requests().size(), static_cast<std::size_t>(count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, AnswersAtOnceTest, ::testing::Values(3, 5));
+
 // The tidied answer's events with `extra` events put in before the first block's delta.
 std::vector<std::string> with_before_first_delta(const std::vector<std::string>& extra) {
   std::vector<std::string> events = tidied_events();

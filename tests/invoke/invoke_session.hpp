@@ -89,6 +89,7 @@ class InvokeSession {
       if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
       char chunk[4096];
       const ssize_t got = ::read(output_, chunk, sizeof chunk);
+      if (got == 0) output_ended_ = true;
       if (got <= 0) return std::nullopt;
       buffer_.append(chunk, static_cast<std::size_t>(got));
     }
@@ -103,6 +104,17 @@ class InvokeSession {
 
   //! Every line read so far, in order.
   const std::vector<nlohmann::json>& seen() const { return seen_; }
+
+  //! Ends the input and reads the output until the runner ends it, for at most `limit`;
+  //! whether it ended in time (finish() then reaps the runner).
+  bool end_input_and_wait_for_output_end(std::chrono::milliseconds limit) {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (auto now = deadline - limit; !output_ended_ && now < deadline; now = std::chrono::steady_clock::now())
+      next(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1));
+    return output_ended_;
+  }
 
   //! Ends the runner at once, as a crash or a kill would (finish() then reaps it).
   void kill() {
@@ -129,6 +141,7 @@ class InvokeSession {
   int input_ = -1;
   int output_ = -1;
   int next_seq_ = 0;
+  bool output_ended_ = false;
   std::string buffer_;
   std::vector<nlohmann::json> seen_;
 };

@@ -249,7 +249,8 @@ TEST(Invoke, SetupFailureEndsWithStatus101AndTheText) {
 TEST(Invoke, RefusesUnknownOptions) {
   TempHome home;
   for (const Lines& options :
-       {Lines{"--credential-store", "keyring"}, Lines{"--frobnicate", "x"}, Lines{"--ai-component"}}) {
+       {Lines{"--credential-store", "keyring"}, Lines{"--frobnicate", "x"}, Lines{"--ai-component"},
+        Lines{"--ai-reply-limit-ms", "soon"}, Lines{"--ai-health-limit-ms", "0"}}) {
     const InvokeRun run = run_invoke(home, "", options);
     EXPECT_EQ(run.status, 2) << options.front();
     EXPECT_NE(run.errors.find("usage: ardel-invoke"), std::string::npos);

@@ -34,6 +34,8 @@
 //   "repeat": N               writes the answer N times (default 1)
 //   "crlf": true              the rule's lines end with CR LF instead of LF
 //   "closeStdin": true        closes standard input when the request arrives and keeps running
+//   "freeze": "path"          when the request arrives, writes the process id to that file and
+//                             stops itself (SIGSTOP): it reads and writes nothing until continued
 //   "exit": "before"|"after"  exits before writing anything, or after the answer
 //   "exitCode": N             the exit status for "exit" (default 0)
 // A request that no rule matches gets the error {"kind":"standin","message":"No rule for M"}.
@@ -161,12 +163,18 @@ class StandIn {
       write_all(Json{{"id", request["id"]}, {"error", error}}.dump() + "\n");
       return;
     }
+    if (rule->contains("freeze")) freeze((*rule)["freeze"].get<std::string>());
     if (rule->value("closeStdin", false)) {
       ::close(STDIN_FILENO);
       reading_ = false;
     }
     auto delay = std::chrono::milliseconds(rule->value("delayMs", 0));
     actions_.emplace(Due{Clock::now() + delay, next_order_++}, Action{rule, request["id"], params});
+  }
+
+  static void freeze(const std::string& pid_file) {
+    std::ofstream(pid_file) << ::getpid() << '\n' << std::flush;
+    ::raise(SIGSTOP);
   }
 
   const Json* match(const std::string& method, const Json& params) {
