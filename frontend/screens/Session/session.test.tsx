@@ -145,6 +145,17 @@ describe("opening", () => {
     expect(steps()).toEqual([]);
   });
 
+  it("a new session that starts after the student has left does not pull them back", async () => {
+    const started = held();
+    show(sessionView({ endedAt: 1_700_000_100 }), { start_session: started.reply });
+    await userEvent.click(await screen.findByRole("button", { name: "Start a new session" }));
+    await waitFor(() => expect(shell.argsOf("start_session")).toHaveLength(1));
+    act(() => store.go({ name: "board", courseId: 1 }));
+    await started.answer(sessionView({ id: 9 }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Start a new session" })).toBeEnabled());
+    expect(store.getSnapshot().route).toEqual({ name: "board", courseId: 1 });
+  });
+
   it("a view that cannot be read shows why and reads it again", async () => {
     show(sessionView(), {
       session_view: { error: { kind: "server", message: "database is locked" } },
