@@ -378,12 +378,25 @@ describe("the Plan tab", () => {
     expect(block).not.toHaveTextContent("Tidying");
   });
 
-  it("Work on this right after a deletion sends the deletion first, so the session opens on the plan as shown", async () => {
-    await show(plan);
+  it("Work on this right after a deletion waits for the deletion, so the session opens on the plan as shown", async () => {
+    let deleted!: () => void;
+    await show(plan, {
+      delete_milestone: {
+        run: (args) => {
+          const { id } = args as { id: number };
+          setup!.milestones = setup!.milestones.filter((entry) => entry.id !== id);
+          return new Promise((done) => (deleted = () => done(null)));
+        },
+      },
+    });
     await list();
     await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
     expect(card()).toHaveTextContent("Now · 3 of 3");
     await userEvent.click(within(card()).getByRole("button", { name: "Work on this" }));
+    await waitFor(() => expect(shell.argsOf("delete_milestone")).toHaveLength(1));
+    await act(async () => {});
+    expect(shell.argsOf("start_session")).toEqual([]);
+    act(() => deleted());
     await waitFor(() => expect(shell.argsOf("start_session")).toHaveLength(1));
     const order = shell.calls
       .map((call) => call.command)
