@@ -1,5 +1,5 @@
 // The Plan tab: the milestones with the shown one's card, or the way to set the assignment up.
-import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { useEffect, useState, type FormEvent } from "react";
 import {
   errorText,
   firstTodo,
@@ -41,37 +41,23 @@ const idsOf = (plan: SetupState | null) => plan?.milestones.map((milestone) => m
 
 export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewProps) {
   const { modelVersion, toast, openSetup, go } = useApp();
-  const [setup, setSetup] = useState<SetupState | null | undefined>(undefined);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [newTitle, setNewTitle] = useState("");
   const [restart, setRestart] = useState<RestartTarget>(null);
   const [restarting, setRestarting] = useState(false);
   const [starting, setStarting] = useState(false);
-  // Deleted at once: hidden until the plan is read again without them, and offered back.
-  const [hidden, setHidden] = useState<readonly number[]>([]);
-  const [undoable, setUndoable] = useState<Milestone | null>(null);
-  const latest = useRef<SetupState | null>(null);
-
-  const load = useCallback(
-    () =>
-      setupApi.view(assignmentId).then((state) => {
-        latest.current = state;
-        setSetup(state);
-        return state;
-      }),
-    [assignmentId],
-  );
-  const current = useCallback(() => latest.current, []);
-  const changes = usePlanChanges(load, current);
+  // The plan, its queued changes, the hidden deleted ids and the offer of the last deletion.
+  const changes = usePlanChanges(assignmentId);
+  const { plan: setup, hidden, undoable, load, dropOffer } = changes;
   useEffect(() => {
     load().catch(() => {});
   }, [load, modelVersion]);
 
   useEffect(() => {
     if (!undoable) return;
-    const timer = setTimeout(() => setUndoable(null), UNDO_MS);
+    const timer = setTimeout(() => dropOffer(undoable), UNDO_MS);
     return () => clearTimeout(timer);
-  }, [undoable]);
+  }, [dropOffer, undoable]);
 
   if (setup === undefined) return <div />;
 
@@ -151,21 +137,17 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
   };
 
   const remove = (milestone: Milestone) => {
-    setHidden((gone) => [...gone, milestone.id]);
-    setUndoable(milestone);
+    changes.hide(milestone);
     setSelectedId(null);
     void changes.apply({ run: () => setupApi.remove(milestone.id) }).then((stored) => {
-      if (stored) return;
-      setHidden((gone) => gone.filter((id) => id !== milestone.id));
-      setUndoable((offered) => (offered?.id === milestone.id ? null : offered));
+      if (!stored) changes.unhide(milestone.id);
     });
   };
 
   const undo = () => {
     const milestone = undoable;
     if (!milestone) return;
-    setUndoable(null);
-    setHidden((gone) => gone.filter((id) => id !== milestone.id));
+    changes.unhide(milestone.id);
     void changes.apply({ run: () => setupApi.restore(assignmentId, milestone) });
   };
 
@@ -231,7 +213,12 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
           />
         </form>
         <div>
-          <Button variant="quiet" icon="refresh" disabled={changes.running} onClick={() => setRestart("assignment")}>
+          <Button
+            variant="quiet"
+            icon="refresh"
+            disabled={changes.running !== null}
+            onClick={() => setRestart("assignment")}
+          >
             Restart assignment
           </Button>
         </div>

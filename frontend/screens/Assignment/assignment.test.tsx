@@ -378,6 +378,53 @@ describe("the Plan tab", () => {
     expect(block).not.toHaveTextContent("Tidying");
   });
 
+  it("a Files and back switch keeps the changes waiting on Mark done, the hidden deletion and its Undo", async () => {
+    let tidied!: () => void;
+    await show(plan, {
+      edit_milestone: {
+        run: (args) => {
+          const { edit } = args as { edit: { id: number; status?: string } };
+          // Stored once the tidy-up ends, as the program does.
+          const store = () => void Object.assign(setup!.milestones.find((entry) => entry.id === edit.id)!, edit);
+          if (edit.status !== "done") return store(), null;
+          return new Promise((done) => (tidied = () => done((store(), null))));
+        },
+      },
+    });
+    await list();
+    await userEvent.click(within(card()).getByRole("button", { name: "Mark done" }));
+    await userEvent.click(screen.getByRole("button", { name: "Step 4" }));
+    await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
+
+    await userEvent.click(screen.getByRole("button", { name: "Files" }));
+    await screen.findByRole("list", { name: "Files" });
+    await userEvent.click(screen.getByRole("button", { name: "Plan" }));
+    await list();
+    expect(await titles()).toEqual(["⠿Step 1 (done)", "⠿–Step 2 (skipped)", "⠿3Step 3"]);
+    expect(screen.getByText("Deleted “Step 4”")).toBeInTheDocument();
+    const block = screen.getByRole("heading", { name: "Milestones" }).closest("section")!;
+    expect(block).toHaveTextContent("Tidying your course notes after “Step 3”. 1 change waiting.");
+
+    await userEvent.click(within(card()).getByRole("button", { name: "Work on this" }));
+    await userEvent.click(screen.getByRole("button", { name: "Step 1 (done)" }));
+    await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
+    await act(async () => {});
+    expect(shell.argsOf("delete_milestone")).toEqual([]);
+    expect(shell.argsOf("start_session")).toEqual([]);
+
+    act(() => tidied());
+    await waitFor(() => expect(shell.argsOf("start_session")).toHaveLength(1));
+    const order = shell.calls
+      .filter((call) => ["edit_milestone", "delete_milestone", "start_session"].includes(call.command))
+      .map((call) => [call.command, call.args]);
+    expect(order).toEqual([
+      ["edit_milestone", { edit: { id: 3, status: "done" } }],
+      ["delete_milestone", { id: 4 }],
+      ["delete_milestone", { id: 1 }],
+      ["start_session", { courseId: 3, assignmentId: 7, track: "assignment" }],
+    ]);
+  });
+
   it("Work on this right after a deletion waits for the deletion, so the session opens on the plan as shown", async () => {
     let deleted!: () => void;
     await show(plan, {
