@@ -2,9 +2,9 @@
 // last read, the changes queued behind the one that runs (marking a milestone done may wait
 // minutes on the course notes' tidy-up), the milestones deleted but not yet read back
 // without, and the deletion offered back. Leaving the Plan tab (for Files, or another
-// screen) keeps all of it; the tab shown again reads it here. Keyed by assignment id.
-import { errorText, setupApi, type Milestone, type SetupState } from "../../api";
-import type { ToastKind } from "../../ui";
+// screen) keeps all of it; the tab shown again reads it here. Keyed by assignment id. It sends
+// no command itself: the tab hands it the way to read the plan and each change's command.
+import type { Milestone, SetupState } from "../../api";
 
 export interface PlanChange {
   /** The command, given the plan as it stands when the change's turn comes. */
@@ -16,8 +16,11 @@ export interface PlanChange {
 /** What a change tells the rest of the window: the screens to read again, a failure. */
 export interface PlanEffects {
   bumpModel: () => void;
-  toast: (text: string, kind?: ToastKind) => void;
+  failed: (failure: unknown) => void;
 }
+
+/** Reads an assignment's plan (null: no setup). */
+export type PlanReader = (assignmentId: number) => Promise<SetupState | null>;
 
 export interface PlanChangesState {
   /** undefined until first read; null when the assignment has no setup. */
@@ -50,7 +53,10 @@ export class AssignmentPlanChanges {
   private reads = 0;
   private lastRead = 0;
 
-  constructor(private readonly assignmentId: number) {}
+  constructor(
+    private readonly assignmentId: number,
+    private readonly read: PlanReader,
+  ) {}
 
   get = (): PlanChangesState => this.state;
 
@@ -68,10 +74,10 @@ export class AssignmentPlanChanges {
 
   /** Reads the plan again; a read that started before one already put in place is dropped. */
   load = async (): Promise<SetupState | null> => {
-    const read = ++this.reads;
-    const plan = await setupApi.view(this.assignmentId);
-    if (read > this.lastRead) {
-      this.lastRead = read;
+    const started = ++this.reads;
+    const plan = await this.read(this.assignmentId);
+    if (started > this.lastRead) {
+      this.lastRead = started;
       this.update({ plan });
     }
     return this.state.plan ?? null;
@@ -99,7 +105,7 @@ export class AssignmentPlanChanges {
         await next.run(latest);
       } catch (failure) {
         stored = false;
-        next.effects.toast(errorText(failure), "error");
+        next.effects.failed(failure);
       }
       latest = await this.load().catch(() => latest);
       if (stored) next.effects.bumpModel();
@@ -129,11 +135,11 @@ export class AssignmentPlanChanges {
 
 let current = new Map<number, AssignmentPlanChanges>();
 
-/** The plan changes of one assignment in this run. */
-export function planChangesOf(assignmentId: number): AssignmentPlanChanges {
+/** The plan changes of one assignment in this run; `read` is used once, when they are first asked for. */
+export function planChangesOf(assignmentId: number, read: PlanReader): AssignmentPlanChanges {
   let changes = current.get(assignmentId);
   if (!changes) {
-    changes = new AssignmentPlanChanges(assignmentId);
+    changes = new AssignmentPlanChanges(assignmentId, read);
     current.set(assignmentId, changes);
   }
   return changes;

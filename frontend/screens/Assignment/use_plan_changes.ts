@@ -2,7 +2,7 @@
 // time, in the order asked, the plan read again and the screens told after each, a failure a
 // toast. The queue lives outside the tab, so a change asked for keeps its place when the tab goes.
 import { useCallback, useMemo, useSyncExternalStore } from "react";
-import type { Milestone, SetupState } from "../../api";
+import { errorText, setupApi, type Milestone, type SetupState } from "../../api";
 import { useApp } from "../../state";
 import { planChangesOf, type PlanChange, type PlanChangesState } from "./plan_changes";
 
@@ -24,10 +24,10 @@ export interface PlanChanges extends PlanChangesState {
 
 export function usePlanChanges(assignmentId: number): PlanChanges {
   const { bumpModel, toast } = useApp();
-  const store = planChangesOf(assignmentId);
+  const store = planChangesOf(assignmentId, setupApi.view);
   const state = useSyncExternalStore(store.subscribe, store.get, store.get);
   const apply = useCallback(
-    (change: PlanChange) => store.apply(change, { bumpModel, toast }),
+    (change: PlanChange) => store.apply(change, { bumpModel, failed: (failure) => toast(errorText(failure), "error") }),
     [store, bumpModel, toast],
   );
   const actions = useMemo(
