@@ -36,6 +36,8 @@ export interface SessionState {
   draft: SessionDraft;
   /** Why the draft was not sent (a message over the limit), until it changes. */
   fieldError: string | null;
+  /** Why a picture is not in the draft (left out, or not readable), until the next one is added. */
+  photoError: string | null;
   /** Whether the opening move was asked for in this run. */
   openingAsked: boolean;
   /** Grows with every view put in place, so a load that was overtaken can tell. */
@@ -50,6 +52,7 @@ const emptyState: SessionState = {
   summary: null,
   draft: { text: "", photos: [] },
   fieldError: null,
+  photoError: null,
   openingAsked: false,
   viewVersion: 0,
 };

@@ -2,6 +2,8 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
+import { forgetPlanChanges } from "../screens/Assignment/plan_changes";
+import { forgetSetupDrafts } from "../screens/Setup/setup_drafts";
 import { forgetSessionStates } from "../state/session_states";
 
 // findBy* and waitFor wait for what they look for; on a loaded machine that can take a while.
@@ -9,6 +11,8 @@ configure({ asyncUtilTimeout: 20_000 });
 
 afterEach(() => {
   cleanup();
-  // Each test starts with no study sessions held from another.
+  // Each test starts with no study sessions, plan changes or setup drafts held from another.
   forgetSessionStates();
+  forgetPlanChanges();
+  forgetSetupDrafts();
 });

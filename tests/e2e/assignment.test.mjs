@@ -133,6 +133,18 @@ test("assignment files dropped on the window open the dialog, which makes a new 
   assert.deepEqual(await texts(".intake-step .with-icon b"), [`${documents}/COMP3301 · Operating Systems`]);
   await screenshot("assignment-dialog-name.png");
   await accessible("the dialog's name step");
+  // Escape leaves the field with its text; the next one asks before anything is lost.
+  await driver.actions().sendKeys("\uE00C").perform();
+  await until(async () => (await run(`return document.activeElement.id`)) !== "intake-class-name", "the name field left");
+  assert.equal(await driver.findElement(By.id("intake-class-name")).getAttribute("value"), "COMP3301 · Operating Systems");
+  assert.deepEqual(await texts('[role="alertdialog"]'), []);
+  await driver.actions().sendKeys("\uE00C").perform();
+  await until(async () => (await texts('[role="alertdialog"] p'))[0] === "Leave without adding these files?", "the question before leaving");
+  await screenshot("assignment-dialog-leave.png");
+  await accessible("the dialog asking before it is left");
+  await press("Keep going");
+  await until(async () => (await texts('[role="alertdialog"]')).length === 0, "the question gone");
+  assert.equal(await driver.findElement(By.id("intake-class-name")).getAttribute("value"), "COMP3301 · Operating Systems");
 
   await press("Continue");
   await heading("Got the syllabus for it?");
@@ -173,7 +185,16 @@ test("the setup asks its questions, plans the assignment and lands on its plan",
   await answer.sendKeys("I test each step in a terminal before I go on.");
   await screenshot("assignment-setup-text.png");
   await accessible("the setup's text question");
-  await answer.sendKeys("\uE007");
+  // Finished later, the typed answer is there when the setup goes on.
+  await driver.actions().sendKeys("\uE00C").perform();
+  await until(async () => (await texts('[role="alertdialog"] p'))[0] === "Finish later? Your answers are saved — 1 question left.", "the Finish later box");
+  await accessible("the setup's Finish later box");
+  await press("Finish later", '//div[@role="alertdialog"]');
+  await press("Finish setup");
+  await heading("Anything I should know about how you work?");
+  const kept = await until(async () => (await driver.findElements(By.css(".takeover textarea")))[0] ?? null, "the answer's text area again");
+  assert.equal(await kept.getAttribute("value"), "I test each step in a terminal before I go on.");
+  await kept.sendKeys("\uE007");
 
   await heading("You write the whole shell in C, step by step.");
   await until(async () => (await texts(".setup-plan li")).length === 3, "the plan's milestones");
@@ -299,6 +320,11 @@ test("changes made while a finished milestone tidies the course notes wait their
   await until(async () => (await busyLine()) === `${tidying} 3 changes waiting.`, "three changes waiting");
   await screenshot("assignment-plan-tidying.png");
   await accessible("the Plan tab while the notes are tidied");
+  // A look at the Files tab and back keeps the changes waiting.
+  await press("Files");
+  await until(async () => (await texts(".file-list .list-row")).length >= 2, "the assignment's files");
+  await press("Plan");
+  await until(async () => (await busyLine()) === `${tidying} 3 changes waiting.`, "the changes still waiting after Files and back");
   const [course] = (await bridgeCall(driver, "list_courses")).result;
   const [assignment] = (await bridgeCall(driver, "list_assignments", { courseId: course.id })).result;
   const stored = async () => (await bridgeCall(driver, "assignment_setup", { assignmentId: assignment.id })).result.milestones;
@@ -311,6 +337,25 @@ test("changes made while a finished milestone tidies the course notes wait their
   assert.deepEqual((await stored()).map((m) => [m.title, m.status]), [[order[0], "done"], [order[1], "todo"], [order[2], "todo"], [order[3], "todo"]]);
   await until(async () => (await driver.findElements(By.id("ms-edit-title"))).length === 0, "the edit form closed once stored");
   assert.equal(await cardTitle(), "Connect commands with a pipe");
+
+  // Delete by keyboard: the focus goes to the toast's Undo, whose Enter brings the milestone back.
+  const focusedText = () => run(`return document.activeElement?.textContent ?? ""`);
+  await run(`document.querySelector('.ms-card button[aria-label="Delete"]').focus()`);
+  await driver.actions().sendKeys("\uE007").perform();
+  await until(async () => (await focusedText()) === "Undo", "the focus on Undo");
+  assert.deepEqual(await texts(".undo-dock .toast"), ["Deleted “Connect commands with a pipe”Undo"]);
+  await screenshot("assignment-plan-undo.png");
+  await accessible("the Plan tab with the Undo toast");
+  await driver.actions().sendKeys("\uE007").perform();
+  await until(async () => JSON.stringify(await milestoneTitles()) === JSON.stringify(shown), "the milestone back");
+  await until(async () => (await focusedText()).includes("Connect commands with a pipe"), "the focus on its row");
+  // Ctrl+Z in the plan does the same.
+  await run(`document.querySelector('.ms-card button[aria-label="Delete"]').click()`);
+  await until(async () => (await milestoneTitles()).length === 3, "the milestone deleted");
+  await run(`document.querySelector(".ms-list .ms-row").focus()`);
+  await driver.actions().keyDown("\uE009").sendKeys("z").keyUp("\uE009").perform();
+  await until(async () => JSON.stringify(await milestoneTitles()) === JSON.stringify(shown), "the milestone back by Ctrl+Z");
+  await until(async () => JSON.stringify((await stored()).map((m) => m.title)) === JSON.stringify(order), "the plan stored as shown");
 });
 
 test("with many classes the dialog shows the best match first and keeps its button in view", async () => {

@@ -1,9 +1,11 @@
 // Turns files the student picked or dropped into an assignment of one of their classes.
+import { useState } from "react";
 import type { PathInfo } from "../../api";
 import { Button, Takeover, TakeoverBody, TakeoverHeader } from "../../ui";
 import { AssignmentStep } from "./AssignmentStep";
 import { ClassStep } from "./ClassStep";
 import { DoneStep } from "./DoneStep";
+import { LeaveBox } from "./LeaveBox";
 import { NameStep, SyllabusStep } from "./NewClassSteps";
 import { useIntake, type IntakeProps } from "./use_intake";
 import "./add_assignment.css";
@@ -27,6 +29,12 @@ export function AddAssignmentDialog(props: IntakeProps) {
 function IntakeDialog(props: IntakeProps) {
   const intake = useIntake(props);
   const { step, steps, onClose } = intake;
+  const [leaving, setLeaving] = useState(false);
+  /** Escape and the close button: at once when nothing would be lost, else asked first. */
+  const close = () => {
+    if (intake.holdsChoices()) setLeaving(true);
+    else onClose();
+  };
 
   const index = steps.indexOf(step);
   const body = () => {
@@ -45,15 +53,16 @@ function IntakeDialog(props: IntakeProps) {
   };
 
   return (
-    <Takeover label="Add an assignment" onEscape={step === "done" ? null : onClose}>
+    <Takeover label="Add an assignment" onEscape={step === "done" ? null : close}>
       <TakeoverHeader
         kicker="New assignment"
         trail={{
           label: `Step ${index + 1} of ${steps.length}`,
           marks: steps.map((_, i) => (i === index ? "now" : i < index ? "done" : null)),
         }}
-        onClose={step === "done" ? undefined : onClose}
+        onClose={step === "done" ? undefined : close}
       />
+      {leaving && <LeaveBox onStay={() => setLeaving(false)} onLeave={onClose} />}
       <TakeoverBody stepKey={step} wide>
         {body()}
         <div className="takeover-actions intake-actions">

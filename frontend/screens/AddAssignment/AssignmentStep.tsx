@@ -1,5 +1,6 @@
 // A new assignment folder or an existing assignment, and where the files will be copied.
 import { Chip, FieldLabel, Icon, SelectField, TextField, useFocusFirstField } from "../../ui";
+import { leaveFieldOnEscape } from "./field_escape";
 import type { Intake } from "./use_intake";
 
 export function AssignmentStep({ intake }: { intake: Intake }) {
@@ -29,6 +30,7 @@ export function AssignmentStep({ intake }: { intake: Intake }) {
             value={newName}
             onChange={(event) => setNewName(event.target.value)}
             onKeyDown={(event) => {
+              if (leaveFieldOnEscape(event)) return;
               if (event.key === "Enter") {
                 event.preventDefault();
                 intake.primary();

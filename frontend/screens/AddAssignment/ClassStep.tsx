@@ -42,6 +42,12 @@ function OtherClasses({ courses, intake }: { courses: Course[]; intake: Intake }
         placeholder={`Find one of ${plural(courses.length, "other class", "other classes")}`}
         value={search}
         onChange={(event) => setSearch(event.target.value)}
+        onKeyDown={(event) => {
+          // Escape empties a search first; an empty one leaves Escape to the dialog.
+          if (event.key !== "Escape" || search === "") return;
+          event.preventDefault();
+          setSearch("");
+        }}
       />
       {found.length === 0 ? (
         <p className="caption">No class called “{search.trim()}”.</p>

@@ -1,5 +1,6 @@
 // The steps of a new class: its name (and folder), then its syllabus.
 import { Button, FieldLabel, fileSize, Icon, TextField, useFocusFirstField } from "../../ui";
+import { leaveFieldOnEscape } from "./field_escape";
 import type { Intake } from "./use_intake";
 
 export function NameStep({ intake }: { intake: Intake }) {
@@ -16,6 +17,7 @@ export function NameStep({ intake }: { intake: Intake }) {
           placeholder="e.g. COMP3301 · Operating Systems"
           onChange={(event) => setClassName(event.target.value)}
           onKeyDown={(event) => {
+            if (leaveFieldOnEscape(event)) return;
             if (event.key === "Enter") {
               event.preventDefault();
               intake.primary();

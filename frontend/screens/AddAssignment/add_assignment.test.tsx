@@ -300,6 +300,35 @@ describe("the add-an-assignment dialog", () => {
     expect(shell.argsOf("add_assignment_files")).toEqual([]);
   });
 
+  it("Escape in a field with text leaves it; closing with the student's choices asks first, and Keep going keeps them", async () => {
+    const store = await open({ courses: [bio] });
+    await screen.findByText(/These don’t match a class you’ve added/);
+    await userEvent.click(primary());
+    const name = screen.getByRole("textbox", { name: "Class name" });
+    await userEvent.clear(name);
+    await userEvent.type(name, "Operating Systems");
+    await userEvent.keyboard("{Escape}");
+    expect(name).not.toHaveFocus();
+    expect(dialog()).toContainElement(document.activeElement as HTMLElement);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    await userEvent.keyboard("{Escape}");
+    const box = screen.getByRole("alertdialog", { name: "Leave without adding these files?" });
+    expect(within(box).getByRole("button", { name: "Keep going" })).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(screen.getByRole("textbox", { name: "Class name" })).toHaveValue("Operating Systems");
+    await userEvent.click(within(dialog()).getByRole("button", { name: "Back" }));
+    expect(screen.getByRole("list", { name: "Files" })).toHaveTextContent("A1_spec.pdf");
+    await userEvent.click(within(dialog()).getByRole("button", { name: "Close" }));
+    await userEvent.click(
+      within(screen.getByRole("alertdialog", { name: "Leave without adding these files?" })).getByRole("button", {
+        name: "Leave",
+      }),
+    );
+    expect(store.getSnapshot().intake).toBeNull();
+    expect(shell.argsOf("new_class")).toEqual([]);
+  });
+
   it("a failing peek means no guess: the open class is picked", async () => {
     await open({ courseId: 2 }, { peek_files: { error: "boom" } });
     await waitFor(() => expect(card(/Biology/)).toHaveAttribute("aria-pressed", "true"));
@@ -403,6 +432,22 @@ describe("the add-an-assignment dialog", () => {
       expect(card(/Class 41/)).toHaveAttribute("aria-pressed", "false");
       await userEvent.click(primary());
       await waitFor(() => expect(shell.argsOf("list_assignments").slice(-1)[0]).toEqual({ courseId: 58 }));
+    });
+
+    it("Escape in Find a class empties the search first, then asks before leaving a picked class", async () => {
+      const store = await open({ courses: many, peek: "" });
+      const rest = await screen.findByRole("list", { name: "Other classes" });
+      await userEvent.click(within(rest).getByRole("button", { name: /Class 58/ }));
+      const search = screen.getByRole("searchbox", { name: "Find a class" });
+      await userEvent.type(search, "uni1057");
+      await userEvent.keyboard("{Escape}");
+      expect(search).toHaveValue("");
+      expect(screen.queryByRole("alertdialog")).toBeNull();
+      await userEvent.keyboard("{Escape}");
+      expect(screen.getByRole("alertdialog", { name: "Leave without adding these files?" })).toBeInTheDocument();
+      expect(store.getSnapshot().intake).not.toBeNull();
+      await userEvent.click(screen.getByRole("button", { name: "Keep going" }));
+      expect(within(rest).getByRole("button", { name: /Class 58/ })).toHaveAttribute("aria-pressed", "true");
     });
 
     it("a search that finds nothing says so", async () => {

@@ -63,6 +63,11 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
   // What the student chose or typed themselves; a guess answering late leaves it alone.
   const pickedByStudent = useRef(false);
   const namedByStudent = useRef(false);
+  // Anything the student chose, typed or moved on to: closing then asks first.
+  const actedOn = useRef(false);
+  const acted = () => {
+    actedOn.current = true;
+  };
   // A class made by an earlier press that failed later on: a retry copies into it.
   const made = useRef<{ course: Course; syllabus: string | null } | null>(null);
 
@@ -113,6 +118,7 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
   /** The student picks a class: another class starts its own assignment choice. */
   const pickClass = (next: Picked) => {
     pickedByStudent.current = true;
+    acted();
     if (next === picked) return;
     setPicked(next);
     setAssignments([]);
@@ -121,8 +127,16 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
   };
   const typeClassName = (text: string) => {
     namedByStudent.current = true;
+    acted();
     setClassName(text);
   };
+  /** A change the student makes: kept as it is, and closing asks first. */
+  const byStudent =
+    <T>(set: (value: T) => void) =>
+    (value: T) => {
+      acted();
+      set(value);
+    };
 
   const steps = picked === "new" ? NEW_CLASS_STEPS : EXISTING_CLASS_STEPS;
   const course = typeof picked === "number" ? (courses.find((entry) => entry.id === picked) ?? null) : null;
@@ -159,8 +173,14 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
   })();
 
   const index = steps.indexOf(step);
-  const next = () => setStep(steps[Math.min(index + 1, steps.length - 1)]);
-  const back = () => setStep(steps[Math.max(index - 1, 0)]);
+  const next = () => {
+    acted();
+    setStep(steps[Math.min(index + 1, steps.length - 1)]);
+  };
+  const back = () => {
+    acted();
+    setStep(steps[Math.max(index - 1, 0)]);
+  };
 
   /** The class the files go to: the picked course, or the new class (made once). */
   const classForFiles = async (): Promise<Course | null> => {
@@ -234,7 +254,9 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
 
   const chooseFolder = async () => {
     const [folder] = pathsOf(await openDialog({ title: "Choose the folder for this class", directory: true }));
-    if (folder !== undefined) setOwnFolder(folder);
+    if (folder === undefined) return;
+    acted();
+    setOwnFolder(folder);
   };
 
   const chooseSyllabus = async () => {
@@ -247,7 +269,9 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
     );
     if (path === undefined) return;
     const [entry] = await coursesApi.inspectPaths([path]).catch(() => [] as PathInfo[]);
-    if (entry && !entry.isDir) setSyllabus(entry);
+    if (!entry || entry.isDir) return;
+    acted();
+    setSyllabus(entry);
   };
 
   return {
@@ -266,15 +290,15 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
     ownFolder,
     classFolder,
     syllabus,
-    setSyllabus,
+    setSyllabus: byStudent(setSyllabus),
     assignments,
     mode,
-    setMode,
+    setMode: byStudent(setMode),
     newAssignment,
     newName,
-    setNewName,
+    setNewName: byStudent(setNewName),
     existingId,
-    setExistingId,
+    setExistingId: byStudent(setExistingId),
     destination,
     filesText,
     busy,
@@ -289,6 +313,8 @@ export function useIntake({ files, courseId, preselect, onClose }: IntakeProps) 
     chooseFolder,
     chooseSyllabus,
     onClose,
+    /** Whether closing would lose what the student chose or typed here. */
+    holdsChoices: () => actedOn.current,
   };
 }
 

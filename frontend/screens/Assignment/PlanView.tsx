@@ -1,5 +1,5 @@
 // The Plan tab: the milestones with the shown one's card, or the way to set the assignment up.
-import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type FormEvent } from "react";
 import {
   errorText,
   firstTodo,
@@ -14,7 +14,7 @@ import {
   type WorkNote,
 } from "../../api";
 import { useApp } from "../../state";
-import { Block, Button, EmptyState, Icon, plural, TextField } from "../../ui";
+import { Block, Button, EmptyState, focusQuietly, Icon, plural, TextField } from "../../ui";
 import { AssignmentQuestions } from "./AssignmentQuestions";
 import { MilestoneCard } from "./MilestoneCard";
 import { MilestoneList } from "./MilestoneList";
@@ -24,9 +24,7 @@ import { ScopeBlock } from "./ScopeBlock";
 import { SidePanels } from "./SidePanels";
 import { UndoToast } from "./UndoToast";
 import { usePlanChanges } from "./use_plan_changes";
-
-/** How long the toast of a deleted milestone offers to bring it back. */
-export const UNDO_MS = 7000;
+import { useUndoOffer } from "./use_undo_offer";
 
 export interface PlanViewProps {
   course: Course;
@@ -41,37 +39,38 @@ const idsOf = (plan: SetupState | null) => plan?.milestones.map((milestone) => m
 
 export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewProps) {
   const { modelVersion, toast, openSetup, go } = useApp();
-  const [setup, setSetup] = useState<SetupState | null | undefined>(undefined);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [newTitle, setNewTitle] = useState("");
   const [restart, setRestart] = useState<RestartTarget>(null);
   const [restarting, setRestarting] = useState(false);
   const [starting, setStarting] = useState(false);
-  // Deleted at once: hidden until the plan is read again without them, and offered back.
-  const [hidden, setHidden] = useState<readonly number[]>([]);
-  const [undoable, setUndoable] = useState<Milestone | null>(null);
-  const latest = useRef<SetupState | null>(null);
-
-  const load = useCallback(
-    () =>
-      setupApi.view(assignmentId).then((state) => {
-        latest.current = state;
-        setSetup(state);
-        return state;
-      }),
-    [assignmentId],
-  );
-  const current = useCallback(() => latest.current, []);
-  const changes = usePlanChanges(load, current);
+  // The plan, its queued changes, the hidden deleted ids and the offer of the last deletion.
+  const changes = usePlanChanges(assignmentId);
+  const { plan: setup, hidden, undoable, load, dropOffer } = changes;
   useEffect(() => {
     load().catch(() => {});
   }, [load, modelVersion]);
 
+  // The Undo stays while the student is in the plan or its toast; a deletion made here takes
+  // the focus to it, and an undo takes it to the milestone back in the list.
+  const cols = useRef<HTMLDivElement>(null);
+  const toastBox = useRef<HTMLDivElement>(null);
+  const held = useMemo(() => [cols, toastBox], []);
+  const [deletedHere, setDeletedHere] = useState(false);
+  const [focusRow, setFocusRow] = useState<number | null>(null);
+  const undo = () => {
+    const milestone = undoable;
+    if (!milestone) return;
+    changes.unhide(milestone.id);
+    setFocusRow(milestone.id);
+    void changes.apply({ run: () => setupApi.restore(assignmentId, milestone) });
+  };
+  useUndoOffer(setup ? undoable : null, dropOffer, undo, held);
   useEffect(() => {
-    if (!undoable) return;
-    const timer = setTimeout(() => setUndoable(null), UNDO_MS);
-    return () => clearTimeout(timer);
-  }, [undoable]);
+    if (focusRow === null) return;
+    const row = cols.current?.querySelector<HTMLElement>(`[data-milestone="${focusRow}"] .ms-row`) ?? null;
+    if (focusQuietly(row)) setFocusRow(null);
+  }, [focusRow, setup, hidden]);
 
   if (setup === undefined) return <div />;
 
@@ -151,22 +150,12 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
   };
 
   const remove = (milestone: Milestone) => {
-    setHidden((gone) => [...gone, milestone.id]);
-    setUndoable(milestone);
+    changes.hide(milestone);
+    setDeletedHere(true);
     setSelectedId(null);
     void changes.apply({ run: () => setupApi.remove(milestone.id) }).then((stored) => {
-      if (stored) return;
-      setHidden((gone) => gone.filter((id) => id !== milestone.id));
-      setUndoable((offered) => (offered?.id === milestone.id ? null : offered));
+      if (!stored) changes.unhide(milestone.id);
     });
-  };
-
-  const undo = () => {
-    const milestone = undoable;
-    if (!milestone) return;
-    setUndoable(null);
-    setHidden((gone) => gone.filter((id) => id !== milestone.id));
-    void changes.apply({ run: () => setupApi.restore(assignmentId, milestone) });
   };
 
   const confirmRestart = () => {
@@ -203,7 +192,7 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
   const restartTitle = typeof restart === "number" ? (milestones.find((m) => m.id === restart)?.title ?? "") : null;
 
   return (
-    <div className="assignment-cols with-plan">
+    <div className="assignment-cols with-plan" ref={cols}>
       <Block kicker="Milestones" aside={`${done} of ${total}`} className="ms-block scrolling">
         <p className="caption">Drag the handles to reorder milestones.</p>
         {changes.tidyingAfter !== null && (
@@ -231,7 +220,12 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
           />
         </form>
         <div>
-          <Button variant="quiet" icon="refresh" disabled={changes.running} onClick={() => setRestart("assignment")}>
+          <Button
+            variant="quiet"
+            icon="refresh"
+            disabled={changes.running !== null}
+            onClick={() => setRestart("assignment")}
+          >
             Restart assignment
           </Button>
         </div>
@@ -269,7 +263,15 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
           onRestart={confirmRestart}
         />
       )}
-      {undoable && <UndoToast text={`Deleted “${undoable.title}”`} onUndo={undo} />}
+      {undoable && (
+        <UndoToast
+          key={undoable.id}
+          text={`Deleted “${undoable.title}”`}
+          onUndo={undo}
+          takeFocus={deletedHere}
+          box={toastBox}
+        />
+      )}
     </div>
   );
 }

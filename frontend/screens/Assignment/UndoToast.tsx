@@ -1,14 +1,38 @@
 // A toast that offers to take the last change back.
+import { useEffect, useRef, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { Icon } from "../../ui";
+import { focusQuietly, Icon } from "../../ui";
 
-export function UndoToast({ text, onUndo }: { text: string; onUndo: () => void }) {
+export function UndoToast({
+  text,
+  onUndo,
+  takeFocus,
+  box,
+}: {
+  text: string;
+  onUndo: () => void;
+  /** Whether Undo takes the focus when the toast appears (the change was just made here). */
+  takeFocus: boolean;
+  box: RefObject<HTMLDivElement>;
+}) {
+  const undo = useRef<HTMLButtonElement>(null);
+  const focusFirst = useRef(takeFocus);
+  useEffect(() => {
+    if (focusFirst.current) focusQuietly(undo.current);
+  }, []);
   return createPortal(
-    <div className="toast-dock undo-dock">
+    <div className="toast-dock undo-dock" ref={box}>
       <div className="float toast" role="status">
         <Icon name="trash" />
         {text}
-        <button type="button" className="undo" onClick={onUndo}>
+        <button
+          type="button"
+          className="undo"
+          ref={undo}
+          aria-keyshortcuts="Control+Z"
+          title="Undo (Ctrl+Z)"
+          onClick={onUndo}
+        >
           Undo
         </button>
       </div>

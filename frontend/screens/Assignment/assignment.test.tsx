@@ -9,7 +9,7 @@ import { milestone, planned, workNote } from "../../test/assignments";
 import { courseModel, modelAssignment } from "../../test/course_models";
 import { course, courseFile } from "../../test/courses";
 import { renderWithApp, signedIn } from "../../test/render_app";
-import { UNDO_MS } from "./PlanView";
+import { UNDO_MS } from "./use_undo_offer";
 
 const os = course(3, "Operating Systems");
 const here: Route = { name: "assignment", courseId: 3, assignmentId: 7 };
@@ -319,71 +319,125 @@ describe("the Plan tab", () => {
     expect(screen.queryByText("Deleted “Step 2”")).toBeNull();
   });
 
-  it("the undo of a deletion is offered for a while, then the toast goes", async () => {
+  it("the undo of a deletion stays while the plan or its toast holds the focus or the pointer, then goes", async () => {
     await show(plan);
     await list();
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     fireEvent.click(within(card()).getByRole("button", { name: "Delete" }));
+    const offer = () => screen.queryByText("Deleted “Step 3”");
+    expect(screen.getByRole("button", { name: "Undo" })).toHaveFocus();
+    act(() => void vi.advanceTimersByTime(3 * UNDO_MS));
+    expect(offer()).toBeInTheDocument();
+    // In the plan still: on a row of the list.
+    act(() => screen.getByRole("button", { name: "Step 1 (done)" }).focus());
+    act(() => void vi.advanceTimersByTime(3 * UNDO_MS));
+    expect(offer()).toBeInTheDocument();
+    // Elsewhere by keyboard, but the pointer rests on the plan.
+    const columns = document.querySelector<HTMLElement>(".assignment-cols")!;
+    fireEvent.pointerEnter(columns);
+    act(() => document.querySelector<HTMLElement>("button.back")!.focus());
+    act(() => void vi.advanceTimersByTime(3 * UNDO_MS));
+    expect(offer()).toBeInTheDocument();
+    fireEvent.pointerLeave(columns);
     act(() => void vi.advanceTimersByTime(UNDO_MS - 1));
-    expect(screen.getByText("Deleted “Step 3”")).toBeInTheDocument();
+    expect(offer()).toBeInTheDocument();
     act(() => void vi.advanceTimersByTime(1));
+    expect(offer()).toBeNull();
+  });
+
+  it("by keyboard: Delete takes the focus to Undo, whose Enter brings the milestone back to its row", async () => {
+    await show(plan);
+    await list();
+    act(() => within(card()).getByRole("button", { name: "Delete" }).focus());
+    await userEvent.keyboard("{Enter}");
+    expect(await titles()).toEqual(["⠿Step 1 (done)", "⠿–Step 2 (skipped)", "⠿3Step 4"]);
+    expect(screen.getByRole("button", { name: "Undo" })).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    await waitFor(() => expect(shell.argsOf("restore_milestone")).toHaveLength(1));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Step 3" })).toHaveFocus());
     expect(screen.queryByText("Deleted “Step 3”")).toBeNull();
   });
 
-  it("while Mark done waits on the notes' tidy-up, later changes wait in order and the edit form stays open", async () => {
+  it("Ctrl+Z in the plan brings the deletion back; in a field it is the field's own", async () => {
+    await show(plan);
+    await list();
+    await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
+    await userEvent.click(screen.getByRole("textbox", { name: "Add a milestone" }));
+    await userEvent.keyboard("{Control>}z{/Control}");
+    expect(screen.getByText("Deleted “Step 3”")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Step 1 (done)" }));
+    await userEvent.keyboard("{Control>}z{/Control}");
+    await waitFor(() => expect(shell.argsOf("restore_milestone")).toEqual([{ assignmentId: 7, milestone: plan[2] }]));
+    expect(screen.queryByText("Deleted “Step 3”")).toBeNull();
+    expect(await titles()).toEqual(["⠿Step 1 (done)", "⠿–Step 2 (skipped)", "⠿3Step 3", "⠿4Step 4"]);
+  });
+
+  it("a Files and back switch keeps the changes waiting on Mark done, the hidden deletion and its Undo", async () => {
     let tidied!: () => void;
     await show(plan, {
       edit_milestone: {
         run: (args) => {
           const { edit } = args as { edit: { id: number; status?: string } };
-          Object.assign(setup!.milestones.find((entry) => entry.id === edit.id)!, edit);
-          return edit.status === "done" ? new Promise((done) => (tidied = () => done(null))) : null;
+          // Stored once the tidy-up ends, as the program does.
+          const store = () => void Object.assign(setup!.milestones.find((entry) => entry.id === edit.id)!, edit);
+          if (edit.status !== "done") return store(), null;
+          return new Promise((done) => (tidied = () => done((store(), null))));
         },
       },
     });
     await list();
     await userEvent.click(within(card()).getByRole("button", { name: "Mark done" }));
-    const block = screen.getByRole("heading", { name: "Milestones" }).closest("section")!;
-    expect(block).toHaveTextContent("Tidying your course notes after “Step 3”.");
-
     await userEvent.click(screen.getByRole("button", { name: "Step 4" }));
-    await userEvent.click(within(card()).getByRole("button", { name: "Edit" }));
-    const title = screen.getByRole("textbox", { name: "Milestone" });
-    await userEvent.clear(title);
-    await userEvent.type(title, "Pipes{Enter}");
-    expect(title).toHaveAttribute("readonly");
+    await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
+
+    await userEvent.click(screen.getByRole("button", { name: "Files" }));
+    await screen.findByRole("list", { name: "Files" });
+    await userEvent.click(screen.getByRole("button", { name: "Plan" }));
+    await list();
+    expect(await titles()).toEqual(["⠿Step 1 (done)", "⠿–Step 2 (skipped)", "⠿3Step 3"]);
+    expect(screen.getByText("Deleted “Step 4”")).toBeInTheDocument();
+    const block = screen.getByRole("heading", { name: "Milestones" }).closest("section")!;
     expect(block).toHaveTextContent("Tidying your course notes after “Step 3”. 1 change waiting.");
-    await userEvent.click(within(card()).getByRole("button", { name: "Move up" }));
-    await userEvent.type(screen.getByRole("textbox", { name: "Add a milestone" }), "Tests{Enter}");
-    expect(block).toHaveTextContent("Tidying your course notes after “Step 3”. 3 changes waiting.");
-    expect(within(block).getByRole("button", { name: "Restart assignment" })).toBeDisabled();
-    expect(shell.argsOf("edit_milestone")).toHaveLength(1);
-    expect(shell.argsOf("reorder_milestones")).toEqual([]);
-    expect(shell.argsOf("add_milestone")).toEqual([]);
+
+    await userEvent.click(within(card()).getByRole("button", { name: "Work on this" }));
+    await userEvent.click(screen.getByRole("button", { name: "Step 1 (done)" }));
+    await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
+    await act(async () => {});
+    expect(shell.argsOf("delete_milestone")).toEqual([]);
+    expect(shell.argsOf("start_session")).toEqual([]);
 
     act(() => tidied());
-    await waitFor(() => expect(shell.argsOf("add_milestone")).toHaveLength(1));
-    const changed = shell.calls
-      .filter((call) => ["edit_milestone", "reorder_milestones", "add_milestone"].includes(call.command))
+    await waitFor(() => expect(shell.argsOf("start_session")).toHaveLength(1));
+    const order = shell.calls
+      .filter((call) => ["edit_milestone", "delete_milestone", "start_session"].includes(call.command))
       .map((call) => [call.command, call.args]);
-    expect(changed).toEqual([
+    expect(order).toEqual([
       ["edit_milestone", { edit: { id: 3, status: "done" } }],
-      ["edit_milestone", { edit: { id: 4, title: "Pipes", doneWhen: "" } }],
-      ["reorder_milestones", { assignmentId: 7, ids: [1, 2, 4, 3] }],
-      ["add_milestone", { assignmentId: 7, milestone: { title: "Tests", doneWhen: "" } }],
+      ["delete_milestone", { id: 4 }],
+      ["delete_milestone", { id: 1 }],
+      ["start_session", { courseId: 3, assignmentId: 7, track: "assignment" }],
     ]);
-    await waitFor(() => expect(screen.queryByRole("textbox", { name: "Milestone" })).toBeNull());
-    expect(within(card()).getByRole("heading", { name: "Pipes" })).toBeInTheDocument();
-    expect(await titles()).toEqual(["⠿Step 1 (done)", "⠿–Step 2 (skipped)", "⠿3Pipes", "⠿Step 3 (done)", "⠿5Tests"]);
-    expect(block).not.toHaveTextContent("Tidying");
   });
 
-  it("Work on this right after a deletion sends the deletion first, so the session opens on the plan as shown", async () => {
-    await show(plan);
+  it("Work on this right after a deletion waits for the deletion, so the session opens on the plan as shown", async () => {
+    let deleted!: () => void;
+    await show(plan, {
+      delete_milestone: {
+        run: (args) => {
+          const { id } = args as { id: number };
+          setup!.milestones = setup!.milestones.filter((entry) => entry.id !== id);
+          return new Promise((done) => (deleted = () => done(null)));
+        },
+      },
+    });
     await list();
     await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
     expect(card()).toHaveTextContent("Now · 3 of 3");
     await userEvent.click(within(card()).getByRole("button", { name: "Work on this" }));
+    await waitFor(() => expect(shell.argsOf("delete_milestone")).toHaveLength(1));
+    await act(async () => {});
+    expect(shell.argsOf("start_session")).toEqual([]);
+    act(() => deleted());
     await waitFor(() => expect(shell.argsOf("start_session")).toHaveLength(1));
     const order = shell.calls
       .map((call) => call.command)

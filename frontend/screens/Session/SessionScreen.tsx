@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { sessionApi, workApi, type Course, type WorkNote } from "../../api";
 import { photoActionContext, type EmitEvent } from "../../board/render";
-import { pickPhotos, useApp, type Route } from "../../state";
+import { pickPhotos, sameRoute, useApp, type Route } from "../../state";
 import { Block, Button, EmptyState, focusable, focusArrival, focusIsFree, focusQuietly } from "../../ui";
 import { MathsPanel, type MathsOpening } from "../shared/MathsTools";
 import { CoachMarks } from "../shared/Tips";
@@ -30,7 +30,15 @@ export interface SessionScreenProps {
 }
 
 export function SessionScreen({ course, sessionId }: SessionScreenProps) {
-  const { go, bumpModel, setPhotoDrop, backLink } = useApp();
+  const { go, bumpModel, setPhotoDrop, backLink, route } = useApp();
+  // Where the student is now; null once this screen is gone.
+  const here = useRef<Route | null>(route);
+  useEffect(() => {
+    here.current = route;
+    return () => {
+      here.current = null;
+    };
+  }, [route]);
   const photos = usePhotoTray(sessionId);
   const field = useRef<HTMLTextAreaElement>(null);
   const [openedFor, setOpenedFor] = useState<string | null>(null);
@@ -142,15 +150,17 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
     session.setDraft((now) => (now.trim() === "" ? text : `${now.trimEnd()}\n${text}`));
     field.current?.focus();
   };
+  /** A new session; the student is taken to it only when they are still where they asked for it. */
   const startAgain = () => {
     if (!view) return;
+    const began = here.current;
     void session.runAction(busyLines.starting, async () => {
       const fresh = await sessionApi.start(
         view.courseId,
         view.assignmentId,
         view.track === "assignment" ? "assignment" : "course",
       );
-      go({ name: "session", courseId: fresh.courseId, sessionId: fresh.id });
+      if (sameRoute(here.current, began)) go({ name: "session", courseId: fresh.courseId, sessionId: fresh.id });
     });
   };
 

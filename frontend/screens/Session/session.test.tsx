@@ -145,6 +145,17 @@ describe("opening", () => {
     expect(steps()).toEqual([]);
   });
 
+  it("a new session that starts after the student has left does not pull them back", async () => {
+    const started = held();
+    show(sessionView({ endedAt: 1_700_000_100 }), { start_session: started.reply });
+    await userEvent.click(await screen.findByRole("button", { name: "Start a new session" }));
+    await waitFor(() => expect(shell.argsOf("start_session")).toHaveLength(1));
+    act(() => store.go({ name: "board", courseId: 1 }));
+    await started.answer(sessionView({ id: 9 }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Start a new session" })).toBeEnabled());
+    expect(store.getSnapshot().route).toEqual({ name: "board", courseId: 1 });
+  });
+
   it("a view that cannot be read shows why and reads it again", async () => {
     show(sessionView(), {
       session_view: { error: { kind: "server", message: "database is locked" } },
@@ -378,6 +389,26 @@ describe("photos", () => {
     expect(screen.getByRole("button", { name: "Add a photo of your work" })).toBeDisabled();
   });
 
+  it("two pictures dropped while two picked are prepared: the room is counted when they go in, and the one left out is said", async () => {
+    show(sessionView({ items: [said("s7-0", "Hi")] }));
+    await screen.findByText("Hi");
+    let prepared!: () => void;
+    const firstBatch = new Promise<void>((done) => (prepared = done));
+    shell.script("read_photo", {
+      run: async (args) => {
+        if (JSON.stringify(args).includes("picked")) await firstBatch;
+        return new ArrayBuffer(4);
+      },
+    });
+    await addPhotos(["/h/picked-1.png", "/h/picked-2.png"]);
+    act(() => void store.drop(["/h/dropped-1.png", "/h/dropped-2.png"]));
+    await waitFor(() => expect(thumbs()).toHaveLength(2));
+    expect(screen.queryByRole("alert")).toBeNull();
+    await act(async () => prepared());
+    await waitFor(() => expect(thumbs()).toHaveLength(3));
+    expect(screen.getByRole("alert")).toHaveTextContent("Send up to 3 photos at a time.");
+  });
+
   it("a picture that cannot be prepared adds none of its batch and says so; text still sends", async () => {
     show(sessionView({ items: [said("s7-0", "Hi")] }), {
       session_step: answering(sessionView({ items: [said("s7-0", "Hi")] })),
@@ -437,6 +468,21 @@ describe("a failed turn", () => {
     expect(await screen.findByText("Got it.")).toBeInTheDocument();
     expect(field()).toHaveValue("");
     expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("photos given back by a failed turn that no longer fit beside those added since are said", async () => {
+    const turn = held();
+    show(sessionView({ items: [said("s7-0", "Show me.")] }), { session_step: turn.reply });
+    await screen.findByText("Show me.");
+    await addPhotos(["/h/a.png", "/h/b.png"]);
+    await waitFor(() => expect(thumbs()).toHaveLength(2));
+    await userEvent.type(field(), "my steps{Enter}");
+    act(() => void store.drop(["/h/c.png", "/h/d.png"]));
+    await waitFor(() => expect(thumbs().filter((img) => img.closest(".photo-tray"))).toHaveLength(2));
+    expect(screen.queryByRole("alert")).toBeNull();
+    await turn.fail({ kind: "network", message: "The model took too long to answer." });
+    expect(thumbs().filter((img) => img.closest(".photo-tray"))).toHaveLength(3);
+    expect(screen.getByText("Send up to 3 photos at a time.")).toBeInTheDocument();
   });
 
   it("a photo-only turn shows one bubble while it fails and retries", async () => {

@@ -5,7 +5,7 @@
 import { errorText, reportError, sessionApi, type SessionView } from "../../api";
 import { MAX_PHOTOS, sessionStates, type PreparedPhoto, type SessionStates } from "../../state";
 import { CHECK_TEXT, keepSettledItems, PHOTOS_ONLY_TEXT } from "./board_items";
-import { busyLines, MAX_MESSAGE_CHARACTERS, TOO_LONG, UNDRAWABLE } from "./texts";
+import { busyLines, MAX_MESSAGE_CHARACTERS, TOO_LONG, TOO_MANY_PHOTOS, UNDRAWABLE } from "./texts";
 
 export interface Turn {
   request: string | null;
@@ -76,14 +76,21 @@ async function reload(states: SessionStates, sessionId: number) {
   }
 }
 
-/** A failed typed turn's text and photos go back to the draft (before photos added since). */
+/**
+ * A failed typed turn's text and photos go back to the draft, before photos added since;
+ * photos that no longer fit are left out, and the tray says so.
+ */
 function giveBack(states: SessionStates, sessionId: number, failed: Turn) {
-  states.update(sessionId, ({ draft }) => ({
-    draft: {
-      text: draft.text.trim() === "" ? (failed.request ?? "") : draft.text,
-      photos: [...failed.photos, ...draft.photos].slice(0, MAX_PHOTOS),
-    },
-  }));
+  states.update(sessionId, ({ draft, photoError }) => {
+    const photos = [...failed.photos, ...draft.photos];
+    return {
+      draft: {
+        text: draft.text.trim() === "" ? (failed.request ?? "") : draft.text,
+        photos: photos.slice(0, MAX_PHOTOS),
+      },
+      photoError: photos.length > MAX_PHOTOS ? TOO_MANY_PHOTOS : photoError,
+    };
+  });
 }
 
 export async function runTurn(sessionId: number, next: Turn): Promise<void> {

@@ -1,6 +1,6 @@
 // The photos waiting to go with the student's next message: batches from the picker, a drop
-// or a paste are prepared together, at most three wait at a time. They are part of the
-// session's draft, so they wait there also while the screen is left.
+// or a paste are prepared together, at most three wait at a time, and a picture left out is
+// said. They are part of the session's draft, so they wait there also while the screen is left.
 import { useState } from "react";
 import { errorText } from "../../api";
 import { MAX_PHOTOS, photoFromPath, preparePhoto, sessionStates, useSessionState } from "../../state";
@@ -9,29 +9,35 @@ import { TOO_MANY_PHOTOS } from "./texts";
 /** A picture to prepare: a path from the picker or a drop, or a pasted file. */
 export type Picture = string | Blob;
 
+/** The room left in the draft, at most three photos. */
+const roomIn = (photos: readonly unknown[]) => Math.max(0, MAX_PHOTOS - photos.length);
+
 export function usePhotoTray(sessionId: number) {
-  const photos = useSessionState(sessionId).draft.photos;
+  const { draft, photoError } = useSessionState(sessionId);
+  const photos = draft.photos;
   const [preparing, setPreparing] = useState(0);
-  const [error, setError] = useState<string | null>(null);
 
   const add = async (batch: readonly Picture[]): Promise<void> => {
     if (batch.length === 0) return;
     const states = sessionStates();
-    setError(null);
+    const say = (error: string | null) => states.update(sessionId, () => ({ photoError: error }));
+    say(null);
     setPreparing((n) => n + 1);
-    const room = MAX_PHOTOS - states.get(sessionId).draft.photos.length;
-    if (batch.length > room) setError(TOO_MANY_PHOTOS);
     try {
+      // Only what may fit is prepared; the room is counted again when the batch goes in,
+      // since another batch may have gone in meanwhile.
       const prepared = await Promise.all(
         batch
-          .slice(0, Math.max(0, room))
+          .slice(0, roomIn(states.get(sessionId).draft.photos))
           .map((picture) => (typeof picture === "string" ? photoFromPath(picture) : preparePhoto(picture))),
       );
-      states.update(sessionId, ({ draft }) => ({
-        draft: { ...draft, photos: [...draft.photos, ...prepared].slice(0, MAX_PHOTOS) },
+      const room = roomIn(states.get(sessionId).draft.photos);
+      states.update(sessionId, ({ draft: now }) => ({
+        draft: { ...now, photos: [...now.photos, ...prepared.slice(0, room)] },
       }));
+      if (batch.length > room) say(TOO_MANY_PHOTOS);
     } catch (failure) {
-      setError(errorText(failure));
+      say(errorText(failure));
     } finally {
       setPreparing((n) => n - 1);
     }
@@ -42,5 +48,5 @@ export function usePhotoTray(sessionId: number) {
       draft: { ...draft, photos: draft.photos.filter((_, at) => at !== index) },
     }));
 
-  return { photos, busy: preparing > 0, error, add, remove };
+  return { photos, busy: preparing > 0, error: photoError, add, remove };
 }

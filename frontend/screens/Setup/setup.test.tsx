@@ -262,6 +262,29 @@ describe("the setup takeover", () => {
     expect(store.getSnapshot().route).toEqual({ name: "home" });
   });
 
+  it.each([
+    ["a text question", [lang, words, team], false],
+    ["Something else", [lang, team], true],
+  ])("Finish later keeps the answer typed for %s, and it is there on finishing setup", async (_, questions, other) => {
+    const store = await open(answering(questions, { lang: "C" }));
+    await screen.findByRole("heading", { name: questions[1].text });
+    if (other) await userEvent.keyboard("3");
+    const field = await screen.findByRole("textbox", { name: "Your answer" });
+    await waitFor(() => expect(field).toHaveFocus());
+    await userEvent.type(field, "Mostly the pipes");
+    await userEvent.keyboard("{Escape}");
+    const box = screen.getByRole("alertdialog", { name: "Finish later?" });
+    expect(box).toHaveTextContent(`Finish later? Your answers are saved — ${questions.length - 1} question`);
+    await userEvent.click(within(box).getByRole("button", { name: "Finish later" }));
+    expect(store.getSnapshot().setupFor).toBeNull();
+    act(() => store.openSetup(3, 7, false));
+    await screen.findByRole("heading", { name: questions[1].text });
+    expect(await screen.findByRole("textbox", { name: "Your answer" })).toHaveValue("Mostly the pipes");
+    expect(shell.argsOf("answer_setup")).toEqual([]);
+    await userEvent.keyboard("{Enter}");
+    await waitFor(() => expect(answers()).toEqual([[questions[1].id, "Mostly the pipes"]]));
+  });
+
   it("closed while the last answer is on its way, the takeover plans nothing", async () => {
     let arrive!: () => void;
     const store = await open(answering([team]), {

@@ -27,8 +27,14 @@ export function asked(setup: SetupState, question: SetupQuestion): boolean {
   return Object.prototype.hasOwnProperty.call(setup.answers, question.id);
 }
 
+/** What a question shows: the selected choice (or none) and the typed text. */
+export interface Prefill {
+  selected: string | null;
+  text: string;
+}
+
 /** The selection and text a question starts with, from its stored answer. */
-export function prefill(question: SetupQuestion, answer: string | null | undefined) {
+export function prefill(question: SetupQuestion, answer: string | null | undefined): Prefill {
   if (question.kind === "choice" && answer) {
     if (choicesOf(question).includes(answer)) return { selected: answer, text: "" };
     return { selected: OTHER_ANSWER, text: answer };

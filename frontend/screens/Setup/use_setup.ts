@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { courseModelApi, errorText, setupApi, workApi, type SetupState } from "../../api";
 import { useApp } from "../../state";
 import { pickWorkFolder } from "../shared/WorkPanels";
+import { draftOf, dropDraft, keepDraft } from "./setup_drafts";
 import {
   buildsSoftware,
   firstMissing,
@@ -56,15 +57,19 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
     };
   }, []);
 
-  const show = useCallback((at: number, state: SetupState) => {
-    const question = state.questions[at];
-    const start = prefill(question, state.answers[question.id]);
-    setIndex(at);
-    setError(null);
-    setSelected(start.selected);
-    setText(start.text);
-    setPhase("question");
-  }, []);
+  const show = useCallback(
+    (at: number, state: SetupState) => {
+      const question = state.questions[at];
+      // An answer typed and not sent (the takeover closed meanwhile) shows again.
+      const start = draftOf(assignmentId, question.id) ?? prefill(question, state.answers[question.id]);
+      setIndex(at);
+      setError(null);
+      setSelected(start.selected);
+      setText(start.text);
+      setPhase("question");
+    },
+    [assignmentId],
+  );
 
   const plan = useCallback(
     async (state: SetupState) => {
@@ -151,6 +156,7 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
       sendingNow.current = false;
       setSending(false);
     }
+    dropDraft(assignmentId, question.id);
     if (!open.current) return;
     const next = { ...setup, answers: { ...setup.answers, [question.id]: given } };
     setSetup(next);
@@ -160,6 +166,11 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
 
   const send = () => {
     if (canSend) void answer(value);
+  };
+  /** Typing into the answer: kept as the question's draft until it is sent. */
+  const typeText = (typed: string) => {
+    setText(typed);
+    if (question) keepDraft(assignmentId, question.id, { selected, text: typed });
   };
   const skip = () => {
     if (!busy) void answer(null);
@@ -171,6 +182,7 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
     cancelPendingChoice();
     setSelected(option);
     if (option === OTHER_ANSWER) {
+      if (question) keepDraft(assignmentId, question.id, { selected: option, text });
       requestAnimationFrame(() => textArea.current?.focus());
       return;
     }
@@ -240,7 +252,7 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
     question,
     selected,
     text,
-    setText,
+    setText: typeText,
     error,
     retry,
     confirming,

@@ -116,6 +116,49 @@ describe("modal dialogs and takeovers", () => {
   });
 });
 
+const typedKinds: Array<[string, (close: () => void) => ReactNode]> = [
+  ["a dialog", (close) => <TypedDialog close={close} />],
+  ["a takeover", (close) => <TypedTakeover close={close} />],
+];
+
+function TypedDialog({ close }: { close: () => void }) {
+  const [text, setText] = useState("");
+  return (
+    <Dialog title="Rename" onClose={close}>
+      <TextField aria-label="Typed" value={text} onChange={(event) => setText(event.target.value)} />
+    </Dialog>
+  );
+}
+
+function TypedTakeover({ close }: { close: () => void }) {
+  const [text, setText] = useState("");
+  return (
+    <Takeover label="Add an assignment" onEscape={close}>
+      <TextField aria-label="Typed" value={text} onChange={(event) => setText(event.target.value)} />
+    </Takeover>
+  );
+}
+
+describe("an open dialog's listeners", () => {
+  it.each(typedKinds)("%s keeps its key and focus listeners while the student types", async (_, draw) => {
+    render(<Behind onBack={() => {}}>{draw}</Behind>);
+    await userEvent.click(screen.getByRole("button", { name: "Open it" }));
+    await userEvent.click(screen.getByRole("textbox", { name: "Typed" }));
+    const added = vi.spyOn(window, "addEventListener");
+    const removed = vi.spyOn(window, "removeEventListener");
+    try {
+      await userEvent.keyboard("abc");
+      expect(screen.getByRole("textbox", { name: "Typed" })).toHaveValue("abc");
+      const keyListeners = (spy: typeof added) => spy.mock.calls.filter(([type]) => type === "keydown");
+      expect(keyListeners(added)).toEqual([]);
+      expect(keyListeners(removed)).toEqual([]);
+    } finally {
+      added.mockRestore();
+      removed.mockRestore();
+    }
+  });
+});
+
 describe("Escape closes the innermost open thing", () => {
   it("a dialog over a panel over a tip: one Escape each, then the screen goes back", async () => {
     const closed: string[] = [];

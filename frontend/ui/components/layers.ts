@@ -1,7 +1,7 @@
 // The things open over a screen (a tip, a panel, a dialog, a takeover) in one stack, in the
 // order they opened. Escape closes the innermost one; a screen's own Escape (going back)
 // runs only when the stack is empty.
-import { useEffect, useRef, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useRef, useSyncExternalStore } from "react";
 
 /** A modal keeps the keyboard inside itself; a panel or a tip only takes its turn at Escape. */
 export type LayerKind = "modal" | "panel" | "tip";
@@ -70,7 +70,8 @@ export function useModalOpen(): boolean {
 /**
  * Registers the caller as an open layer while `active`: Escape, while it is the innermost
  * layer, calls the latest `onEscape` (null: Escape is taken and does nothing).
- * Returns a check that tells whether this layer is the innermost modal.
+ * Returns a check that tells whether this layer is the innermost modal; the check is the
+ * same function for the layer's whole life, so effects may depend on it.
  */
 export function useLayer(kind: LayerKind, onEscape: (() => void) | null, active = true): () => boolean {
   const latest = useRef(onEscape);
@@ -86,5 +87,5 @@ export function useLayer(kind: LayerKind, onEscape: (() => void) | null, active 
       close();
     };
   }, [kind, active]);
-  return () => mine.current !== null && isInnermostModal(mine.current);
+  return useCallback(() => mine.current !== null && isInnermostModal(mine.current), []);
 }
