@@ -88,7 +88,7 @@ std::string script_hash(const std::string& bytes) {
 }
 
 // The bytes as a string literal of octal escapes and plain characters: compilers read a
-// literal of a megabyte many times faster than a braced list of as many numbers. Each escape
+// literal of a megabyte in about half the time of a braced list of as many numbers. Each escape
 // has three digits, so a digit after it cannot join it.
 void write_bytes(std::ostream& out, const std::string& name, const std::string& bytes) {
   out << "constexpr std::uint8_t " << name << "[] =\n    \"";
