@@ -166,6 +166,7 @@ void write_sparse_file(const std::filesystem::path& path, std::uint64_t size) {
 
 std::string encode_text(std::string_view utf8, const char* encoding) {
   iconv_t converter = ::iconv_open(encoding, "UTF-8");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own failure value
   if (converter == reinterpret_cast<iconv_t>(-1))
     throw std::runtime_error(std::string("no iconv for ") + encoding);
   std::string out(utf8.size() * 4 + 16, '\0');
