@@ -61,7 +61,7 @@ TEST(CatalogueWriters, GoldenTexts) {
        R"({"baseUrl":"https://api","id":"ardel","kind":"anthropic","name":"Ardel","preset":"ardel"})"},
       {"doodle_entry_sorted", value_text(doodle_entry_value(DoodleEntry{"cat", {"animal", "pet"}})),
        R"({"id":"cat","tags":["animal","pet"]})"},
-      {"imported_course", reply(ImportedCourse{bare_course(), true}),
+      {"imported_course", reply(ImportedCourse{bare_course(), true, {}}),
        R"({"course":{"id":4,"name":"Calculus","code":null,"folder":"/home/s/Calculus","fileCount":0,)"
        R"("assignmentCount":0,"syllabusFileId":null},"truncated":true,"leftOut":[],"tooDeep":[],)"
        R"("unreadableNames":[]})"},
