@@ -8,6 +8,7 @@ import type {
   ImportedCourse,
   IntakeResult,
   PathInfo,
+  RescannedCourse,
   TextLines,
   Assignment,
 } from "./types";
@@ -24,7 +25,7 @@ export interface ClassPlace {
 export const coursesApi = {
   listCourses: () => takeEarly<Course[]>("list_courses") ?? invoke<Course[]>("list_courses"),
   importCourse: (folder: string) => invoke<ImportedCourse>("import_course", { folder }),
-  rescanCourse: (courseId: number) => invoke<Course>("rescan_course", { courseId }),
+  rescanCourse: (courseId: number) => invoke<RescannedCourse>("rescan_course", { courseId }),
   removeCourse: (courseId: number) => invoke<null>("remove_course", { courseId }),
   listAssignments: (courseId: number) => invoke<Assignment[]>("list_assignments", { courseId }),
   listFiles: (courseId: number, assignmentId?: number | null) =>

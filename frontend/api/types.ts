@@ -10,8 +10,24 @@ export interface Course {
   syllabusFileId: number | null;
 }
 
-export interface ImportedCourse {
+/** The folders a course folder scan passed over: relative paths, "" for the course folder itself. */
+export interface SkippedFolders {
+  /** Folders with files left out at the file limit. */
+  leftOut: string[];
+  /** Folders more than five levels down, which are not read. */
+  tooDeep: string[];
+  /** Folders holding names that are not valid text, whose files are left out. */
+  unreadableNames: string[];
+}
+
+export interface ImportedCourse extends SkippedFolders {
   course: Course;
+  /** The folder scan stopped at its file limit (2,000 files). */
+  truncated: boolean;
+}
+
+/** The reply of a rescan: the course, and what the scan passed over. */
+export interface RescannedCourse extends Course, SkippedFolders {
   /** The folder scan stopped at its file limit (2,000 files). */
   truncated: boolean;
 }

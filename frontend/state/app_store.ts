@@ -18,6 +18,7 @@ import {
   type Unlisten,
 } from "../api";
 import { plural, type ToastKind } from "../ui";
+import { withScanNotice } from "./scan_notice";
 import { getPrefs, setPrefs } from "./prefs";
 import { pathsOf, isPicturePath } from "./photos";
 import { goBack, navigate, type Route } from "./routes";
@@ -219,9 +220,12 @@ export class AppStore {
       const { name, fileCount } = imported.course;
       this.go({ name: "home", courseId: imported.course.id });
       this.toast(
-        imported.truncated
-          ? `Added ${name} — big folder, so I read the first 2,000 files`
-          : `Added ${name} · ${plural(fileCount, "file")}`,
+        withScanNotice(
+          imported.truncated
+            ? `Added ${name} — big folder, so I read the first 2,000 files`
+            : `Added ${name} · ${plural(fileCount, "file")}`,
+          imported,
+        ),
       );
     } catch (failure) {
       this.set({ importError: errorText(failure) });

@@ -21,6 +21,7 @@ export {
 export type { PreparedPhoto } from "./photos";
 export { useChosenSeed, useDoodleSeed } from "./doodle_seed";
 export { rememberStart, SIGNED_IN_START, START_HINT_KEY } from "./start_hint";
+export { withScanNotice } from "./scan_notice";
 export type { DoodleSeed } from "./doodle_seed";
 export { forgetSessionStates, sessionStates, SessionStates, useSessionState } from "./session_states";
 export type { RunningAction, SessionDraft, SessionFailure, SessionState } from "./session_states";

@@ -305,6 +305,26 @@ describe("importing a folder", () => {
     expect(shell.argsOf("import_course")).toEqual([{ folder: "/h/Chem 201" }]);
   });
 
+  it("names the folders the scan passed over", async () => {
+    const store = start({
+      import_course: {
+        result: {
+          course: course(3, "Chem 201"),
+          truncated: true,
+          leftOut: ["lab-data"],
+          tooDeep: ["lab1/src/main/java/edu"],
+          unreadableNames: [],
+        },
+      },
+    });
+    await vi.waitFor(() => expect(state(store).loaded).toBe(true));
+    await store.importFolder("/h/Chem 201");
+    expect(state(store).toastText).toBe(
+      "Added Chem 201 — big folder, so I read the first 2,000 files. I left out files in lab-data. " +
+        "I don't read more than five folders down, so I skipped lab1/src/main/java/edu.",
+    );
+  });
+
   it("a failed import keeps its text", async () => {
     const store = start({ import_course: { error: "That folder is already one of your courses." } });
     await store.importFolder("/h/Biology");

@@ -327,6 +327,13 @@ struct FolderScan {
   bool truncated = false;          //!< the walk stopped at its file limit
   //! Folders (relative paths) whose listing failed or broke off: their files may be missing.
   std::vector<std::string> unlisted_folders;
+  //! What the scan passed over, for the student's notice; relative paths, "" for the
+  //! scanned folder itself, sorted. Folders with files left out at the file limit:
+  std::vector<std::string> left_out_folders;
+  //! Folders at the depth limit that hold something the walk does not enter:
+  std::vector<std::string> too_deep_folders;
+  //! Folders holding names that are not valid UTF-8, whose files and folders are left out:
+  std::vector<std::string> unreadable_name_folders;
 };
 
 //! A catalogued file with its course's folder.

@@ -28,7 +28,7 @@ DocumentText read_plain_text(const std::filesystem::path& path) {
   auto file = files::read_file_bytes(path, kMaxDocumentFileBytes);
   if (!file) return document_text_failure(TextStatus::error, std::move(file.error()));
   if (file->over_limit) return too_large();
-  return normalize_document_text(to_valid_utf8(file->bytes));
+  return normalize_document_text(decode_text_bytes(file->bytes));
 }
 
 }  // namespace

@@ -86,9 +86,22 @@ Expected<DocumentText, std::string> read_docx_text(const std::filesystem::path& 
 DocumentText pdf_text_from_bytes(std::string_view bytes, const PdfReader& reader = default_pdf_reader());
 Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes);
 
-//! Removes carriage returns, trailing white space of every line and runs of blank lines,
-//! trims the whole text and cuts it at kMaxDocumentTextChars. White space is the Unicode
-//! White_Space property. Status ok, no note.
+//! Whether a byte string is a file's whole content or was cut at a read limit.
+enum class TextEnding { Whole, Cut };
+
+//! A plain-text file's bytes as UTF-8: by a UTF-16 or UTF-32 byte-order mark (either byte
+//! order; the mark goes), as they are when they are UTF-8 (a UTF-8 mark stays), else in
+//! the encoding ICU's charset detection is confident of, else as Windows-1252 when mostly
+//! ASCII, else as UTF-8. Each sequence that cannot be decoded becomes U+FFFD; with
+//! `TextEnding::Cut` a character cut in two at the end does too, and counts for nothing
+//! in choosing the encoding.
+std::string decode_text_bytes(std::string_view bytes, TextEnding ending = TextEnding::Whole);
+
+//! Ends lines at line feeds, carriage return line feeds and lone carriage returns; drops
+//! the control characters U+0001 to U+001F but tab, line feed and form feed; removes
+//! trailing white space of every line and runs of blank lines, trims the whole text and
+//! cuts it at kMaxDocumentTextChars. White space is the Unicode White_Space property.
+//! Status ok, no note.
 DocumentText normalize_document_text(std::string_view raw);
 
 //! SipHash-1-3 (zero key) of the texts, each followed by one 0xFF byte, as 16 lower-case

@@ -1,7 +1,10 @@
-// One shape for every document text: no carriage returns, no trailing white space on a
-// line, no runs of blank lines, trimmed, and at most kMaxDocumentTextChars characters.
+// One shape for every document text: lines ended by line feeds alone, no stray control
+// characters, no trailing white space on a line, no runs of blank lines, trimmed, and at
+// most kMaxDocumentTextChars characters.
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "files/files.hpp"
 #include "files/unicode_text.hpp"
@@ -26,7 +29,7 @@ std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
   return at;
 }
 
-// Where the visible part of one line (carriage returns still in it) begins and ends.
+// Where the visible part of one line begins and ends.
 struct LineExtent {
   std::size_t first = 0;  // first byte that is not white space
   std::size_t end = 0;    // one past the last character that is not white space
@@ -48,18 +51,43 @@ LineExtent measure_line(std::string_view line) {
   return extent;
 }
 
-void append_without_carriage_returns(std::string& out, std::string_view piece) {
-  for (std::size_t at = 0; at < piece.size();) {
-    const std::size_t cr = piece.find('\r', at);
-    const std::size_t stop = cr == std::string_view::npos ? piece.size() : cr;
-    out.append(piece.substr(at, stop - at));
-    at = stop + 1;
+// Control characters that carry nothing readable (maths fonts without a Unicode map give
+// them); tab, line feed, form feed (a page) and carriage return (a line end) are kept.
+bool is_dropped_control(char byte) {
+  const auto c = static_cast<std::uint8_t>(byte);
+  return c >= 0x01 && c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r';
+}
+
+bool needs_cleaning(std::string_view raw) {
+  return std::any_of(raw.begin(), raw.end(), [](char byte) { return byte == '\r' || is_dropped_control(byte); });
+}
+
+// The text with every line end a line feed (a carriage return line feed, or a lone
+// carriage return, becomes one) and without the dropped control characters. Bytes of
+// multi-byte UTF-8 sequences are all 0x80 or above, so they pass untouched.
+std::string clean_line_ends_and_controls(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t at = 0; at < raw.size(); ++at) {
+    const char byte = raw[at];
+    if (byte == '\r') {
+      if (at + 1 < raw.size() && raw[at + 1] == '\n') continue;
+      out.push_back('\n');
+    } else if (!is_dropped_control(byte)) {
+      out.push_back(byte);
+    }
   }
+  return out;
 }
 
 }  // namespace
 
 DocumentText normalize_document_text(std::string_view raw) {
+  std::string cleaned;
+  if (needs_cleaning(raw)) {
+    cleaned = clean_line_ends_and_controls(raw);
+    raw = cleaned;
+  }
   DocumentText result;
   std::string& out = result.text;
   std::size_t chars = 0;
@@ -86,7 +114,7 @@ DocumentText normalize_document_text(std::string_view raw) {
     const std::size_t from = started ? 0 : extent.first;
     started = true;
     const std::size_t before = out.size();
-    append_without_carriage_returns(out, line.substr(from, extent.end - from));
+    out.append(line.substr(from, extent.end - from));
     chars += count_chars(std::string_view(out).substr(before));
     // The line ends in a visible character; once that lies past the limit, the trimmed
     // text is longer than the limit whatever follows.

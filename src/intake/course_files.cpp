@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "files/files.hpp"
 #include "intake/file_descriptor.hpp"
 #include "intake/intake.hpp"
 #include "intake/paths.hpp"
@@ -30,13 +31,13 @@ std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = end + 1;
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return lines;
 }
@@ -71,7 +72,9 @@ Result<std::string> check_pdf_file(const std::string& path, const std::string& n
   if (!opened) return unexpected("Can't open " + name + ": " + opened.error());
   const FileDescriptor file = std::move(*opened);
   if (is_folder(file)) return unexpected(folder_not_file(name));
-  std::string start(kMark.size(), '\0');
+  // PDF readers look for the mark anywhere in the first kilobyte, after any bytes a
+  // producer or a mail program put before it.
+  std::string start(kPdfMarkWindowBytes, '\0');
   std::size_t have = 0;
   while (have < start.size()) {
     const ssize_t got = ::read(file.get(), start.data() + have, start.size() - have);
@@ -83,7 +86,7 @@ Result<std::string> check_pdf_file(const std::string& path, const std::string& n
     have += static_cast<std::size_t>(got);
   }
   if (have == 0) return unexpected(name + " is empty, so there's nothing to show.");
-  if (std::string_view(start).substr(0, have) != kMark)
+  if (std::string_view(start).substr(0, have).find(kMark) == std::string_view::npos)
     return unexpected(name +
                       " isn't a PDF inside, so I can't show it. Open it from its folder to see what it is.");
   return path;
@@ -108,7 +111,7 @@ Result<TextLines> read_course_text_file(const std::string& path) {
   TextLines result;
   result.truncated = have > kMaxTextFileBytes;
   bytes.resize(std::min<std::size_t>(have, kMaxTextFileBytes));
-  result.lines = split_lines(lossy_utf8(bytes));
+  result.lines = split_lines(decode_text_bytes(bytes, result.truncated ? TextEnding::Cut : TextEnding::Whole));
   return result;
 }
 

@@ -26,6 +26,7 @@ inline constexpr std::size_t kMaxScanFiles = 2'000;
 inline constexpr std::size_t kMaxFolderNameChars = 80;
 inline constexpr std::uint64_t kMaxAddedFileBytes = 209'715'200;
 inline constexpr std::uint64_t kMaxTextFileBytes = 1'048'576;
+inline constexpr std::size_t kPdfMarkWindowBytes = 1'024;
 inline constexpr std::size_t kMaxPeekPaths = 6;
 inline constexpr std::uint64_t kMaxPeekFileBytes = 41'943'040;
 inline constexpr std::size_t kMaxPeekChars = 2'500;
@@ -124,16 +125,18 @@ Result<AddedFiles> add_files_to_course(const std::string& course_folder, const N
 //! the canonical course folder.
 Result<std::string> resolve_course_file(const std::string& course_folder, const std::string& rel_path);
 
-//! The first 1 MiB of a file as lines.
+//! The first 1 MiB of a file as lines, decoded as the document text reader decodes plain
+//! text (byte-order marks, UTF-8, detected legacy encodings).
 Result<TextLines> read_course_text_file(const std::string& path);
 
-//! `path` again when the file named `name` there starts with the PDF mark "%PDF-"; else
+//! `path` again when the file named `name` there has the PDF mark "%PDF-" within its first
+//! kPdfMarkWindowBytes bytes; else
 //! a sentence for the student: an empty file, a folder, or a file that is no PDF inside.
 Result<std::string> check_pdf_file(const std::string& path, const std::string& name);
 
 //! What the student reads when a file turned out to be a folder.
 std::string folder_not_file(const std::string& name);
-//! Splits text into lines: "\n" ends a line, a "\r" before it is dropped, a final "\n"
+//! Splits text into lines: "\n", "\r\n" or a lone "\r" ends a line; a final line end
 //! opens no empty line.
 std::vector<std::string> split_lines(std::string_view text);
 

@@ -1,11 +1,14 @@
-// Walking a course folder into the list of files the catalogue stores.
+// Walking a course folder into the list of files the catalogue stores: breadth-first, so
+// that at the file limit the shallower files are the ones kept, documents before the rest.
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
+#include <set>
 
 #include "intake/intake.hpp"
 #include "intake/paths.hpp"
@@ -21,6 +24,13 @@ namespace fs = std::filesystem;
 constexpr std::array<std::string_view, 7> kSkippedFolders{"out",    "venv",        "dist",        "build",
                                                           "target", "__pycache__", "node_modules"};
 
+// Text kinds that hold data rather than prose or code; at the file limit they rank with
+// pictures and other files.
+constexpr std::array<std::string_view, 5> kDataExtensions{"csv", "json", "yml", "yaml", "toml"};
+
+// Files the walk looks at before it stops; bounds its memory on a folder far over the limit.
+constexpr std::size_t kMaxSeenFiles = 100'000;
+
 //! The course filter: hidden and lock-file names, and build folders, are skipped.
 bool course_scan_filter(std::string_view name, bool is_folder, int depth) {
   if (depth == 0) return true;
@@ -32,75 +42,181 @@ bool course_scan_filter(std::string_view name, bool is_folder, int depth) {
 
 bool is_syllabus_name(std::string_view name) { return ascii_lower(name).find("syllabus") != std::string::npos; }
 
-enum class Walk { Continue, Stop };
+//! Documents (PDF, office and text files but data) are kept first at the file limit.
+enum class Rank { Document = 0, Other = 1 };
+
+Rank rank_of(const std::string& ext) {
+  const FileKind kind = file_kind_for_ext(ext);
+  if (kind == FileKind::Pdf || kind == FileKind::Doc) return Rank::Document;
+  if (kind == FileKind::Text &&
+      std::find(kDataExtensions.begin(), kDataExtensions.end(), ext) == kDataExtensions.end())
+    return Rank::Document;
+  return Rank::Other;
+}
+
+//! The folder part of a prefix such as "hw1/notes/": "hw1/notes"; "" for the scanned folder.
+std::string folder_of(const std::string& rel_prefix) {
+  return rel_prefix.empty() ? std::string() : rel_prefix.substr(0, rel_prefix.size() - 1);
+}
+
+struct Entry {
+  std::string name;  // as listed: bytes, not yet known to be UTF-8
+  bool is_folder = false;
+  bool is_file = false;
+};
+
+struct Folder {
+  std::string rel_prefix;  // "" or "a/b/"
+  int depth = 0;
+};
+
+struct Found {
+  std::string rel_prefix;
+  std::string name;
+  std::string ext;
+  Rank rank = Rank::Other;
+};
 
 class FolderWalker {
  public:
-  FolderScan scan;
+  explicit FolderWalker(fs::path root) : root_(std::move(root)) {}
 
   //! Whether the scanned folder's own listing failed.
   bool top_unlisted = false;
 
-  //! Lists one folder at `depth` (its entries are at depth + 1). A folder that cannot be
-  //! listed, or whose listing breaks off, is noted and the walk goes on; one that vanished
-  //! while walked holds nothing.
-  Result<Walk> visit(const fs::path& folder, const std::string& rel_prefix, int depth) {
+  //! Walks breadth-first: each folder's entries in name order, its subfolders queued.
+  void walk() {
+    std::deque<Folder> queue{Folder{}};
+    while (!queue.empty()) {
+      const Folder folder = std::move(queue.front());
+      queue.pop_front();
+      if (seen_.size() >= kMaxSeenFiles) {
+        left_out_.insert(folder_of(folder.rel_prefix));
+        walk_stopped_ = true;
+        continue;
+      }
+      for (const Entry& entry : list(folder)) {
+        if (!course_scan_filter(entry.name, entry.is_folder, folder.depth + 1)) continue;
+        if (!entry.is_folder && !entry.is_file) continue;  // links and specials are passed over
+        if (lossy_utf8(entry.name) != entry.name) {
+          // Such a name would read with U+FFFD and reach no file; the student is told.
+          unreadable_names_.insert(folder_of(folder.rel_prefix));
+          continue;
+        }
+        if (entry.is_folder) {
+          const std::string rel_prefix = folder.rel_prefix + entry.name + "/";
+          if (folder.depth + 1 < kMaxScanDepth)
+            queue.push_back(Folder{rel_prefix, folder.depth + 1});
+          else if (holds_anything(rel_prefix))  // listed, not entered
+            too_deep_.insert(folder_of(rel_prefix));
+          continue;
+        }
+        if (seen_.size() >= kMaxSeenFiles) {
+          left_out_.insert(folder_of(folder.rel_prefix));
+          walk_stopped_ = true;
+          break;
+        }
+        std::string ext = extension_of(entry.name);
+        const Rank rank = rank_of(ext);
+        seen_.push_back(Found{folder.rel_prefix, entry.name, std::move(ext), rank});
+      }
+    }
+  }
+
+  //! The files to keep, at most kMaxScanFiles: documents first, each rank in walk order.
+  //! Fails with the text of a metadata error.
+  Result<FolderScan> keep() {
+    FolderScan scan;
+    std::vector<std::size_t> order(seen_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const bool over = walk_stopped_ || seen_.size() > kMaxScanFiles;
+    if (over)
+      std::stable_sort(order.begin(), order.end(),
+                       [this](std::size_t a, std::size_t b) { return seen_[a].rank < seen_[b].rank; });
+    for (const std::size_t index : order) {
+      const Found& found = seen_[index];
+      if (scan.files.size() >= kMaxScanFiles) {
+        left_out_.insert(folder_of(found.rel_prefix));
+        continue;
+      }
+      struct stat info {};
+      if (::lstat((root_ / (found.rel_prefix + found.name)).c_str(), &info) != 0) {
+        if (errno == ENOENT) continue;  // deleted between listing and reading
+        return unexpected(errno_text(errno));
+      }
+      scan.files.push_back(scanned_file(found, info));
+    }
+    scan.truncated = over && !left_out_.empty();
+    scan.unlisted_folders = std::move(unlisted_);
+    scan.left_out_folders.assign(left_out_.begin(), left_out_.end());
+    scan.too_deep_folders.assign(too_deep_.begin(), too_deep_.end());
+    scan.unreadable_name_folders.assign(unreadable_names_.begin(), unreadable_names_.end());
+    return scan;
+  }
+
+ private:
+  //! The folder's entries in name order (byte order). A folder that cannot be listed, or
+  //! whose listing breaks off, is noted and the walk goes on; one that vanished while
+  //! walked holds nothing.
+  std::vector<Entry> list(const Folder& folder) {
+    std::vector<Entry> entries;
     std::error_code error;
-    fs::directory_iterator it(folder, error);
+    fs::directory_iterator it(root_ / folder.rel_prefix, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
       const fs::directory_entry& entry = *it;
-      const std::string raw_name = entry.path().filename().native();
       // The listing's own entry types; a link is never followed.
       std::error_code type_error;
       const bool is_link = entry.is_symlink(type_error);
       const bool is_folder = !is_link && !type_error && entry.is_directory(type_error);
       const bool is_file = !is_link && !type_error && entry.is_regular_file(type_error);
       if (type_error) continue;  // vanished while listed
-      if (!course_scan_filter(raw_name, is_folder, depth + 1)) continue;
-      const std::string name = lossy_utf8(raw_name);
-      if (is_folder) {
-        if (depth + 1 >= kMaxScanDepth) continue;  // listed, not entered
-        auto walked = visit(entry.path(), rel_prefix + name + "/", depth + 1);
-        if (!walked || *walked == Walk::Stop) return walked;
-        continue;
-      }
-      if (!is_file) continue;  // links and specials are passed over
-      if (scan.files.size() >= kMaxScanFiles) {
-        scan.truncated = true;
-        return Walk::Stop;
-      }
-      struct stat info {};
-      if (::lstat(entry.path().c_str(), &info) != 0) {
-        if (errno == ENOENT) continue;  // deleted between listing and reading
-        return unexpected(errno_text(errno));
-      }
-      add_file(rel_prefix, name, info);
+      entries.push_back(Entry{entry.path().filename().native(), is_folder, is_file});
     }
-    if (error) note_unlisted(rel_prefix, depth, error);
-    return Walk::Continue;
+    if (error) note_unlisted(folder, error);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return entries;
   }
 
- private:
-  void note_unlisted(const std::string& rel_prefix, int depth, const std::error_code& error) {
-    if (depth == 0) {
+  //! Whether a folder the walk does not enter holds anything the course filter keeps.
+  bool holds_anything(const std::string& rel_prefix) const {
+    std::error_code error;
+    fs::directory_iterator it(root_ / rel_prefix, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+      std::error_code type_error;
+      const bool is_folder = !it->is_symlink(type_error) && it->is_directory(type_error);
+      if (course_scan_filter(it->path().filename().native(), is_folder, kMaxScanDepth + 1)) return true;
+    }
+    return false;
+  }
+
+  void note_unlisted(const Folder& folder, const std::error_code& error) {
+    if (folder.depth == 0) {
       top_unlisted = true;
     } else if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
-      scan.unlisted_folders.push_back(rel_prefix.substr(0, rel_prefix.size() - 1));
+      unlisted_.push_back(folder_of(folder.rel_prefix));
     }
   }
 
-  void add_file(const std::string& rel_prefix, const std::string& name, const struct stat& info) {
+  static ScannedFile scanned_file(const Found& found, const struct stat& info) {
     ScannedFile file;
-    file.rel_path = rel_prefix + name;
-    if (!rel_prefix.empty()) file.folder = rel_prefix.substr(0, rel_prefix.find('/'));
-    file.name = name;
-    file.ext = extension_of(name);
+    file.rel_path = found.rel_prefix + found.name;
+    if (!found.rel_prefix.empty()) file.folder = found.rel_prefix.substr(0, found.rel_prefix.find('/'));
+    file.name = found.name;
+    file.ext = found.ext;
     file.kind = file_kind_for_ext(file.ext);
     file.size = static_cast<std::uint64_t>(info.st_size);
     file.modified = std::max<std::int64_t>(0, info.st_mtim.tv_sec);
-    file.is_syllabus = is_syllabus_name(name);
-    scan.files.push_back(std::move(file));
+    file.is_syllabus = is_syllabus_name(found.name);
+    return file;
   }
+
+  fs::path root_;
+  std::vector<Found> seen_;
+  bool walk_stopped_ = false;
+  std::vector<std::string> unlisted_;
+  std::set<std::string> left_out_;
+  std::set<std::string> too_deep_;
+  std::set<std::string> unreadable_names_;
 };
 
 }  // namespace
@@ -108,18 +224,14 @@ class FolderWalker {
 Result<FolderScan> scan_course_folder(const std::string& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) return unexpected(folder + " isn't a folder I can open");
-  FolderWalker walker;
-  auto walked = walker.visit(folder, "", 0);
-  if (!walked) return unexpected(std::move(walked.error()));
+  FolderWalker walker{fs::path(folder)};
+  walker.walk();
   if (walker.top_unlisted) return unexpected(folder + " isn't a folder I can open");
-  auto& files = walker.scan.files;
-  std::stable_sort(files.begin(), files.end(),
-                   [](const ScannedFile& a, const ScannedFile& b) { return a.rel_path < b.rel_path; });
-  // Two names that differ only in invalid bytes read as the same text; keep the first.
-  files.erase(std::unique(files.begin(), files.end(),
-                          [](const ScannedFile& a, const ScannedFile& b) { return a.rel_path == b.rel_path; }),
-              files.end());
-  return std::move(walker.scan);
+  auto scan = walker.keep();
+  if (!scan) return unexpected(std::move(scan.error()));
+  std::sort(scan->files.begin(), scan->files.end(),
+            [](const ScannedFile& a, const ScannedFile& b) { return a.rel_path < b.rel_path; });
+  return scan;
 }
 
 }  // namespace ardel::intake

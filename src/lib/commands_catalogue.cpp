@@ -19,14 +19,20 @@ intake::AllowFolder allow_in(shell::Host& host) {
   return [&host](const std::string& folder) { allow_course_folder(host, folder); };
 }
 
-//! Scans the course's folder again and stores what it found; the refreshed course.
-Result<Course> rescan(db::Connection& connection, const Course& course) {
+SkippedFolders skipped_folders(db::FolderScan& scan) {
+  return SkippedFolders{std::move(scan.left_out_folders), std::move(scan.too_deep_folders),
+                        std::move(scan.unreadable_name_folders)};
+}
+
+//! Scans the course's folder again and stores what it found; the refreshed course with
+//! what the scan passed over.
+Result<RescannedCourse> rescan(db::Connection& connection, const Course& course) {
   auto scan = intake::scan_course_folder(course.folder);
   if (!scan) return unexpected(std::move(scan.error()));
   db::replace_course_files(connection, course.id, *scan);
   auto refreshed = db::get_course(connection, course.id);
   if (!refreshed) return unexpected(std::string(kNoSuchCourse));
-  return std::move(*refreshed);
+  return RescannedCourse{std::move(*refreshed), scan->truncated, skipped_folders(*scan)};
 }
 
 Result<ImportedCourse> import_course(const CommandContext& context, const std::string& folder) {
@@ -47,7 +53,7 @@ Result<ImportedCourse> import_course(const CommandContext& context, const std::s
   allow_course_folder(context.host, *canonical);
   auto course = db::get_course(*connection, id);
   if (!course) return unexpected(std::string("Course vanished"));
-  return ImportedCourse{std::move(*course), scan->truncated};
+  return ImportedCourse{std::move(*course), scan->truncated, skipped_folders(*scan)};
 }
 
 Result<Unit> remove_course(const CommandContext& context, std::int64_t course_id) {
@@ -62,7 +68,7 @@ Result<Unit> remove_course(const CommandContext& context, std::int64_t course_id
   return Unit{};
 }
 
-Result<Course> rescan_course(const CommandContext& context, std::int64_t course_id) {
+Result<RescannedCourse> rescan_course(const CommandContext& context, std::int64_t course_id) {
   auto connection = context.state.db.lock();  // held across the scan
   auto course = db::get_course(*connection, course_id);
   if (!course) return unexpected(std::string(kNoSuchCourse));
@@ -76,7 +82,9 @@ Result<Course> add_course_files(const CommandContext& context, std::int64_t cour
   if (!course) return unexpected(std::string(kNoSuchCourse));
   auto added = intake::add_files_to_course(course->folder, intake::ExistingFolder{""}, paths);
   if (!added) return unexpected(std::move(added.error()));
-  return rescan(*connection, *course);
+  auto rescanned = rescan(*connection, *course);
+  if (!rescanned) return unexpected(std::move(rescanned.error()));
+  return std::move(rescanned->course);
 }
 
 }  // namespace

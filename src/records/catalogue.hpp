@@ -87,12 +87,29 @@ struct Provider {
 //! As a JSON value: keys come out baseUrl, id, kind, name, preset.
 Json provider_to_json(const Provider& provider);
 
+//! The folders a course folder scan passed over, for the student's notice: relative
+//! paths, "" for the course folder itself.
+struct SkippedFolders {
+  std::vector<std::string> left_out;          //!< files left out at the file limit
+  std::vector<std::string> too_deep;          //!< folders past the depth limit
+  std::vector<std::string> unreadable_names;  //!< holding names that are not valid UTF-8
+};
+
 //! Reply of `import_course`.
 struct ImportedCourse {
   Course course;
   bool truncated = false;
+  SkippedFolders skipped;
 };
 void to_json(OrderedJson& out, const ImportedCourse& imported);
+
+//! Reply of `rescan_course`: the course's own keys, then the scan's.
+struct RescannedCourse {
+  Course course;
+  bool truncated = false;
+  SkippedFolders skipped;
+};
+void to_json(OrderedJson& out, const RescannedCourse& rescanned);
 
 //! Reply of `add_assignment_files`.
 struct IntakeResult {

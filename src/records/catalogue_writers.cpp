@@ -71,10 +71,27 @@ Json provider_to_json(const Provider& provider) {
               {"baseUrl", provider.base_url}};
 }
 
+namespace {
+
+void put_skipped(OrderedJson& out, const SkippedFolders& skipped) {
+  out["leftOut"] = skipped.left_out;
+  out["tooDeep"] = skipped.too_deep;
+  out["unreadableNames"] = skipped.unreadable_names;
+}
+
+}  // namespace
+
 void to_json(OrderedJson& out, const ImportedCourse& imported) {
-  out = records::record_object(2);
+  out = records::record_object(5);
   out["course"] = imported.course;
   out["truncated"] = imported.truncated;
+  put_skipped(out, imported.skipped);
+}
+
+void to_json(OrderedJson& out, const RescannedCourse& rescanned) {
+  to_json(out, rescanned.course);
+  out["truncated"] = rescanned.truncated;
+  put_skipped(out, rescanned.skipped);
 }
 
 void to_json(OrderedJson& out, const IntakeResult& result) {

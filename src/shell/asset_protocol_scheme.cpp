@@ -10,7 +10,7 @@ namespace ardel::shell {
 namespace {
 
 // Enough of the file's start for the content type's signatures.
-constexpr std::size_t kSignatureBytes = 16;
+constexpr std::size_t kSignatureBytes = kPdfMarkWindowBytes;
 constexpr std::string_view kRefusal = "Not found";
 constexpr std::string_view kRefusalType = "text/plain";
 

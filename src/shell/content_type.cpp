@@ -51,6 +51,15 @@ bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// A ".pdf" file whose mark comes after some leading bytes, as PDF readers accept it.
+bool is_pdf_with_leading_bytes(std::string_view path, std::string_view bytes) {
+  if (path.size() < 4) return false;
+  std::string suffix(path.substr(path.size() - 4));
+  for (char& c : suffix)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return suffix == ".pdf" && bytes.substr(0, kPdfMarkWindowBytes).find("%PDF-") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string content_type_for(std::string_view path, std::string_view bytes) {
@@ -60,6 +69,7 @@ std::string content_type_for(std::string_view path, std::string_view bytes) {
         bytes.substr(signature.offset, signature.magic.size()) == signature.magic)
       return std::string(signature.type);
   }
+  if (is_pdf_with_leading_bytes(path, bytes)) return "application/pdf";
   for (const auto& extension : kExtensions)
     if (ends_with(path, extension.suffix)) return std::string(extension.type);
   return "application/octet-stream";

@@ -125,8 +125,11 @@ class AssetTable {
   std::vector<std::string> script_hashes_;
 };
 
+// How far into a ".pdf" file the PDF mark "%PDF-" may lie, as PDF readers allow.
+inline constexpr std::size_t kPdfMarkWindowBytes = 1'024;
+
 // The content type of a served file: ".svg" first, then the content's own signature, then
-// the extension.
+// a ".pdf" file's mark within its first kPdfMarkWindowBytes, then the extension.
 std::string content_type_for(std::string_view path, std::string_view bytes);
 
 // ---- shell permissions ------------------------------------------------------------------

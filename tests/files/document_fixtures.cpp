@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -182,6 +183,24 @@ void write_sparse_file(const std::filesystem::path& path, std::uint64_t size) {
   const int rc = ::ftruncate(fd, static_cast<off_t>(size));
   ::close(fd);
   if (rc != 0) throw std::runtime_error("cannot size " + path.string());
+}
+
+std::string encode_text(std::string_view utf8, const char* encoding) {
+  iconv_t converter = ::iconv_open(encoding, "UTF-8");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own failure value
+  if (converter == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error(std::string("no iconv for ") + encoding);
+  std::string out(utf8.size() * 4 + 16, '\0');
+  std::string in(utf8);
+  char* from = in.data();
+  std::size_t from_left = in.size();
+  char* to = out.data();
+  std::size_t to_left = out.size();
+  const std::size_t done = ::iconv(converter, &from, &from_left, &to, &to_left);
+  ::iconv_close(converter);
+  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error(std::string("cannot encode in ") + encoding);
+  out.resize(out.size() - to_left);
+  return out;
 }
 
 }  // namespace ardel::testing

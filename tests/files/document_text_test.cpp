@@ -108,6 +108,71 @@ TEST(ReadDocumentText, InvalidUtf8IsReplacedAndBomKept) {
   EXPECT_EQ(result.text, "\uFEFFok \uFFFD\uFFFD end\uFFFD");
 }
 
+// Texts as students' files hold them in other encodings: written with iconv, read back.
+struct EncodingCase {
+  const char* name;
+  const char* encoding;  // iconv's name
+  std::string mark;      // byte-order mark put before the encoded text
+  std::string text;      // UTF-8, as the file says it
+};
+
+const std::string kRussian =
+    "Введение в программирование\r\nЭтот курс знакомит студентов с основами алгоритмов и структур "
+    "данных.\r\nДомашние задания сдаются каждую пятницу до полуночи.";
+const std::string kFrenchLatin1 =
+    "Le cours d'économie présente les théories de la croissance.\nLes étudiants liront un chapitre "
+    "par semaine et rédigeront une synthèse à la fin du trimestre.";
+const std::string kFrench1252 =
+    "L’élève doit rendre son œuvre « complète » avant la fête de Noël.\nÀ bientôt, chère équipe — "
+    "le professeur.";
+const std::string kJapanese =
+    "日本語の授業では、毎週ひらがなとカタカナの練習をします。\n宿題は金曜日までに提出してください。"
+    "期末試験は十二月です。";
+const std::string kMixed = "Week 1: café, naïve, Σ and ∫ — 数学\nLine two";
+
+class EncodingTest : public ::testing::TestWithParam<EncodingCase> {
+ protected:
+  ardel::testing::TempHome home_;
+};
+
+TEST_P(EncodingTest, ReadsAsTheTextItSays) {
+  const auto& c = GetParam();
+  const auto path = home_.root() / "notes.txt";
+  write_file(path, c.mark + ardel::testing::encode_text(c.text, c.encoding));
+  const DocumentText result = read_document_text(path, "txt");
+  EXPECT_EQ(result.status, TextStatus::ok);
+  EXPECT_EQ(result.text, normalize_document_text(c.text).text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodingTest,
+    ::testing::Values(
+        EncodingCase{"Utf16LittleEndianWithMark", "UTF-16LE", "\xFF\xFE", kMixed},
+        EncodingCase{"Utf16BigEndianWithMark", "UTF-16BE", "\xFE\xFF", kMixed},
+        EncodingCase{"Utf32LittleEndianWithMark", "UTF-32LE", std::string("\xFF\xFE\0\0", 4), kMixed},
+        EncodingCase{"Utf32BigEndianWithMark", "UTF-32BE", std::string("\0\0\xFE\xFF", 4), kMixed},
+        EncodingCase{"Windows1251", "WINDOWS-1251", "", kRussian},
+        EncodingCase{"Latin1French", "ISO-8859-1", "", kFrenchLatin1},
+        EncodingCase{"Windows1252French", "WINDOWS-1252", "", kFrench1252},
+        EncodingCase{"ShiftJis", "SHIFT_JIS", "", kJapanese}, EncodingCase{"EucJp", "EUC-JP", "", kJapanese},
+        EncodingCase{"ShortMostlyAsciiIsWindows1252", "WINDOWS-1252", "", "Café at 9, room 4"},
+        EncodingCase{"ValidUtf8IsNeverGuessed", "UTF-8", "", "Ã©tÃ© is what a misread été looks like"}),
+    ardel::testing::CaseName());
+
+TEST(ReadDocumentText, Utf8WithAStrayByteStaysUtf8) {
+  ardel::testing::TempHome home;
+  const auto path = home.root() / "stray.txt";
+  write_file(path, "naïve café, crème brûlée \xFF and déjà vu");
+  EXPECT_EQ(read_document_text(path, "txt").text, "naïve café, crème brûlée \uFFFD and déjà vu");
+}
+
+TEST(ReadDocumentText, Utf16MarkWithAnOddByteEndsInAReplacement) {
+  ardel::testing::TempHome home;
+  const auto path = home.root() / "odd.txt";
+  write_file(path, "\xFF\xFE" + ardel::testing::encode_text("ab", "UTF-16LE") + "c");
+  EXPECT_EQ(read_document_text(path, "txt").text, "ab\uFFFD");
+}
+
 TEST(TextStatusWords, RoundTripAndUnknownIsError) {
   for (const TextStatus status : {TextStatus::ok, TextStatus::scanned, TextStatus::unsupported, TextStatus::error})
     EXPECT_EQ(text_status_from_word(text_status_word(status)), status);

@@ -27,7 +27,12 @@ TEST_P(NormalizeTest, GivesTheNormalShape) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NormalizeTest,
     ::testing::Values(
-        NormalizeCase{"CrLfIsOneLineEnd", "a\r\nb", "a\nb"}, NormalizeCase{"LoneCrIsRemoved", "a\rb", "ab"},
+        NormalizeCase{"CrLfIsOneLineEnd", "a\r\nb", "a\nb"},
+        NormalizeCase{"LoneCrIsALineBreak", "Choice\rv5", "Choice\nv5"},
+        NormalizeCase{"OldMacLinesAndBlankRuns", "one\rtwo\r\r\r\rthree\r", "one\ntwo\n\nthree"},
+        NormalizeCase{"CrBeforeCrLfIsTwoLineEnds", "a\r\r\nb", "a\n\nb"},
+        NormalizeCase{"ControlCharactersAreDropped", "x\x01y\x02\x1F z\x0B\x1B\x08!", "xy z!"},
+        NormalizeCase{"TabFormFeedAndNulStay", std::string("a\tb\fc\0d", 7), std::string("a\tb\fc\0d", 7)},
         NormalizeCase{"BlankRunsBecomeOne", "one\n\n\n\ntwo", "one\n\ntwo"},
         NormalizeCase{"SpacesAndTabsLineIsBlank", "one\n \t \n\t\ntwo", "one\n\ntwo"},
         NormalizeCase{"LeadingBlankAndTrailingSpacesGo", "\n  \nfirst  \nsecond\t\n\n", "first\nsecond"},

@@ -4,7 +4,7 @@
 # tree; a crash leaves its input there as crash-*, to be committed to the corpus once mended.
 # usage: run_fuzz.sh TARGET CORPUS WORK [SECONDS]
 # Without SECONDS (or ARDEL_FUZZ_SECONDS), the run sets the time from the cores it may use:
-# the twelve targets together take about a minute of them, each 10 to 30 s.
+# the targets together take about a minute of them, each 10 to 30 s.
 set -euo pipefail
 target=$1 corpus=$2 work=$3
 seconds=${4:-${ARDEL_FUZZ_SECONDS:-}}

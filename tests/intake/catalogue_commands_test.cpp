@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "files/document_fixtures.hpp"
 #include "intake_fixture.hpp"
 #include "invoke/run_invoke.hpp"
 
@@ -58,7 +59,8 @@ TEST_F(CatalogueCommandsTest, ImportListRescanAndRemoveACourse) {
       first.lines,
       (Lines{
           R"({"shell":"allow_asset_folder","path":")" + path + R"("})",
-          R"({"seq":0,"ok":{"course":)" + course + R"(,"truncated":false}})",
+          R"({"seq":0,"ok":{"course":)" + course +
+              R"(,"truncated":false,"leftOut":[],"tooDeep":[],"unreadableNames":[]}})",
           R"({"seq":1,"ok":[)" + course + "]}",
           // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): long answer lines are split in two literals
           R"({"seq":2,"ok":[{"id":2,"courseId":1,"name":"Lab 2","folder":"lab-2","dueAt":null,"fileCount":1,"modified":4000},)"
@@ -86,7 +88,8 @@ TEST_F(CatalogueCommandsTest, ImportListRescanAndRemoveACourse) {
       (Lines{
           R"({"shell":"allow_asset_folder","path":")" + path + R"("})",
           R"({"seq":0,"ok":{"id":1,"name":"CS 101","code":"CS 101","folder":")" + path +
-              R"(","fileCount":4,"assignmentCount":1,"syllabusFileId":5}})",
+              R"(","fileCount":4,"assignmentCount":1,"syllabusFileId":5,)"
+              R"("truncated":false,"leftOut":[],"tooDeep":[],"unreadableNames":[]}})",
           R"({"seq":1,"ok":[{"id":1,"courseId":1,"name":"hw1","folder":"hw1","dueAt":null,"fileCount":3,"modified":5000}]})",
           R"({"seq":2,"ok":{"lines":["a","b"],"truncated":false}})",
           R"({"seq":3,"err":"Syllabus.pdf isn't a text file"})",
@@ -239,6 +242,90 @@ TEST_F(CatalogueCommandsTest, PdfPathAndFilesThatAreFoldersSayWhyInPlainWords) {
   EXPECT_EQ(without_seq(5), refused("notes.txt is a folder, not a file, so there's nothing to show."));
   EXPECT_EQ(without_seq(6), refused("lab.docx is a folder, not a file, so there's nothing to show."));
   EXPECT_EQ(without_seq(7), refused("shot.png is a folder, not a picture. Pick the picture itself."));
+}
+
+// PDF readers take a file whose mark comes after some leading bytes; so does the viewer.
+TEST_F(CatalogueCommandsTest, PdfPathFindsTheMarkWithinTheFirstKilobyte) {
+  put(course() / "mailed.pdf", "Content-Type: application/pdf\r\n\r\n%PDF-1.4\n1 0 obj");
+  put(course() / "far.pdf", std::string(1'020, ' ') + "%PDF-1.4");
+  const auto imported = answers_of(run({
+      R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})",
+      R"({"cmd":"list_files","args":{"courseId":1}})",
+  }));
+  std::map<std::string, std::int64_t> ids;
+  for (const auto& file : imported.at(1).at("ok")) ids[file.at("name")] = file.at("id");
+  const auto result = answers_of(run({
+      R"({"cmd":"pdf_path","args":{"fileId":)" + std::to_string(ids["mailed.pdf"]) + "}}",
+      R"({"cmd":"pdf_path","args":{"fileId":)" + std::to_string(ids["far.pdf"]) + "}}",
+  }));
+  EXPECT_EQ(result.at(0).at("ok"), fs::canonical(course()).string() + "/mailed.pdf");
+  EXPECT_EQ(result.at(1).at("err"),
+            "far.pdf isn't a PDF inside, so I can't show it. Open it from its folder to see what it is.");
+}
+
+// Notepad's "Unicode", old Mac line ends and legacy code pages read as the text they say, in
+// the viewer's lines and in a peek alike.
+TEST_F(CatalogueCommandsTest, TextInOtherEncodingsReadsInTheViewerAndThePeek) {
+  put(course() / "unicode.txt", "\xFF\xFE" + encode_text("Café ∑\r\nline two\rline three", "UTF-16LE"));
+  put(course() / "russian.txt",
+      encode_text("Домашнее задание сдаётся в пятницу до полуночи.\r\nУдачи!", "WINDOWS-1251"));
+  const auto imported = answers_of(run({
+      R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})",
+      R"({"cmd":"list_files","args":{"courseId":1}})",
+  }));
+  std::map<std::string, std::int64_t> ids;
+  for (const auto& file : imported.at(1).at("ok")) ids[file.at("name")] = file.at("id");
+  const auto result = answers_of(run({
+      R"({"cmd":"read_text_file","args":{"fileId":)" + std::to_string(ids["unicode.txt"]) + "}}",
+      R"({"cmd":"read_text_file","args":{"fileId":)" + std::to_string(ids["russian.txt"]) + "}}",
+      R"({"cmd":"peek_files","args":{"paths":[)" + quoted((course() / "unicode.txt").string()) + "," +
+          quoted((course() / "russian.txt").string()) + "]}}",
+  }));
+  using nlohmann::json;
+  EXPECT_EQ(result.at(0).at("ok"), (json{{"lines", {"Café ∑", "line two", "line three"}}, {"truncated", false}}));
+  EXPECT_EQ(result.at(1).at("ok"), (json{{"lines", {"Домашнее задание сдаётся в пятницу до полуночи.", "Удачи!"}},
+                                         {"truncated", false}}));
+  EXPECT_EQ(result.at(2).at("ok"),
+            (json::array({
+                {{"name", "unicode.txt"}, {"text", "Café ∑\nline two\nline three"}},
+                {{"name", "russian.txt"}, {"text", "Домашнее задание сдаётся в пятницу до полуночи.\nУдачи!"}},
+            })));
+}
+
+// Past the file limit the walk keeps shallower files and documents, and the import and the
+// rescan name what they left out: files at the limit, folders too deep, unreadable names.
+TEST_F(CatalogueCommandsTest, ImportAndRescanNameTheFoldersTheyPassedOver) {
+  put(course() / "Syllabus.pdf", "%PDF-1.4");
+  for (int week = 1; week <= 12; ++week)
+    put(course() / ("week" + std::string(week < 10 ? "0" : "") + std::to_string(week)) / "notes.pdf", "%PDF-1.4");
+  for (int run = 0; run < 2'500; ++run) put(course() / "lab-data" / ("run" + std::to_string(run) + ".csv"), "1,2");
+  put(course() / "lab1/src/main/java/edu/course/Main.java", "class Main {}");
+  put(course() / "old/caf\xE9 latin1.txt", "menu");
+  put(course() / "old/readme.txt", "kept");
+  const auto imported = answers_of(run({
+      R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})",
+      R"({"cmd":"list_files","args":{"courseId":1}})",
+      R"({"cmd":"rescan_course","args":{"courseId":1}})",
+  }));
+  const auto& reply = imported.at(0).at("ok");
+  EXPECT_EQ(reply.at("course").at("fileCount"), 2'000);
+  EXPECT_EQ(reply.at("truncated"), true);
+  EXPECT_EQ(reply.at("leftOut"), nlohmann::json::array({"lab-data"}));
+  EXPECT_EQ(reply.at("tooDeep"), nlohmann::json::array({"lab1/src/main/java/edu"}));
+  EXPECT_EQ(reply.at("unreadableNames"), nlohmann::json::array({"old"}));
+  std::vector<std::string> documents;
+  for (const auto& file : imported.at(1).at("ok"))
+    if (file.at("kind") != "text" || file.at("ext") != "csv") documents.push_back(file.at("relPath"));
+  EXPECT_EQ(documents.size(), 14u);  // the syllabus, twelve weeks' notes, old/readme.txt
+  EXPECT_NE(std::find(documents.begin(), documents.end(), "week12/notes.pdf"), documents.end());
+  EXPECT_NE(std::find(documents.begin(), documents.end(), "old/readme.txt"), documents.end());
+
+  const auto& rescanned = imported.at(2).at("ok");
+  EXPECT_EQ(rescanned.at("fileCount"), 2'000);
+  EXPECT_EQ(rescanned.at("truncated"), true);
+  EXPECT_EQ(rescanned.at("leftOut"), reply.at("leftOut"));
+  EXPECT_EQ(rescanned.at("tooDeep"), reply.at("tooDeep"));
+  EXPECT_EQ(rescanned.at("unreadableNames"), reply.at("unreadableNames"));
 }
 
 TEST_F(CatalogueCommandsTest, PeeksAtPickedFilesOnTheBlockingPool) {

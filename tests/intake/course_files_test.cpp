@@ -50,8 +50,14 @@ TEST(LiesWithin, ComparesWholeComponents) {
 
 TEST(SplitLines, LineEnds) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
-      {"", {}},           {"a\r\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}},
-      {"\n\n", {"", ""}}, {"a\rb\r", {"a\rb\r"}},   {"last\r", {"last\r"}},
+      {"", {}},
+      {"a\r\nb\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"\n\n", {"", ""}},
+      {"a\rb\r", {"a", "b"}},
+      {"last\r", {"last"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
   };
   for (const auto& [text, lines] : cases) EXPECT_EQ(split_lines(text), lines) << text;
 }

@@ -125,12 +125,73 @@ TEST_F(ScanTest, EmptyFolderAndMissingFolder) {
   ASSERT_FALSE(file.has_value());
 }
 
-TEST_F(ScanTest, InvalidNamesReadWithReplacementCharacters) {
-  put(course() / "bad\xff.txt");
-  put(course() / "bad\xfe.txt");  // reads as the same text; one row per path
+TEST_F(ScanTest, NamesThatAreNotUtf8AreLeftOutAndTheirFoldersNamed) {
+  put(course() / "caf\xe9 latin1.txt");
+  put(course() / "kept.txt");
   put(course() / "dir\xc3/x.pdf");
-  EXPECT_EQ(rel_paths(), (std::vector<std::string>{"bad\xef\xbf\xbd.txt", "dir\xef\xbf\xbd/x.pdf"}));
-  EXPECT_EQ(scan().files[1].folder, "dir\xef\xbf\xbd");
+  put(course() / "hw1/bad\xff.txt");
+  put(course() / "hw1/good.txt");
+  const FolderScan result = scan();
+  std::vector<std::string> paths;
+  for (const auto& file : result.files) paths.push_back(file.rel_path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"hw1/good.txt", "kept.txt"}));
+  EXPECT_EQ(result.unreadable_name_folders, (std::vector<std::string>{"", "hw1"}));
+  EXPECT_FALSE(result.truncated);
+}
+
+TEST_F(ScanTest, NamesTheFoldersTooDeepToEnter) {
+  put(course() / "lab1/src/main/java/edu/course/Main.java");
+  put(course() / "lab1/src/main/java/edu.txt");
+  std::filesystem::create_directories(course() / "empty/b/c/d/e");
+  put(course() / "hidden/b/c/d/e/.keep");
+  const FolderScan result = scan();
+  ASSERT_EQ(result.files.size(), 1u);
+  EXPECT_EQ(result.files[0].rel_path, "lab1/src/main/java/edu.txt");
+  EXPECT_EQ(result.too_deep_folders, std::vector<std::string>{"lab1/src/main/java/edu"});
+}
+
+// At the file limit the walk keeps the shallower files, in name order within a folder.
+TEST_F(ScanTest, AtTheLimitShallowerFilesComeFirst) {
+  for (std::size_t i = 0; i < 10; ++i) put(course() / "a/deep" / ("x" + std::to_string(i) + ".txt"));
+  for (std::size_t i = 0; i <= kMaxScanFiles; ++i) {
+    const std::string number = std::to_string(10'000 + i);
+    put(course() / "b" / (number + ".txt"));
+  }
+  const FolderScan result = scan();
+  EXPECT_TRUE(result.truncated);
+  ASSERT_EQ(result.files.size(), kMaxScanFiles);
+  EXPECT_EQ(result.files.front().rel_path, "b/10000.txt");
+  EXPECT_EQ(result.files.back().rel_path, "b/" + std::to_string(10'000 + kMaxScanFiles - 1) + ".txt");
+  EXPECT_EQ(result.left_out_folders, (std::vector<std::string>{"a/deep", "b"}));
+}
+
+// A lab-data folder of many data files does not push the weeks' notes out.
+TEST_F(ScanTest, AtTheLimitDocumentsComeBeforeDataAndOtherFiles) {
+  put(course() / "Syllabus.pdf");
+  for (int week = 1; week <= 12; ++week) {
+    const std::string folder = "week" + std::string(week < 10 ? "0" : "") + std::to_string(week);
+    put(course() / folder / "notes.docx");
+    put(course() / folder / "lab.py");
+  }
+  for (std::size_t i = 0; i < kMaxScanFiles; ++i) put(course() / "data" / ("r" + std::to_string(i) + ".csv"));
+  put(course() / "data/pictures/plot.png");
+  const FolderScan result = scan();
+  EXPECT_TRUE(result.truncated);
+  ASSERT_EQ(result.files.size(), kMaxScanFiles);
+  std::size_t documents = 0;
+  for (const auto& file : result.files) documents += file.ext == "csv" || file.ext == "png" ? 0 : 1;
+  EXPECT_EQ(documents, 25u);
+  EXPECT_EQ(result.left_out_folders, (std::vector<std::string>{"data", "data/pictures"}));
+}
+
+TEST_F(ScanTest, UnderTheLimitNothingIsLeftOut) {
+  put(course() / "a.csv");
+  put(course() / "b/c.png");
+  const FolderScan result = scan();
+  EXPECT_FALSE(result.truncated);
+  EXPECT_TRUE(result.left_out_folders.empty());
+  EXPECT_TRUE(result.too_deep_folders.empty());
+  EXPECT_TRUE(result.unreadable_name_folders.empty());
 }
 
 TEST(CourseCode, FromFolderNames) {

@@ -61,9 +61,15 @@ TEST(CatalogueWriters, GoldenTexts) {
        R"({"baseUrl":"https://api","id":"ardel","kind":"anthropic","name":"Ardel","preset":"ardel"})"},
       {"doodle_entry_sorted", value_text(doodle_entry_value(DoodleEntry{"cat", {"animal", "pet"}})),
        R"({"id":"cat","tags":["animal","pet"]})"},
-      {"imported_course", reply(ImportedCourse{bare_course(), true}),
+      {"imported_course", reply(ImportedCourse{bare_course(), true, {}}),
        R"({"course":{"id":4,"name":"Calculus","code":null,"folder":"/home/s/Calculus","fileCount":0,)"
-       R"("assignmentCount":0,"syllabusFileId":null},"truncated":true})"},
+       R"("assignmentCount":0,"syllabusFileId":null},"truncated":true,"leftOut":[],"tooDeep":[],)"
+       R"("unreadableNames":[]})"},
+      {"rescanned_course",
+       reply(RescannedCourse{bare_course(), true, SkippedFolders{{"", "lab"}, {"a/b/c/d/e"}, {"old"}}}),
+       R"({"id":4,"name":"Calculus","code":null,"folder":"/home/s/Calculus","fileCount":0,)"
+       R"("assignmentCount":0,"syllabusFileId":null,"truncated":true,"leftOut":["","lab"],)"
+       R"("tooDeep":["a/b/c/d/e"],"unreadableNames":["old"]})"},
       {"intake_result", reply(IntakeResult{{}, "Lab 2", {"a.pdf", "b.txt"}, bare_course()}),
        R"({"assignmentId":null,"folder":"Lab 2","files":["a.pdf","b.txt"],"course":{"id":4,)"
        R"("name":"Calculus","code":null,"folder":"/home/s/Calculus","fileCount":0,)"

@@ -131,6 +131,18 @@ TEST(ContentType, SignaturesOfFontsAndPictures) {
   EXPECT_EQ(content_type_for("/drawing.svg", "<svg/>"), "image/svg+xml");
 }
 
+TEST(ContentType, PdfMarkAfterLeadingBytesInAPdfFile) {
+  const std::string padded = std::string(kPdfMarkWindowBytes - 16, ' ') + "%PDF-1.4";
+  const std::string too_far = std::string(kPdfMarkWindowBytes - 4, ' ') + "%PDF-1.4";
+  const std::pair<std::string, std::string_view> cases[] = {
+      {"/notes.pdf", "application/pdf"},
+      {"/NOTES.PDF", "application/pdf"},
+      {"/notes.bin", "application/octet-stream"},
+  };
+  for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path, "junk\r\n" + padded), type) << path;
+  EXPECT_EQ(content_type_for("/notes.pdf", too_far), "application/octet-stream");
+}
+
 struct PolicyCase {
   const char* what;
   Policy configured;

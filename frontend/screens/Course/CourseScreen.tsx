@@ -2,7 +2,7 @@
 // for the student to correct; and where a course is read, read again or rescanned.
 import { useState } from "react";
 import { coursesApi, errorText, type Assessment, type Course, type CourseModel } from "../../api";
-import { useApp } from "../../state";
+import { useApp, withScanNotice } from "../../state";
 import { Block, Button, Chip, daysFromToday, dueLabel, EmptyState, Icon, Pill, plural, Strip, timeAgo } from "../../ui";
 import {
   AssignmentRow,
@@ -30,7 +30,7 @@ function CourseStrip({ course, model }: { course: Course; model: CourseModel | n
     try {
       const scanned = await coursesApi.rescanCourse(course.id);
       await refresh();
-      toast(`Rescanned · ${plural(scanned.fileCount, "file")}`);
+      toast(withScanNotice(`Rescanned · ${plural(scanned.fileCount, "file")}`, scanned));
     } catch (failure) {
       toast(errorText(failure), "error");
     } finally {

@@ -196,6 +196,28 @@ describe("the Course screen", () => {
     expect(shell.argsOf("rescan_course")).toEqual([{ courseId: 5 }, { courseId: 5 }]);
   });
 
+  it("a rescan's toast names the folders the scan passed over", async () => {
+    const { store } = await show({
+      rescan_course: {
+        result: {
+          ...calc,
+          fileCount: 2000,
+          truncated: true,
+          leftOut: ["lab-data"],
+          tooDeep: [],
+          unreadableNames: ["old"],
+        },
+      },
+    });
+    await userEvent.click(await screen.findByRole("button", { name: "Rescan folder" }));
+    await waitFor(() =>
+      expect(store.getSnapshot().toastText).toBe(
+        "Rescanned · 2,000 files. I left out files in lab-data. " +
+          "Some file names in old aren't readable, so I left those files out.",
+      ),
+    );
+  });
+
   it("edits a unit: the form from the unit, concepts split at commas; a failure keeps the form and what was typed", async () => {
     const { shell, store } = await show({
       course_model: {

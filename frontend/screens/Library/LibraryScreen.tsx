@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { coursesApi, errorText, type Course } from "../../api";
-import { useApp } from "../../state";
+import { useApp, withScanNotice } from "../../state";
 import { Block, Button, EmptyState, Icon, plural, Strip } from "../../ui";
 import { CourseFolders } from "./CourseFolders";
 import { RemoveCourseDialog } from "./RemoveCourseDialog";
@@ -18,7 +18,7 @@ export function LibraryScreen() {
     try {
       const scanned = await coursesApi.rescanCourse(course.id);
       await refresh();
-      toast(`Rescanned ${scanned.name} · ${plural(scanned.fileCount, "file")}`);
+      toast(withScanNotice(`Rescanned ${scanned.name} · ${plural(scanned.fileCount, "file")}`, scanned));
     } catch (failure) {
       toast(errorText(failure), "error");
     } finally {
