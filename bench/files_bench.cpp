@@ -109,7 +109,7 @@ void BM_Pdftotext(benchmark::State& state) {
 // Slow PDFs: pages that each draw one content stream of kHeavyBytes, full of short words
 // (about 2,000 letters a page), which poppler takes long over; without (range 0) and with
 // (range 1) a first page of 2,800 letters of plain text before them.
-constexpr std::size_t kHeavyBytes = 4'000'000;
+constexpr std::size_t kHeavyBytes = 1'000'000;
 constexpr int kHeavyPages = 3;
 constexpr std::size_t kPeekChars = 2'500;
 
@@ -178,6 +178,7 @@ BENCHMARK(BM_PdfPeekVsPdftotext)
     ->Args({1, 1})
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
