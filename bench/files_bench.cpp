@@ -121,8 +121,8 @@ const fs::path& slow_pdf(bool text_first) {
         return file;
       }(),
       [] {
-        std::vector<std::string> lines;
-        for (int line = 0; line < 40; ++line) lines.push_back(sentence(0, line));
+        std::vector<std::string> lines(40);
+        for (int line = 0; line < 40; ++line) lines[static_cast<std::size_t>(line)] = sentence(0, line);
         fs::path file = bench_folder() / "slow-after-text.pdf";
         ardel::testing::write_file(file, ardel::testing::make_heavy_pdf({lines}, kHeavyPages, kHeavyBytes));
         return file;
