@@ -79,6 +79,8 @@ def main() -> None:
                 runner.stdin.write(call)
                 runner.stdin.flush()
                 line = runner.stdout.readline()
+                while line and not line.startswith(b'{"seq":'):  # the setup's shell effects
+                    line = runner.stdout.readline()
                 ended = time.perf_counter()
                 if b'"ok":{' not in line[:40]:
                     sys.exit(f"session_view failed: {line[:200]!r}")
