@@ -1,9 +1,17 @@
 // Start-up and hot-path costs of the database: opening an existing database, a first
-// start's migrations, the check at opening, one-row lookups and ledger writes.
+// start's migrations, the check at opening (warm, and a cold open as a start has it),
+// one-row lookups and ledger writes.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "db/db.hpp"
+#include "ratio.hpp"
 #include "support/temp_home.hpp"
 
 namespace ardel::db {
@@ -33,28 +41,68 @@ void BM_FirstStartMigrations(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstStartMigrations)->Unit(benchmark::kMillisecond);
 
+// A database of `mebibytes` MiB, made of a filler table and its index.
+void fill_database(const std::filesystem::path& folder, std::int64_t mebibytes) {
+  Database database = open_or_abort(folder);
+  auto db = database.lock();
+  db->execute_batch(
+      "CREATE TABLE filler(id INTEGER PRIMARY KEY, body TEXT); CREATE INDEX filler_body ON filler(body)");
+  Transaction transaction(*db);
+  Statement insert = db->prepare("INSERT INTO filler(body) VALUES (?1)");
+  const std::int64_t rows = mebibytes * 1024 * 1024 / 5800;  // a row, its index entry and their pages
+  for (std::int64_t row = 0; row < rows; ++row) insert.run(std::string(1000, 'f') + std::to_string(row));
+  transaction.commit();
+}
+
 // The check a database gets when it opens, on files of 1, 4 and 16 MiB (the largest
-// checked); beside BM_OpenMigratedDatabase, what it adds to a start.
-void BM_QuickCheckAtOpening(benchmark::State& state) {
+// checked), on one open connection whose file is warm in the page cache: what the check
+// costs once the file has been read.
+void BM_QuickCheckWarm(benchmark::State& state) {
   testing::TempHome home;
-  {
-    Database database = open_or_abort(home.data_dir());
-    auto db = database.lock();
-    db->execute_batch(
-        "CREATE TABLE filler(id INTEGER PRIMARY KEY, body TEXT); CREATE INDEX filler_body ON filler(body)");
-    Transaction transaction(*db);
-    Statement insert = db->prepare("INSERT INTO filler(body) VALUES (?1)");
-    const std::int64_t rows = state.range(0) * 1024 * 1024 / 5800;  // a row, its index entry and their pages
-    for (std::int64_t row = 0; row < rows; ++row) insert.run(std::string(1000, 'f') + std::to_string(row));
-    transaction.commit();
-  }
+  fill_database(home.data_dir(), state.range(0));
   Database database = open_or_abort(home.data_dir());
   auto db = database.lock();
   for (auto _ : state) benchmark::DoNotOptimize(db->query_value<std::string>("PRAGMA quick_check(1)"));
   const auto bytes = std::filesystem::file_size(home.data_dir() / kDatabaseFileName);
   state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_QuickCheckAtOpening)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickCheckWarm)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// Drops the file's pages from the page cache (written out first), so its next read comes from the disk.
+void drop_from_page_cache(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // no such file (a WAL already checkpointed away)
+  static_cast<void>(::fdatasync(fd));
+  static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED));
+  ::close(fd);
+}
+
+// A start's opening as a real start has it: a fresh open, with its check, of a file not in
+// the page cache, against the same open of the file warm, alternately (the counter "ratio").
+void BM_ColdOpenVsWarm(benchmark::State& state) {
+  testing::TempHome home;
+  fill_database(home.data_dir(), state.range(0));
+  const std::filesystem::path file = home.data_dir() / kDatabaseFileName;
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> cold_times;
+  std::vector<double> warm_times;
+  for (auto _ : state) {
+    auto started = Clock::now();
+    benchmark::DoNotOptimize(open_or_abort(home.data_dir()));
+    warm_times.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+    drop_from_page_cache(file);
+    drop_from_page_cache(file.string() + "-wal");
+    started = Clock::now();
+    benchmark::DoNotOptimize(open_or_abort(home.data_dir()));
+    cold_times.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+    state.SetIterationTime(cold_times.back());
+  }
+  const double warm = bench::median(warm_times);
+  state.counters["warm_ms"] = warm * 1000;
+  state.counters["ratio"] = warm > 0 ? bench::median(cold_times) / warm : 0;
+  state.counters["MiB"] = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ColdOpenVsWarm)->Arg(1)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void fill_catalogue(Connection& connection) {
   connection.execute("INSERT INTO courses (name, folder) VALUES ('Biology', '/c/bio')");

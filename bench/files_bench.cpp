@@ -1,15 +1,18 @@
 // Document text against the system's own tool on the same files, in the same run:
-// PDF text of a generated 200-page PDF beside `pdftotext` (same poppler), and DOCX text of
-// a generated document with a 5 MB main part, beside a plain walk over the same part that
-// only collects the w:t text (the least any DOCX reader does).
+// PDF text of a generated 200-page PDF beside `pdftotext` (same poppler), a peek's read of a
+// slow PDF against `pdftotext -l 1` alternately (the counter "ratio"), and DOCX text of a
+// generated document with a 5 MB main part, beside a plain walk over the same part that only
+// collects the w:t text (the least any DOCX reader does).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <libxml/xmlreader.h>
 #include <sys/wait.h>
@@ -106,6 +109,82 @@ void BM_Pdftotext(benchmark::State& state) {
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("pdftotext failed");
   }
 }
+
+// Slow PDFs: pages that each draw one content stream of kHeavyBytes, full of short words
+// (about 2,000 letters a page), which poppler takes long over; without (range 0) and with
+// (range 1) a first page of 2,800 letters of plain text before them.
+constexpr std::size_t kHeavyBytes = 1'000'000;
+constexpr int kHeavyPages = 3;
+constexpr std::size_t kPeekChars = 2'500;
+
+const fs::path& slow_pdf(bool text_first) {
+  static const fs::path paths[2] = {
+      [] {
+        fs::path file = bench_folder() / "slow.pdf";
+        ardel::testing::write_file(file, ardel::testing::make_heavy_pdf({}, kHeavyPages, kHeavyBytes));
+        return file;
+      }(),
+      [] {
+        std::vector<std::string> lines(40);
+        for (int line = 0; line < 40; ++line) lines[static_cast<std::size_t>(line)] = sentence(0, line);
+        fs::path file = bench_folder() / "slow-after-text.pdf";
+        ardel::testing::write_file(file, ardel::testing::make_heavy_pdf({lines}, kHeavyPages, kHeavyBytes));
+        return file;
+      }(),
+  };
+  return paths[text_first ? 1 : 0];
+}
+
+void run_pdftotext(benchmark::State& state, const std::string& command) {
+  const int status = std::system(command.c_str());
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("pdftotext failed");
+}
+
+// A peek's read of the slow PDF (`peek` 1: the 2,500 characters a peek wants; 0: the whole
+// cut, as every read had it before), timed in turn with `pdftotext -l 1` (the counter
+// "ratio") and `pdftotext -l 2` ("ratio_two_pages": the heavy pages hold 2,000 letters each,
+// so a peek of them needs two).
+void BM_PdfPeekVsPdftotext(benchmark::State& state) {
+  const fs::path& file = slow_pdf(state.range(0) == 1);
+  ardel::PdfReader reader = ardel::default_pdf_reader();
+  reader.text_chars = state.range(1) == 1 ? kPeekChars : ardel::kMaxDocumentTextChars;
+  const std::string first_page = "pdftotext -q -l 1 '" + file.string() + "' - > /dev/null";
+  const std::string two_pages = "pdftotext -q -l 2 '" + file.string() + "' - > /dev/null";
+  using Clock = std::chrono::steady_clock;
+  const auto seconds_of = [](const auto& run) {
+    const auto started = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - started).count();
+  };
+  std::vector<double> peek_times;
+  std::vector<double> first_page_times;
+  std::vector<double> two_page_times;
+  for (auto _ : state) {
+    first_page_times.push_back(seconds_of([&] { run_pdftotext(state, first_page); }));
+    two_page_times.push_back(seconds_of([&] { run_pdftotext(state, two_pages); }));
+    peek_times.push_back(seconds_of([&] {
+      const ardel::DocumentText text = ardel::read_pdf_text(file, reader);
+      if (text.status != ardel::TextStatus::ok) state.SkipWithError("PDF not read");
+      benchmark::DoNotOptimize(text);
+    }));
+    state.SetIterationTime(peek_times.back());
+  }
+  const double peek = ardel::bench::median(peek_times);
+  const double one = ardel::bench::median(first_page_times);
+  const double two = ardel::bench::median(two_page_times);
+  state.counters["pdftotext_l1_ms"] = one * 1000;
+  state.counters["ratio"] = one > 0 ? peek / one : 0;
+  state.counters["ratio_two_pages"] = two > 0 ? peek / two : 0;
+}
+BENCHMARK(BM_PdfPeekVsPdftotext)
+    ->ArgNames({"text_first", "peek"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DocxText(benchmark::State& state) {
   const fs::path& file = docx_file();

@@ -1,7 +1,8 @@
 // Reading a session's board and the due cards, each against the bare SQL reads of the same
-// rows through the database wrapper, timed alternately in the same run (the counter "ratio"),
-// at today's sizes and at a hundred times them; and a session turn with a director that
-// answers at once, on a board of 500 and of 1,000 items against one of 10.
+// rows through the database wrapper (its columns read in place, as the view reads them),
+// timed alternately in the same run (the counter "ratio"), at today's sizes, at the 1,000
+// and 3,000 items of a long board and at a hundred times today's; and a session turn with a
+// director that answers at once, on a board of 500 and of 1,000 items against one of 10.
 
 #include <unistd.h>
 
@@ -72,10 +73,12 @@ void bare_board_read(db::Connection& connection) {
   db::Statement rows = connection.prepare(
       "SELECT key, say, blocks, move, created_at FROM board_items WHERE session_id = ?1 ORDER BY position");
   rows.bind_all(1);
+  // The columns are read in place, as the view reads them.
   std::size_t bytes = 0;
   while (rows.step())
-    bytes += rows.get<std::string>(0).size() + rows.get<std::string>(1).size() + rows.get<std::string>(2).size() +
-             rows.get<std::string>(3).size() + static_cast<std::size_t>(rows.get<std::int64_t>(4) & 1);
+    bytes += rows.get<std::string_view>(0).size() + rows.get<std::string_view>(1).size() +
+             rows.get<std::string_view>(2).size() + rows.get<std::string_view>(3).size() +
+             static_cast<std::size_t>(rows.get<std::int64_t>(4) & 1);
   benchmark::DoNotOptimize(bytes);
 }
 
@@ -91,6 +94,8 @@ void BM_SessionViewVsSql(benchmark::State& state) {
 // At least four seconds, so the larger board is read several times, as a student's is.
 BENCHMARK(BM_SessionViewVsSql)
     ->Arg(kBoardItems)
+    ->Arg(1000)
+    ->Arg(3000)
     ->Arg(kBoardItems * 100)
     ->MinTime(4)
     ->UseManualTime()

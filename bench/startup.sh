@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: builds the release program and measures exec to the first light text
 # under a private Xvfb display, of its frame (the title bar) and of its first screen's own
-# text (below the title bar: the sign-in heading, as no account is signed in), on a first
+# text (below the title bar: the sign-in heading, as no account is signed in) and of the app
+# taking the page over (typing in the sign-in's field reaches the app's state), on a first
 # start (fresh data folder) and a warm start (the same folder again), beside two bare
 # WebKitGTK views in a window like the program's, from a custom scheme: one painting a single
 # static heading where a screen's heading stands, one painting the same built page. Then the

@@ -4,7 +4,10 @@
 // by side in one run. Two moments of each start: the frame (the first frame with light pixels
 // on the dark background anywhere in the window, such as the title bar's) and the screen's
 // own text (the first light pixels below the title bar: the sign-in heading, Home's heading).
-// The bare page has no program behind it, so only its frame is timed. Run under a bare X
+// On a signed-out start a third: when the app has taken the page over, so that typing reaches
+// its state (the sign-in's field is live): "@" is typed into the focused email field until
+// the button below it, which the app enables once the address holds an "@", changes. The
+// bare page has no program behind it, so only its frame is timed. Run under a bare X
 // server (no window manager), where the window opens at the screen's top-left corner.
 //
 // These starts see no session bus, so no keyring: the program starts signed out. With
@@ -19,11 +22,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -62,6 +72,65 @@ bool text_painted(int top = 0) {
   return found;
 }
 
+// The rows below the title bar as they stand, one hash a row.
+std::vector<std::size_t> screen_rows() {
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, kScreenTop, window_width, window_height - kScreenTop);
+  if (shot == nullptr) return {};
+  const int stride = gdk_pixbuf_get_rowstride(shot);
+  const int row_bytes = window_width * gdk_pixbuf_get_n_channels(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  std::vector<std::size_t> rows;
+  rows.reserve(static_cast<std::size_t>(window_height - kScreenTop));
+  for (int y = 0; y < window_height - kScreenTop; ++y)
+    rows.push_back(std::hash<std::string_view>{}(std::string_view(
+        reinterpret_cast<const char*>(pixels + y * stride), static_cast<std::size_t>(row_bytes))));
+  g_object_unref(shot);
+  return rows;
+}
+
+// How many runs of changed rows there are between two looks (runs closer than a text line
+// count as one).
+int changed_bands(const std::vector<std::size_t>& before, const std::vector<std::size_t>& now) {
+  constexpr int kJoined = 12;
+  int bands = 0;
+  int last = -kJoined - 1;
+  for (int y = 0; y < static_cast<int>(std::min(before.size(), now.size())); ++y) {
+    if (before[y] == now[y]) continue;
+    if (y - last > kJoined) ++bands;
+    last = y;
+  }
+  return bands;
+}
+
+// Types one character into the window with the keyboard focus, by the X test extension.
+class Typist {
+ public:
+  Typist() : display_(gdk_x11_display_get_xdisplay(gdk_display_get_default())) {
+    key_ = XKeysymToKeycode(display_, XK_at);
+    shifted_ = XkbKeycodeToKeysym(display_, key_, 0, 0) != XK_at;
+    shift_ = XKeysymToKeycode(display_, XK_Shift_L);
+  }
+  // Without a window manager the keyboard follows the pointer: it goes to the window's middle.
+  void point_into_window() {
+    XTestFakeMotionEvent(display_, -1, window_width / 2, window_height / 2, 0);
+    XFlush(display_);
+  }
+  void type_at_sign() {
+    if (shifted_) XTestFakeKeyEvent(display_, shift_, True, 0);
+    XTestFakeKeyEvent(display_, key_, True, 0);
+    XTestFakeKeyEvent(display_, key_, False, 0);
+    if (shifted_) XTestFakeKeyEvent(display_, shift_, False, 0);
+    XFlush(display_);
+  }
+
+ private:
+  Display* display_;
+  KeyCode key_ = 0;
+  KeyCode shift_ = 0;
+  bool shifted_ = false;
+};
+
 std::filesystem::path make_home() {
   char pattern[] = "/tmp/ardel-startup-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return {};
@@ -71,26 +140,35 @@ std::filesystem::path make_home() {
 struct Paint {
   double frame = -1;   // milliseconds to the first light pixels anywhere
   double screen = -1;  // milliseconds to the first light pixels below the title bar
+  double live = -1;    // milliseconds to typing that reaches the app's state, when asked for
 };
+
+enum class Look { Frame, Screen, Live };
 
 // Where a start finds no session bus.
 constexpr const char* kNoBus = "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus";
 
-enum class Bus { None, Session };
+enum class Bus { Alone, Session };
 
-// One start of `command` with `home` as its home folder: milliseconds to the frame and, when
-// `screen` is asked for, to the screen's own text; negative numbers for what never came.
-Paint measure_once(const std::vector<std::string>& command, const std::filesystem::path& home, bool screen,
-                   Bus bus = Bus::None) {
+// One start of `command` with `home` as its home folder: milliseconds to the frame and, as
+// far as `look` asks, to the screen's own text and to its live field; negative numbers for
+// what never came.
+Paint measure_once(const std::vector<std::string>& command, const std::filesystem::path& home, Look look,
+                   Bus bus = Bus::Alone) {
+  const bool screen = look != Look::Frame;
+  const bool live = look == Look::Live;
+  std::optional<Typist> typist;
+  if (live) typist.emplace();
+  std::vector<std::size_t> before_typing;
   if (home.empty()) return {};
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.starts_with("HOME=") || entry.starts_with("XDG_")) continue;
-    if (bus == Bus::None && entry.starts_with("DBUS_SESSION_BUS_ADDRESS=")) continue;
+    if (bus == Bus::Alone && entry.starts_with("DBUS_SESSION_BUS_ADDRESS=")) continue;
     env_text.push_back(entry);
   }
-  if (bus == Bus::None) env_text.emplace_back(kNoBus);
+  if (bus == Bus::Alone) env_text.emplace_back(kNoBus);
   env_text.push_back("HOME=" + home.string());
   env_text.push_back("XDG_DATA_HOME=" + (home / "data").string());
   env_text.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
@@ -120,8 +198,21 @@ Paint measure_once(const std::vector<std::string>& command, const std::filesyste
   while (Clock::now() - start < kGiveUp) {
     const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (paint.frame < 0 && text_painted()) paint.frame = now;
-    if (screen && paint.frame >= 0 && text_painted(kScreenTop)) paint.screen = now;
-    if (paint.frame >= 0 && (!screen || paint.screen >= 0)) break;
+    if (screen && paint.frame >= 0 && paint.screen < 0 && text_painted(kScreenTop)) {
+      paint.screen = now;
+      if (live) {
+        typist->point_into_window();
+        before_typing = screen_rows();
+      }
+    }
+    if (live && paint.screen >= 0) {
+      // The field's own row of typed text is one band of change; the button below it another.
+      if (changed_bands(before_typing, screen_rows()) >= 2)
+        paint.live = now;
+      else
+        typist->type_at_sign();
+    }
+    if (paint.frame >= 0 && (!screen || paint.screen >= 0) && (!live || paint.live >= 0)) break;
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       pid = 0;
@@ -178,31 +269,34 @@ int main(int argc, char** argv) {
   }
 
   // Interleaved, so that all see the same load on the machine.
-  std::vector<double> first_frame, first_screen, warm_frame, warm_screen, engine, still;
+  std::vector<double> first_frame, first_screen, first_live, warm_frame, warm_screen, warm_live, engine, still;
   std::vector<double> home_frame, home_screen, still_on_bus;
   for (int i = 0; i < runs; ++i) {
     const std::filesystem::path home = make_home(), bare_home = make_home(), heading_home = make_home();
-    const Paint first = measure_once(program, home, true), warm = measure_once(program, home, true),
-                page = measure_once(bare, bare_home, false), quiet = measure_once(heading, heading_home, true);
+    const Paint first = measure_once(program, home, Look::Live), warm = measure_once(program, home, Look::Live),
+                page = measure_once(bare, bare_home, Look::Frame),
+                quiet = measure_once(heading, heading_home, Look::Screen);
     Paint signed_in{0, 0}, quiet_on_bus{0, 0};
     if (with_signed_in) {
-      signed_in = measure_once(program, signed_in_home, true, Bus::Session);
-      quiet_on_bus = measure_once(heading, heading_home, true, Bus::Session);
+      signed_in = measure_once(program, signed_in_home, Look::Screen, Bus::Session);
+      quiet_on_bus = measure_once(heading, heading_home, Look::Screen, Bus::Session);
       home_frame.push_back(signed_in.frame);
       home_screen.push_back(signed_in.screen);
       still_on_bus.push_back(quiet_on_bus.screen);
     }
     for (const auto& folder : {home, bare_home, heading_home}) std::filesystem::remove_all(folder);
-    for (const double ms : {first.frame, first.screen, warm.frame, warm.screen, page.frame, quiet.screen,
-                            signed_in.frame, signed_in.screen, quiet_on_bus.screen})
+    for (const double ms : {first.frame, first.screen, first.live, warm.frame, warm.screen, warm.live, page.frame,
+                            quiet.screen, signed_in.frame, signed_in.screen, quiet_on_bus.screen})
       if (ms < 0) {
         std::fprintf(stderr, "startup_paint: run %d: a page never painted\n", i + 1);
         return 1;
       }
     first_frame.push_back(first.frame);
     first_screen.push_back(first.screen);
+    first_live.push_back(first.live);
     warm_frame.push_back(warm.frame);
     warm_screen.push_back(warm.screen);
+    warm_live.push_back(warm.live);
     engine.push_back(page.frame);
     still.push_back(quiet.screen);
   }
@@ -218,8 +312,10 @@ int main(int argc, char** argv) {
   };
   line("program, warm start, frame", warm_frame);
   line("program, warm start, screen text", warm_screen);
+  line("program, warm start, field live", warm_live);
   line("program, first start, frame", first_frame);
   line("program, first start, screen text", first_screen);
+  line("program, first start, field live", first_live);
   if (with_signed_in) {
     const double bus_heading_ms = median(still_on_bus);
     std::printf("on the session bus, with a keyring (ratio against the static heading there):\n");

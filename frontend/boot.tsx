@@ -26,13 +26,16 @@ const whenSettled = (store: AppStore) =>
 
 // The root holds the first screen prerendered at build time, and the live app takes it over.
 // The sign-in stays as it is until the app would show it too (then it is hydrated). The
-// outline of a signed-in start gives way to the screen when the account and the courses have
-// come with the screens' code, else it goes live as it is (its window controls work while the
-// account still loads). Without either, the app renders afresh. A root that renders afresh
+// outline of a signed-in start that kept the last course list (Home's heading written into it
+// by the page's entry) gives way to Home drawn from that list once the screens' code is in;
+// any other outline gives way to the screen when the account and the courses have come with
+// the screens' code, else it goes live as it is (its window controls work while the account
+// still loads). Without either, the app renders afresh. A root that renders afresh
 // replaces what the page holds as it commits, so no empty frame shows between.
 const root = document.getElementById("root")!;
 const shown = takeStartScreen(document);
-const store = new AppStore();
+// A signed-in start that kept the last course list draws Home from it at once.
+const store = shown === "signed-in" ? AppStore.fromKeptStart() : new AppStore();
 store.load();
 const takeOver = (hydrate: boolean) => {
   performance.mark(TAKE_OVER_MARK);
@@ -45,7 +48,7 @@ if (shown === "signed-out") {
     takeOver(account === null && loaded);
   });
 } else if (shown === "signed-in") {
-  void screensArrived.then(() => takeOver(!store.settled()));
+  void screensArrived.then(() => takeOver(!store.settled() && !store.getSnapshot().accountKept));
 } else {
   takeOver(false);
 }

@@ -3,6 +3,7 @@ import { Button, ErrorBoundary, Icon, Toast } from "../ui";
 import { WindowFrame } from "./frame";
 import { ScreenRouter } from "./ScreenRouter";
 import { standInScreens, type ScreenSet } from "./screens";
+import { KEPT_HOME_HEADING_CLASS } from "./start_choice";
 
 function LoadFault({ text, retry }: { text: string; retry: () => void }) {
   return (
@@ -22,6 +23,8 @@ function LoadFault({ text, retry }: { text: string; retry: () => void }) {
 function Opening() {
   return (
     <div className="opening" aria-busy="true" aria-label="Loading">
+      {/* Home's heading, written in before the app runs when the last start kept its courses. */}
+      <div className={KEPT_HOME_HEADING_CLASS} aria-hidden="true" />
       <div className="skel hand" />
       <div className="skel" />
       <div className="skel short" />
@@ -32,8 +35,20 @@ function Opening() {
 /** What the window shows: sign-in, first start or the framed screens, and what lies over them. */
 export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
   const app = useApp();
-  const { account, offline, loaded, loadError, courses, intake, dragOver, dragHint, setupFor, toastText, toastKind } =
-    app;
+  const {
+    account,
+    accountKept,
+    offline,
+    loaded,
+    loadError,
+    courses,
+    intake,
+    dragOver,
+    dragHint,
+    setupFor,
+    toastText,
+    toastKind,
+  } = app;
   const S = screens;
 
   // Every state draws the frame first in the same fragment, so the title bar painted while
@@ -47,7 +62,7 @@ export function AppRoot({ screens = standInScreens }: { screens?: ScreenSet }) {
       </>
     );
   }
-  if (!loaded || (account === undefined && !offline)) {
+  if (!loaded || (account === undefined && !offline && !accountKept)) {
     return (
       <>
         <WindowFrame bare drawing={false}>

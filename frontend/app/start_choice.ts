@@ -11,6 +11,18 @@ export const startChoice = {
   attribute: "data-start",
 } as const;
 
+/** The outline's place for Home's heading, written in before the app runs (`writeKeptHome`). */
+export const KEPT_HOME_HEADING_CLASS = "opening-home-heading";
+/** Home's heading on the start's route (every course's assignments). */
+export const KEPT_HOME_HEADING = "Your assignments";
+
+/** Writes Home's heading into the outline of a signed-in start, for a start that kept the
+ * last course list: Home is what it will show, and its heading needs no answer. */
+export function writeKeptHome(document: Document): void {
+  const place = document.querySelector(`.${KEPT_HOME_HEADING_CLASS}`);
+  if (place) place.textContent = KEPT_HOME_HEADING;
+}
+
 /** The performance mark set as the app takes the page over: what it shows from then on is the
  * live app's (the tests in the window wait for it before they type). */
 export const TAKE_OVER_MARK = "ardel-takes-over";

@@ -2,9 +2,9 @@ import { screen, waitFor } from "@testing-library/react";
 import { renderToString } from "react-dom/server";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Reply } from "../api/fake_shell";
-import { defaultPrefs, setPrefs, SIGNED_IN_START, START_HINT_KEY } from "../state";
+import { defaultPrefs, KEPT_COURSES_KEY, keptCourses, setPrefs, SIGNED_IN_START, START_HINT_KEY } from "../state";
 import { startScreens } from "./FirstScreen";
-import { startChoice, takeStartScreen } from "./start_choice";
+import { startChoice, takeStartScreen, writeKeptHome } from "./start_choice";
 
 // The page as the build writes it: both first screens in the root, the choosing style, and
 // the mark the head script sets for a start that was signed in last time.
@@ -146,5 +146,83 @@ describe("taking over the outline of a signed-in start", () => {
     answer({ email: "sam@uni.edu" });
     expect(await screen.findByRole("heading", { name: "Your assignments" })).toBeInTheDocument();
     expect(asked(shell, "account_status")).toBe(1);
+  });
+});
+
+describe("a signed-in start that kept the last course list", () => {
+  const bio = {
+    id: 1,
+    name: "BIO 110",
+    code: "BIO 110",
+    folder: "/c/bio",
+    fileCount: 1,
+    assignmentCount: 0,
+    syllabusFileId: null,
+  };
+  const chem = { ...bio, id: 2, name: "CHEM 120", code: "CHEM 120", folder: "/c/chem" };
+  // Answers the test gives by hand, in the order it chooses.
+  function held() {
+    let give: (value: unknown) => void = () => {};
+    const reply: Reply = { run: () => new Promise((resolve) => (give = resolve)) };
+    return { reply, give: (value: unknown) => give(value) };
+  }
+  async function boot(kept: unknown) {
+    localStorage.setItem(START_HINT_KEY, SIGNED_IN_START);
+    localStorage.setItem(KEPT_COURSES_KEY, JSON.stringify(kept));
+    prerenderedPage(true);
+    vi.resetModules();
+    const { installFakeShell } = await import("../api/fake_shell");
+    const account = held();
+    const courses = held();
+    const installed = installFakeShell({
+      account_status: account.reply,
+      list_courses: courses.reply,
+      list_assignments: { result: [] },
+      course_model: { error: "not yet" },
+      due_count: { result: 0 },
+      course_doodles: { result: [] },
+      report_error: { result: null },
+    });
+    restore = installed.restore;
+    const { callEarly } = await import("../api/early");
+    callEarly();
+    await import("../boot");
+    return { account, courses };
+  }
+  const railCourses = () =>
+    [...document.querySelectorAll<HTMLElement>("[data-rail]")].map((item) => item.title).filter((t) => /\d/.test(t));
+
+  it.each([
+    ["a list of courses", [bio], "Your assignments"],
+    ["an empty list", [], ""],
+    ["a list of other things", [{ id: "1" }], ""],
+    ["no list", "not a list", ""],
+  ])("with %s kept, the outline shows Home's heading before the app runs: %j", (_, kept, heading) => {
+    localStorage.setItem(START_HINT_KEY, SIGNED_IN_START);
+    localStorage.setItem(KEPT_COURSES_KEY, JSON.stringify(kept));
+    prerenderedPage(true);
+    if (keptCourses()) writeKeptHome(document);
+    takeStartScreen(document);
+    expect(document.querySelector(".opening")?.textContent).toBe(heading);
+  });
+
+  it("draws Home from the kept list before either answer, and a signed-out answer replaces it", async () => {
+    const { account } = await boot([bio]);
+    expect(await screen.findByRole("heading", { name: "Your assignments" })).toBeInTheDocument();
+    expect(railCourses()).toEqual(["BIO 110 · no syllabus yet"]);
+    account.give(null);
+    expect(await screen.findByRole("heading", { name: "Welcome to Ardel" })).toBeInTheDocument();
+    expect(localStorage.getItem(START_HINT_KEY)).toBeNull();
+    expect(localStorage.getItem(KEPT_COURSES_KEY)).toBeNull();
+  });
+
+  it("takes a changed course list in place of the kept one, and keeps it for the next start", async () => {
+    const { account, courses } = await boot([bio]);
+    await screen.findByRole("heading", { name: "Your assignments" });
+    courses.give([bio, chem]);
+    await waitFor(() => expect(railCourses()).toEqual(["BIO 110 · no syllabus yet", "CHEM 120 · no syllabus yet"]));
+    account.give({ email: "sam@uni.edu" });
+    await waitFor(() => expect(JSON.parse(localStorage.getItem(KEPT_COURSES_KEY) ?? "[]")).toEqual([bio, chem]));
+    expect(screen.getByRole("heading", { name: "Your assignments" })).toBeInTheDocument();
   });
 });

@@ -22,7 +22,7 @@ import { withScanNotice } from "./scan_notice";
 import { getPrefs, setPrefs } from "./prefs";
 import { pathsOf, isPicturePath } from "./photos";
 import { goBack, navigate, type Route } from "./routes";
-import { rememberStart } from "./start_hint";
+import { keepCourses, keptCourses, rememberStart } from "./start_hint";
 
 export const TOAST_MS = 3500;
 
@@ -49,6 +49,8 @@ export type PhotoDrop = (paths: string[]) => void;
 
 export interface AppSnapshot {
   account: Account | null | undefined;
+  /** Drawn from the last start's course list: taken as signed in until the account answers. */
+  accountKept: boolean;
   offline: boolean;
   courses: Course[];
   loaded: boolean;
@@ -70,6 +72,7 @@ export interface AppSnapshot {
 
 const initial: AppSnapshot = {
   account: undefined,
+  accountKept: false,
   offline: false,
   courses: [],
   loaded: false,
@@ -106,6 +109,15 @@ export class AppStore {
     this.snapshot = { ...initial, ...start };
   }
 
+  /** A store for a start that was signed in last time with courses: Home with the kept course
+   * list at once, corrected as the account and the courses answer. Else a fresh store. */
+  static fromKeptStart(): AppStore {
+    const courses = keptCourses();
+    return courses
+      ? new AppStore({ courses, loaded: true, accountKept: true, route: { name: "home" } })
+      : new AppStore();
+  }
+
   getSnapshot = (): AppSnapshot => this.snapshot;
 
   subscribe = (notify: () => void): (() => void) => {
@@ -126,7 +138,8 @@ export class AppStore {
     accountApi.account().then(
       (account) => {
         rememberStart(account !== null);
-        this.set({ account });
+        if (account !== null) keepCourses(this.snapshot.courses);
+        this.set({ account, accountKept: false });
       },
       () => this.set({ offline: true }),
     );
@@ -165,7 +178,8 @@ export class AppStore {
     try {
       const courses = await this.refresh();
       if (courses.length > 0) {
-        this.set({ route: { name: "home" } });
+        // A start drawn from the kept course list may have gone on from Home already.
+        if (this.snapshot.route === null) this.set({ route: { name: "home" } });
         if (!getPrefs().setupDone) setPrefs({ setupDone: true, folders: "own" });
       }
     } catch (failure) {
@@ -176,16 +190,18 @@ export class AppStore {
   /** A sign-in that says something once (the token lasts this run only) shows it as a toast. */
   signedIn = (account: Account): void => {
     rememberStart(true);
-    this.set({ account, offline: false });
+    keepCourses(this.snapshot.courses);
+    this.set({ account, accountKept: false, offline: false });
     if (account.notice) this.toast(account.notice, "note");
   };
   signedOut = (): void => {
     rememberStart(false);
-    this.set({ account: null });
+    this.set({ account: null, accountKept: false });
   };
 
   refresh = async (): Promise<Course[]> => {
     const courses = await coursesApi.listCourses();
+    if (this.snapshot.account) keepCourses(courses);
     this.set({ courses, loaded: true, loadError: null });
     const prefs = getPrefs();
     if (courses.length > 0 && !prefs.setupDone && prefs.setupStep > 0) setPrefs({ setupDone: true });

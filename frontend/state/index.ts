@@ -20,7 +20,14 @@ export {
 } from "./photos";
 export type { PreparedPhoto } from "./photos";
 export { useChosenSeed, useDoodleSeed } from "./doodle_seed";
-export { rememberStart, SIGNED_IN_START, START_HINT_KEY } from "./start_hint";
+export {
+  keepCourses,
+  KEPT_COURSES_KEY,
+  keptCourses,
+  rememberStart,
+  SIGNED_IN_START,
+  START_HINT_KEY,
+} from "./start_hint";
 export { withScanNotice } from "./scan_notice";
 export type { DoodleSeed } from "./doodle_seed";
 export { forgetSessionStates, sessionStates, SessionStates, useSessionState } from "./session_states";

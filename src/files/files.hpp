@@ -70,6 +70,9 @@ struct PdfReader {
   std::filesystem::path program;  //!< ardel-pdf-text
   std::uint64_t memory_bytes = kPdfReaderMemoryBytes;
   std::chrono::milliseconds time_limit = kPdfReaderTimeLimit;
+  //! The characters of text wanted (at most kMaxDocumentTextChars): pages after the one at
+  //! which the text surely passes them are not read, so the text is whole up to them.
+  std::size_t text_chars = kMaxDocumentTextChars;
 };
 
 //! The helper beside the running program, with the limits above.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -42,9 +43,11 @@ std::string whole_seconds_after(std::chrono::milliseconds limit) {
 
 // The helper's text of the PDF on `input`, shaped; its failure as the student's note.
 DocumentText text_from_helper(int input, const PdfReader& reader) {
-  auto run = files::run_child(reader.program,
-                              {std::to_string(reader.memory_bytes), whole_seconds_after(reader.time_limit)}, input,
-                              kMaxHelperOutputBytes, reader.time_limit);
+  auto run =
+      files::run_child(reader.program,
+                       {std::to_string(reader.memory_bytes), whole_seconds_after(reader.time_limit),
+                        std::to_string(std::clamp<std::size_t>(reader.text_chars, 1, kMaxDocumentTextChars))},
+                       input, kMaxHelperOutputBytes, reader.time_limit);
   if (!run) return extractor_error("the PDF reader could not start (" + run.error() + ")");
   if (run->exited_with(kHelperUnreadable)) return extractor_error(to_valid_utf8(run->output));
   // Crashed, out of memory or time, or stopped for writing too much: no text.

@@ -10,6 +10,15 @@
 #include "intake/text.hpp"
 
 namespace ardel::intake {
+namespace {
+
+PdfReader peek_pdf_reader() {
+  PdfReader reader = default_pdf_reader();
+  reader.text_chars = kMaxPeekChars;
+  return reader;
+}
+
+}  // namespace
 
 std::optional<FilePeek> peek_path(const std::string& path) {
   struct stat info {};
@@ -18,7 +27,10 @@ std::optional<FilePeek> peek_path(const std::string& path) {
   if (!name) return std::nullopt;
   FilePeek peek{std::move(*name), {}};
   if (S_ISDIR(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kMaxPeekFileBytes) return peek;
-  const DocumentText document = read_document_text(path, extension_of(peek.name));
+  const std::string ext = extension_of(peek.name);
+  // A PDF's reader stops after the page that holds the peek's text.
+  const DocumentText document =
+      ext == "pdf" ? read_pdf_text(path, peek_pdf_reader()) : read_document_text(path, ext);
   peek.text = std::string(first_chars(document.text, kMaxPeekChars));
   return peek;
 }

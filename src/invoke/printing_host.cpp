@@ -11,7 +11,7 @@ std::string quoted(std::string_view text) { return to_json_text(Json(std::string
 }  // namespace
 
 void PrintingHost::emit(std::string_view event, std::string payload_json) {
-  output_.line("{\"event\":" + quoted(event) + ",\"payload\":" + payload_json + "}");
+  output_.line({"{\"event\":", quoted(event), ",\"payload\":", payload_json, "}"});
 }
 
 void PrintingHost::allow_asset_folder(const std::filesystem::path& folder) {
@@ -33,7 +33,7 @@ std::optional<std::string> PrintingHost::open_path(const std::filesystem::path& 
 }
 
 void PrintingHost::effect(std::string_view kind, std::string_view key, std::string_view value) {
-  output_.line("{\"shell\":" + quoted(kind) + "," + quoted(key) + ":" + quoted(value) + "}");
+  output_.line({"{\"shell\":", quoted(kind), ",", quoted(key), ":", quoted(value), "}"});
 }
 
 }  // namespace ardel::invoke

@@ -1,6 +1,7 @@
-// The program at idle, as ratios in one run: the processor time and the wake-ups (context
-// switches of all threads, from /proc) of the program and its engine's processes while the
-// student does nothing, on Home, a session board whose diagrams wait undrawn above the view,
+// The program at idle, as ratios in one run: the processor time and the wake-ups (voluntary
+// context switches of all threads, from /proc: a thread that slept and was woken; being
+// preempted by other load is no wake-up) of the program and its engine's processes while
+// the student does nothing, on Home, a session board whose diagrams wait undrawn above the view,
 // the Course screen and Settings, against a bare WebKitGTK window (bench/startup_bare.cpp,
 // one static heading) measured before and after them. Not part of the test pass; run it with
 // bench/idle.sh, or by hand (no session bus, so signing in lasts the run):
@@ -49,17 +50,15 @@ function tree(root) {
   }
   return [...found];
 }
-/** Processor time (ticks, exited threads included) and the context switches of each live
- * thread, by "pid/tid". */
+/** Processor time (ticks, exited threads included) and the voluntary context switches of
+ * each live thread, by "pid/tid". */
 function usage(pid, switches) {
   const stat = readOr(`/proc/${pid}/stat`, "");
   if (!stat) return 0;
   const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
   for (const task of safeTasks(pid)) {
-    let count = 0;
-    for (const match of readOr(`/proc/${pid}/task/${task}/status`, "").matchAll(/ctxt_switches:\s+(\d+)/g))
-      count += Number(match[1]);
-    switches.set(`${pid}/${task}`, count);
+    const voluntary = /^voluntary_ctxt_switches:\s+(\d+)$/m.exec(readOr(`/proc/${pid}/task/${task}/status`, ""));
+    switches.set(`${pid}/${task}`, voluntary ? Number(voluntary[1]) : 0);
   }
   return Number(fields[11]) + Number(fields[12]);
 }
@@ -75,7 +74,7 @@ function treeUsage(root) {
   const ticks = tree(root).reduce((sum, pid) => sum + usage(pid, switches), 0);
   return { ticks, switches };
 }
-/** The context switches between two readings: of the threads seen at both, and all of those
+/** The voluntary context switches between two readings: of the threads seen at both, and all of those
  * started in between (the switches of a thread that ended in between are lost). */
 function switchesBetween(started, ended) {
   let count = 0;

@@ -180,6 +180,25 @@ TEST(PdfHelper, StopsOnceTheTextPassesTheCut) {
   EXPECT_EQ(result.text.size(), kMaxDocumentTextChars);
 }
 
+TEST(PdfHelper, ReadsOnlyThePagesTheWantedTextNeeds) {
+  // 1,600 visible characters a page: the wanted 2,500 are passed on the second page; the
+  // third page and the heavy pages after it would exhaust the memory limit, were they read.
+  std::vector<std::vector<std::string>> pages(3);
+  for (int page = 0; page < 3; ++page)
+    for (int line = 0; line < 25; ++line)
+      pages[page].push_back("p" + std::to_string(page) + "l" + std::to_string(line) + std::string(60, 'x'));
+  ardel::testing::TempHome home;
+  const auto path = home.root() / "peeked.pdf";
+  ardel::testing::write_file(path, ardel::testing::make_heavy_pdf(pages, 2, kHeavyStreamBytes));
+  PdfReader reader = limited(256u << 20, kPdfReaderTimeLimit);
+  reader.text_chars = 2500;
+  const DocumentText result = read_pdf_text(path, reader);
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_TRUE(result.text.starts_with("p0l0xxx")) << result.text.substr(0, 40);
+  EXPECT_NE(result.text.find("p1l24xxx"), std::string::npos);
+  EXPECT_EQ(result.text.find("p2l0"), std::string::npos);
+}
+
 struct FailingHelperCase {
   const char* name;
   std::string script;  // the helper program; empty: there is none

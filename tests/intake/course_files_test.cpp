@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "files/document_fixtures.hpp"
+#include "files/files.hpp"
 #include "intake/intake.hpp"
 #include "intake_fixture.hpp"
 
@@ -134,6 +135,24 @@ TEST_F(CourseFilesTest, PeeksAtDocumentText) {
   EXPECT_NE(peeks[0].text.find("Lecture one: the cell membrane"), std::string::npos) << peeks[0].text;
   EXPECT_EQ(peeks[1].name, "Brief.DOCX");
   EXPECT_EQ(peeks[1].text, "Write 500 words");
+}
+
+TEST_F(CourseFilesTest, APdfPeekIsTheBeginningOfItsWholeText) {
+  // The peek's 2,500 characters end on the second page, between blank lines and trailing
+  // spaces; the third page is never part of it.
+  std::vector<std::vector<std::string>> pages(3);
+  for (int page = 0; page < 3; ++page)
+    for (int line = 0; line < 30; ++line)
+      pages[page].push_back("Page " + std::to_string(page) + " line " + std::to_string(line) + ": " +
+                            std::string(static_cast<std::size_t>(20 + line), 'w') + "   ");
+  const auto pdf = course() / "Long Notes.PDF";
+  testing::write_file(pdf, testing::make_pdf(pages));
+  const auto peeks = peek_paths({pdf.string()});
+  ASSERT_EQ(peeks.size(), 1u);
+  const DocumentText whole = read_document_text(pdf, "pdf");
+  ASSERT_EQ(whole.status, TextStatus::ok);
+  EXPECT_EQ(peeks[0].text, whole.text.substr(0, kMaxPeekChars));
+  EXPECT_EQ(peeks[0].text.size(), kMaxPeekChars);
 }
 
 }  // namespace

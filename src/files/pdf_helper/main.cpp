@@ -1,15 +1,18 @@
 // ardel-pdf-text: the text of one PDF, read with poppler in a process of its own, so that a
 // document that makes poppler crash, run long or grow huge never takes the program with it.
 //
-//   ardel-pdf-text MEMORY_BYTES CPU_SECONDS < file.pdf
+//   ardel-pdf-text MEMORY_BYTES CPU_SECONDS [TEXT_CHARS] < file.pdf
 //
-// It limits its own address space and processor time first, then reads the PDF from
-// standard input and writes the pages' text to standard output as UTF-8, pages joined by
-// line feeds, each page flushed as it is done. It stops after the page at which the text
-// is sure to pass the reader's cut. Exit status: 0 with the text; 3 with the reason the
-// document cannot be read (damaged, protected); anything else is a failure without words.
+// It limits its own address space and processor time first, then maps the PDF on standard
+// input (a file; poppler reads only the parts it needs) and writes the pages' text to
+// standard output as UTF-8, pages joined by line feeds, each page flushed as it is done. It
+// stops after the page at which the text is sure to pass TEXT_CHARS characters (the
+// reader's cut when not given; a peek asks for its first page of text). Exit status: 0 with the text; 3 with the
+// reason the document cannot be read (damaged, protected); anything else is a failure without words.
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +52,41 @@ bool read_input(std::string& bytes) {
   }
 }
 
+// The PDF's bytes: standard input mapped when it is a file, else read whole.
+class Input {
+ public:
+  Input() = default;
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  ~Input() {
+    if (mapped_ != nullptr) ::munmap(mapped_, size_);
+  }
+
+  bool load() {
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) != 0) return false;
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+      if (!read_input(read_)) return false;
+      view_ = read_;
+      return true;
+    }
+    size_ = static_cast<std::size_t>(info.st_size);
+    if (size_ > ardel::kMaxDocumentFileBytes) return false;
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, STDIN_FILENO, 0);
+    if (mapped == MAP_FAILED) return false;
+    mapped_ = mapped;
+    view_ = std::string_view(static_cast<const char*>(mapped), size_);
+    return true;
+  }
+  std::string_view bytes() const { return view_; }
+
+ private:
+  void* mapped_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;
+  std::string_view view_;
+};
+
 bool write_out(std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
 }
@@ -78,10 +116,9 @@ class TextMeasure {
       if (!white_space(code)) ++visible_;
     }
   }
-  // The reader's text would be cut and would not count as a scan, whatever follows.
-  bool past_cut() const {
-    return visible_ > ardel::kMaxDocumentTextChars && ascii_alphanumeric_ >= ardel::kMinPdfTextChars;
-  }
+  // The reader's text would be cut at `cut` characters and would not count as a scan,
+  // whatever follows.
+  bool past_cut(std::size_t cut) const { return visible_ > cut && ascii_alphanumeric_ >= ardel::kMinPdfTextChars; }
 
  private:
   // White space beyond ASCII (the Unicode White_Space property).
@@ -94,7 +131,7 @@ class TextMeasure {
   std::size_t ascii_alphanumeric_ = 0;
 };
 
-int extract(const std::string& bytes) {
+int extract(std::string_view bytes, std::size_t cut) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX))
     return write_out("the file is too large") ? kUnreadable : kFailed;
   std::unique_ptr<poppler::document> document(
@@ -103,7 +140,7 @@ int extract(const std::string& bytes) {
   if (document->is_locked()) return write_out("the file is protected by a password") ? kUnreadable : kFailed;
   TextMeasure measure;
   const int pages = document->pages();
-  for (int index = 0; index < pages && !measure.past_cut(); ++index) {
+  for (int index = 0; index < pages && !measure.past_cut(cut); ++index) {
     const std::unique_ptr<poppler::page> page(document->create_page(index));
     if (!page) continue;
     const poppler::byte_array utf8 =
@@ -119,19 +156,20 @@ int extract(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: ardel-pdf-text MEMORY_BYTES CPU_SECONDS < file.pdf\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: ardel-pdf-text MEMORY_BYTES CPU_SECONDS [TEXT_CHARS] < file.pdf\n");
     return kUsage;
   }
   const unsigned long long memory = std::strtoull(argv[1], nullptr, 10);
   const unsigned long long seconds = std::strtoull(argv[2], nullptr, 10);
-  if (memory == 0 || seconds == 0 || !limit(RLIMIT_AS, memory) || !limit(RLIMIT_CPU, seconds) ||
-      !limit(RLIMIT_CORE, 0))
+  const unsigned long long cut = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : ardel::kMaxDocumentTextChars;
+  if (memory == 0 || seconds == 0 || cut == 0 || cut > ardel::kMaxDocumentTextChars || !limit(RLIMIT_AS, memory) ||
+      !limit(RLIMIT_CPU, seconds) || !limit(RLIMIT_CORE, 0))
     return kUsage;
-  std::string bytes;
-  if (!read_input(bytes)) return kFailed;
+  Input input;
+  if (!input.load()) return kFailed;
   try {
-    return extract(bytes);
+    return extract(input.bytes(), static_cast<std::size_t>(cut));
   } catch (...) {
     return kFailed;  // out of memory, or poppler's own trouble: no text
   }
