@@ -37,6 +37,16 @@ class CatalogueCommandsTest : public IntakeTest {
     return static_cast<long>(info.st_size);
   }
   static std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+  // Imports course() and gives each listed file's id by its name.
+  std::map<std::string, std::int64_t> import_file_ids() {
+    const auto imported = answers_of(run({
+        R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})",
+        R"({"cmd":"list_files","args":{"courseId":1}})",
+    }));
+    std::map<std::string, std::int64_t> ids;
+    for (const auto& file : imported.at(1).at("ok")) ids[file.at("name")] = file.at("id");
+    return ids;
+  }
 };
 
 TEST_F(CatalogueCommandsTest, ImportListRescanAndRemoveACourse) {
@@ -199,13 +209,7 @@ TEST_F(CatalogueCommandsTest, PdfPathAndFilesThatAreFoldersSayWhyInPlainWords) {
   put(course() / "moved.pdf", "%PDF-1.4");
   put(course() / "notes.txt", "notes");
   put(course() / "lab.docx", "PK");
-  const auto imported = run({
-      R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})",
-      R"({"cmd":"list_files","args":{"courseId":1,"assignmentId":null}})",
-  });
-  std::map<std::string, std::int64_t> ids;
-  const auto listed = answers_of(imported);
-  for (const auto& file : listed.at(1).at("ok")) ids[file.at("name")] = file.at("id");
+  auto ids = import_file_ids();
   ASSERT_EQ(ids.size(), 6u);
   for (const char* name : {"moved.pdf", "notes.txt", "lab.docx"}) {
     fs::remove(course() / name);
@@ -248,12 +252,7 @@ TEST_F(CatalogueCommandsTest, PdfPathAndFilesThatAreFoldersSayWhyInPlainWords) {
 TEST_F(CatalogueCommandsTest, PdfPathFindsTheMarkWithinTheFirstKilobyte) {
   put(course() / "mailed.pdf", "Content-Type: application/pdf\r\n\r\n%PDF-1.4\n1 0 obj");
   put(course() / "far.pdf", std::string(1'020, ' ') + "%PDF-1.4");
-  const auto imported = answers_of(run({
-      R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})",
-      R"({"cmd":"list_files","args":{"courseId":1}})",
-  }));
-  std::map<std::string, std::int64_t> ids;
-  for (const auto& file : imported.at(1).at("ok")) ids[file.at("name")] = file.at("id");
+  auto ids = import_file_ids();
   const auto result = answers_of(run({
       R"({"cmd":"pdf_path","args":{"fileId":)" + std::to_string(ids["mailed.pdf"]) + "}}",
       R"({"cmd":"pdf_path","args":{"fileId":)" + std::to_string(ids["far.pdf"]) + "}}",
@@ -269,12 +268,7 @@ TEST_F(CatalogueCommandsTest, TextInOtherEncodingsReadsInTheViewerAndThePeek) {
   put(course() / "unicode.txt", "\xFF\xFE" + encode_text("Café ∑\r\nline two\rline three", "UTF-16LE"));
   put(course() / "russian.txt",
       encode_text("Домашнее задание сдаётся в пятницу до полуночи.\r\nУдачи!", "WINDOWS-1251"));
-  const auto imported = answers_of(run({
-      R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})",
-      R"({"cmd":"list_files","args":{"courseId":1}})",
-  }));
-  std::map<std::string, std::int64_t> ids;
-  for (const auto& file : imported.at(1).at("ok")) ids[file.at("name")] = file.at("id");
+  auto ids = import_file_ids();
   const auto result = answers_of(run({
       R"({"cmd":"read_text_file","args":{"fileId":)" + std::to_string(ids["unicode.txt"]) + "}}",
       R"({"cmd":"read_text_file","args":{"fileId":)" + std::to_string(ids["russian.txt"]) + "}}",

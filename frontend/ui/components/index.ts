@@ -24,5 +24,5 @@ export { focusable, focusIsFree, passFocus } from "./focus_pass";
 export type { FocusMove } from "./focus_pass";
 export { layerOpen, modalOpen, useLayer, useModalOpen } from "./layers";
 export type { LayerKind } from "./layers";
-export { Takeover, TakeoverBody, TakeoverHeader } from "./takeover";
+export { LeaveQuestion, Takeover, TakeoverBody, TakeoverHeader } from "./takeover";
 export type { TakeoverHeaderProps, TrailMark } from "./takeover";

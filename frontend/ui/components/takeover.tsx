@@ -70,3 +70,33 @@ export function TakeoverBody({
     </div>
   );
 }
+
+/** The question in the corner before a flow or dialog that holds the student's choices is
+ * left ("Finish later?"): "Keep going" stays, `leave` names the way out. */
+export function LeaveQuestion({
+  question,
+  said,
+  leave,
+  onStay,
+  onLeave,
+}: {
+  question: string;
+  said?: string;
+  leave: string;
+  onStay: () => void;
+  onLeave: () => void;
+}) {
+  const box = useModal<HTMLDivElement>(onStay);
+  return (
+    <div className="leave-question float" role="alertdialog" aria-modal="true" aria-label={question} ref={box}>
+      <p>{said ? `${question} ${said}` : question}</p>
+      <div className="takeover-actions">
+        <span className="spacer" />
+        <Button variant="quiet" onClick={onStay}>
+          Keep going
+        </Button>
+        <Button onClick={onLeave}>{leave}</Button>
+      </div>
+    </div>
+  );
+}
