@@ -1,11 +1,11 @@
 // Coach marks: the first time a screen is opened, a chalk loop around each of its key
 // controls in turn, with an arrow from a short note that says what the control does.
-// Tips wait while a dialog or takeover is open, and never take the keyboard from a student
+// Tips wait while a dialog, a takeover or a floating panel (the maths tools) is open, and never take the keyboard from a student
 // who is in a field or on a control: the note is then reached with Tab.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { getPrefs, setPrefs } from "../../../state";
-import { focusArrival, focusQuietly, isTyping, useLayer, useModalOpen } from "../../../ui";
+import { focusArrival, focusQuietly, isTyping, useLayer, useModalOpen, usePanelOpen } from "../../../ui";
 import { coachTips, type CoachTip, type TipScreen } from "./coach_tips";
 import { TipBoundary } from "./TipBoundary";
 import { arrowFrom, loopAround, noteControls, noteObstacles, placeNote, type Rect } from "./tip_geometry";
@@ -56,7 +56,10 @@ interface Shown {
 /** The tips of one screen that are not seen yet and whose targets are on screen now. */
 export function CoachMarks({ screen }: { screen: TipScreen }) {
   const [tips, setTips] = useState<Shown | null>(null);
-  const covered = useModalOpen();
+  const modal = useModalOpen();
+  // A floating panel lies over the controls a note would go beside: the tips wait for it.
+  const panel = usePanelOpen();
+  const covered = modal || panel;
   const current = tips?.screen === screen ? tips : null;
   const built = current !== null;
   // Where the focus was before a tip took it, to go back there when the tips end.

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { getPrefs, setPrefs } from "../../../state";
 import { useState } from "react";
-import { Dialog, useShortcut } from "../../../ui";
+import { Dialog, usePanel, useShortcut } from "../../../ui";
 import { arrowFrom, loopAround, placeNote, type Rect } from "./tip_geometry";
 import { CoachMarks } from ".";
 import { TIP_DELAY_MS, TIP_WAIT_MS } from "./CoachMarks";
@@ -258,13 +258,23 @@ describe("CoachMarks", () => {
     await waitFor(() => expect(heading).toHaveFocus());
   });
 
-  it("waits while a dialog is open, which keeps its Escape, and shows once it closes", async () => {
+  function MathsTools({ onClose }: { onClose: () => void }) {
+    return (
+      <aside ref={usePanel<HTMLElement>(onClose)} aria-label="Maths tools">
+        <button type="button">7</button>
+      </aside>
+    );
+  }
+  it.each<[string, (close: () => void) => JSX.Element]>([
+    ["a dialog", (close) => <Dialog title="Add an assignment" onClose={close} />],
+    ["the maths panel", (close) => <MathsTools onClose={close} />],
+  ])("waits while %s is open, which keeps its Escape, and shows once it closes", (_, cover) => {
     function Screen() {
       const [open, setOpen] = useState(true);
       return (
         <>
           <Target tip="add" />
-          {open && <Dialog title="Add an assignment" onClose={() => setOpen(false)} />}
+          {open && cover(() => setOpen(false))}
           <CoachMarks screen="home" />
         </>
       );
@@ -278,6 +288,7 @@ describe("CoachMarks", () => {
       expect(screen.queryByRole("note")).toBeNull();
       fireEvent.keyDown(window, { key: "Escape" });
       expect(screen.queryByRole("dialog")).toBeNull();
+      expect(screen.queryByRole("complementary", { name: "Maths tools" })).toBeNull();
       // The other Home tips' targets never come, so the tips wait their longest first.
       act(() => {
         vi.advanceTimersByTime(TIP_WAIT_MS + TIP_DELAY_MS);
@@ -287,6 +298,31 @@ describe("CoachMarks", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+
+  it("steps aside while the maths tools are opened over a shown tip, and comes back where it was", async () => {
+    function Screen() {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <Target tip="ask" />
+          <button type="button" onClick={() => setOpen(true)}>
+            Math
+          </button>
+          {open && <MathsTools onClose={() => setOpen(false)} />}
+          <CoachMarks screen="session" />
+        </>
+      );
+    }
+    render(<Screen />);
+    expect(await note()).toHaveTextContent("Stuck? Ask here");
+    await userEvent.click(screen.getByRole("button", { name: "Math" }));
+    expect(screen.queryByRole("note")).toBeNull();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("complementary", { name: "Maths tools" })).toBeNull();
+    expect(await note()).toHaveTextContent("Stuck? Ask here");
+    expect(screen.getByText("1 of 1")).toBeInTheDocument();
+    expect(getPrefs().tipsSeen).toEqual([]);
   });
 
   it("a resize that leaves the target where it is still places the note again, inside the window", async () => {
