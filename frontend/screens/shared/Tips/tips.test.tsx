@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { getPrefs, setPrefs } from "../../../state";
-import { useState } from "react";
+import { useState, type ReactElement } from "react";
 import { Dialog, usePanel, useShortcut } from "../../../ui";
 import { arrowFrom, loopAround, placeNote, type Rect } from "./tip_geometry";
 import { CoachMarks } from ".";
@@ -265,7 +265,7 @@ describe("CoachMarks", () => {
       </aside>
     );
   }
-  it.each<[string, (close: () => void) => JSX.Element]>([
+  it.each<[string, (close: () => void) => ReactElement]>([
     ["a dialog", (close) => <Dialog title="Add an assignment" onClose={close} />],
     ["the maths panel", (close) => <MathsTools onClose={close} />],
   ])("waits while %s is open, which keeps its Escape, and shows once it closes", (_, cover) => {
