@@ -24,6 +24,20 @@ const sameRect = (last: Rect | null, now: Rect | null) =>
   last && now && (["left", "top", "width", "height"] as const).every((key) => last[key] === now[key]) ? last : now;
 const shown = (rect: Rect) => rect.width > 0 && rect.height > 0;
 
+/**
+ * The note's size at the window's corner, where nothing narrows it: where it stands now, near
+ * the window's edge, it may be squeezed, and a place worked out from that size would not hold.
+ */
+function naturalSize(element: HTMLElement): { width: number; height: number } {
+  const { left, top } = element.style;
+  element.style.left = "0px";
+  element.style.top = "0px";
+  const { width, height } = rectOf(element);
+  element.style.left = left;
+  element.style.top = top;
+  return { width, height };
+}
+
 /** The first element of a selector as it stands on screen now, or null when it is missing or has no size. */
 function targetRect(selector: string): Rect | null {
   const element = document.querySelector(selector);
@@ -173,7 +187,7 @@ function TipDrawing({ tip, step, total, last, onNext, onSkip, onPlaced }: TipDra
       setPlace(null);
       return;
     }
-    const size = rectOf(note.current);
+    const size = naturalSize(note.current);
     // What the tip points at is not in its own way; the tips' layer is not either.
     const pointedAt = document.querySelector(tip.target);
     const others = (selector: string) =>
@@ -181,13 +195,7 @@ function TipDrawing({ tip, step, total, last, onNext, onSkip, onPlaced }: TipDra
         .filter((element) => !element.closest(".tips") && !pointedAt?.contains(element))
         .map(rectOf)
         .filter(shown);
-    const next = placeNote(
-      target,
-      { width: size.width, height: size.height },
-      view,
-      others(noteObstacles),
-      others(noteControls),
-    );
+    const next = placeNote(target, size, view, others(noteObstacles), others(noteControls));
     // The same place keeps its object, so placing again draws nothing again.
     setPlace((last) => sameRect(last, next));
   }, [target, view, tip.target]);

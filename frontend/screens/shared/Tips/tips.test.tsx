@@ -356,6 +356,44 @@ describe("CoachMarks", () => {
     }
   });
 
+  it("places the note in one pass by its own size, not the size it is squeezed to where it stood", async () => {
+    render(
+      <>
+        <button
+          type="button"
+          data-tip="files"
+          ref={(element) => {
+            if (element) element.getBoundingClientRect = () => new DOMRect(600, 200, 80, 36);
+          }}
+        >
+          files
+        </button>
+        <CoachMarks screen="assignment" />
+      </>,
+    );
+    const shown = await note();
+    // As in a browser: a note narrows to the room left of it before the window's edge.
+    const drawnWidth = () => Math.min(300, window.innerWidth - (parseFloat(shown.style.left) || 0));
+    shown.getBoundingClientRect = () => new DOMRect(parseFloat(shown.style.left) || 0, 0, drawnWidth(), 120);
+    const width = window.innerWidth;
+    act(() => {
+      window.innerWidth = 1024;
+      window.dispatchEvent(new Event("resize"));
+    });
+    try {
+      act(() => {
+        window.innerWidth = 700;
+        window.dispatchEvent(new Event("resize"));
+      });
+      await waitFor(() => expect(parseFloat(shown.style.left)).toBeLessThanOrEqual(700 - 16 - 300), {
+        timeout: 15_000,
+      });
+      expect(drawnWidth()).toBe(300);
+    } finally {
+      window.innerWidth = width;
+    }
+  });
+
   it("follows the window: a resize places the note again", async () => {
     let at = 200;
     render(
