@@ -225,6 +225,32 @@ test("a tip that arrives while the student types never takes the keys: the whole
   assert.ok(reached, "Tab never reached the tip's Got it");
 });
 
+test("with the calculator open a tip waits, and once it closes the note covers no control", async () => {
+  await run(`localStorage.removeItem("ardel.prefs")`);
+  await open({ tips: "1", tools: "scientific" });
+  await byText(".maths-panel button", "sin");
+  // Well past the moment the tips gather: none is drawn over the keypad.
+  await pause(2500);
+  assert.equal((await driver.findElements(By.css(".tips"))).length, 0, "a tip is drawn over the open maths tools");
+  await (await named("Close the maths tools")).click();
+  await until(async () => (await driver.findElements(By.css(".maths-panel"))).length === 0, "the maths tools closed");
+  await until(
+    () => run(`const note = document.querySelector('.tips [role="note"]');
+      return note !== null && getComputedStyle(note.parentElement).visibility === "visible";`),
+    "the first tip placed",
+  );
+  assert.ok(await inWindow(".tip-note"), "the tip's note is cut off");
+  const covered = await run(`const note = document.querySelector('.tips [role="note"]').getBoundingClientRect();
+    const target = document.querySelector('[data-tip="ask"]');
+    return [...document.querySelectorAll("button, a[href], input, textarea, select, .chip")]
+      .filter((e) => !e.closest(".tips") && !target.contains(e))
+      .filter((e) => { const r = e.getBoundingClientRect();
+        return r.width > 0 && r.height > 0 && r.left < note.right && r.right > note.left && r.top < note.bottom && r.bottom > note.top; })
+      .map((e) => e.getAttribute("aria-label") || e.textContent.trim());`);
+  assert.deepEqual(covered, [], "the tip's note covers a control");
+  await screenshot("tools-tip-after-maths.png");
+});
+
 test("every control of the maths tools is reached by Tab, named and visibly focused", async () => {
   await open({ tools: "working" });
   await named("Line 1");

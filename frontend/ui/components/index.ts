@@ -22,7 +22,7 @@ export { dialogOpen, isTyping, useShortcut } from "./keyboard";
 export { focusArrival, focusQuietly, tabStops, useArrivalFocus, useFocusFirstField, useModal, usePanel } from "./focus";
 export { focusable, focusIsFree, passFocus } from "./focus_pass";
 export type { FocusMove } from "./focus_pass";
-export { layerOpen, modalOpen, useLayer, useModalOpen } from "./layers";
+export { layerOpen, modalOpen, panelOpen, useLayer, useModalOpen, usePanelOpen } from "./layers";
 export type { LayerKind } from "./layers";
 export { LeaveQuestion, Takeover, TakeoverBody, TakeoverHeader } from "./takeover";
 export type { TakeoverHeaderProps, TrailMark } from "./takeover";

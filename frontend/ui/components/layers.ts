@@ -48,6 +48,11 @@ export function modalOpen(): boolean {
   return stack.some((layer) => layer.kind === "modal");
 }
 
+/** A floating panel (the maths tools) is open. */
+export function panelOpen(): boolean {
+  return stack.some((layer) => layer.kind === "panel");
+}
+
 /** The layer is the modal opened last. */
 function isInnermostModal(layer: Layer): boolean {
   const modals = stack.filter((entry) => entry.kind === "modal");
@@ -65,6 +70,11 @@ export function subscribeLayers(watcher: () => void): () => void {
 /** Re-renders the caller when a dialog or takeover opens or closes; true while one is open. */
 export function useModalOpen(): boolean {
   return useSyncExternalStore(subscribeLayers, modalOpen);
+}
+
+/** Re-renders the caller when a floating panel opens or closes; true while one is open. */
+export function usePanelOpen(): boolean {
+  return useSyncExternalStore(subscribeLayers, panelOpen);
 }
 
 /**

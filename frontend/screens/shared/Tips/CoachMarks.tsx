@@ -1,11 +1,11 @@
 // Coach marks: the first time a screen is opened, a chalk loop around each of its key
 // controls in turn, with an arrow from a short note that says what the control does.
-// Tips wait while a dialog or takeover is open, and never take the keyboard from a student
+// Tips wait while a dialog, a takeover or a floating panel (the maths tools) is open, and never take the keyboard from a student
 // who is in a field or on a control: the note is then reached with Tab.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { getPrefs, setPrefs } from "../../../state";
-import { focusArrival, focusQuietly, isTyping, useLayer, useModalOpen } from "../../../ui";
+import { focusArrival, focusQuietly, isTyping, useLayer, useModalOpen, usePanelOpen } from "../../../ui";
 import { coachTips, type CoachTip, type TipScreen } from "./coach_tips";
 import { TipBoundary } from "./TipBoundary";
 import { arrowFrom, loopAround, noteControls, noteObstacles, placeNote, type Rect } from "./tip_geometry";
@@ -23,6 +23,20 @@ const rectOf = (element: Element): Rect => {
 const sameRect = (last: Rect | null, now: Rect | null) =>
   last && now && (["left", "top", "width", "height"] as const).every((key) => last[key] === now[key]) ? last : now;
 const shown = (rect: Rect) => rect.width > 0 && rect.height > 0;
+
+/**
+ * The note's size at the window's corner, where nothing narrows it: where it stands now, near
+ * the window's edge, it may be squeezed, and a place worked out from that size would not hold.
+ */
+function naturalSize(element: HTMLElement): { width: number; height: number } {
+  const { left, top } = element.style;
+  element.style.left = "0px";
+  element.style.top = "0px";
+  const { width, height } = rectOf(element);
+  element.style.left = left;
+  element.style.top = top;
+  return { width, height };
+}
 
 /** The first element of a selector as it stands on screen now, or null when it is missing or has no size. */
 function targetRect(selector: string): Rect | null {
@@ -56,7 +70,10 @@ interface Shown {
 /** The tips of one screen that are not seen yet and whose targets are on screen now. */
 export function CoachMarks({ screen }: { screen: TipScreen }) {
   const [tips, setTips] = useState<Shown | null>(null);
-  const covered = useModalOpen();
+  const modal = useModalOpen();
+  // A floating panel lies over the controls a note would go beside: the tips wait for it.
+  const panel = usePanelOpen();
+  const covered = modal || panel;
   const current = tips?.screen === screen ? tips : null;
   const built = current !== null;
   // Where the focus was before a tip took it, to go back there when the tips end.
@@ -170,7 +187,7 @@ function TipDrawing({ tip, step, total, last, onNext, onSkip, onPlaced }: TipDra
       setPlace(null);
       return;
     }
-    const size = rectOf(note.current);
+    const size = naturalSize(note.current);
     // What the tip points at is not in its own way; the tips' layer is not either.
     const pointedAt = document.querySelector(tip.target);
     const others = (selector: string) =>
@@ -178,13 +195,7 @@ function TipDrawing({ tip, step, total, last, onNext, onSkip, onPlaced }: TipDra
         .filter((element) => !element.closest(".tips") && !pointedAt?.contains(element))
         .map(rectOf)
         .filter(shown);
-    const next = placeNote(
-      target,
-      { width: size.width, height: size.height },
-      view,
-      others(noteObstacles),
-      others(noteControls),
-    );
+    const next = placeNote(target, size, view, others(noteObstacles), others(noteControls));
     // The same place keeps its object, so placing again draws nothing again.
     setPlace((last) => sameRect(last, next));
   }, [target, view, tip.target]);

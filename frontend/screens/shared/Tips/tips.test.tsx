@@ -2,8 +2,8 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { getPrefs, setPrefs } from "../../../state";
-import { useState } from "react";
-import { Dialog, useShortcut } from "../../../ui";
+import { useState, type ReactElement } from "react";
+import { Dialog, usePanel, useShortcut } from "../../../ui";
 import { arrowFrom, loopAround, placeNote, type Rect } from "./tip_geometry";
 import { CoachMarks } from ".";
 import { TIP_DELAY_MS, TIP_WAIT_MS } from "./CoachMarks";
@@ -258,13 +258,23 @@ describe("CoachMarks", () => {
     await waitFor(() => expect(heading).toHaveFocus());
   });
 
-  it("waits while a dialog is open, which keeps its Escape, and shows once it closes", async () => {
+  function MathsTools({ onClose }: { onClose: () => void }) {
+    return (
+      <aside ref={usePanel<HTMLElement>(onClose)} aria-label="Maths tools">
+        <button type="button">7</button>
+      </aside>
+    );
+  }
+  it.each<[string, (close: () => void) => ReactElement]>([
+    ["a dialog", (close) => <Dialog title="Add an assignment" onClose={close} />],
+    ["the maths panel", (close) => <MathsTools onClose={close} />],
+  ])("waits while %s is open, which keeps its Escape, and shows once it closes", (_, cover) => {
     function Screen() {
       const [open, setOpen] = useState(true);
       return (
         <>
           <Target tip="add" />
-          {open && <Dialog title="Add an assignment" onClose={() => setOpen(false)} />}
+          {open && cover(() => setOpen(false))}
           <CoachMarks screen="home" />
         </>
       );
@@ -278,6 +288,7 @@ describe("CoachMarks", () => {
       expect(screen.queryByRole("note")).toBeNull();
       fireEvent.keyDown(window, { key: "Escape" });
       expect(screen.queryByRole("dialog")).toBeNull();
+      expect(screen.queryByRole("complementary", { name: "Maths tools" })).toBeNull();
       // The other Home tips' targets never come, so the tips wait their longest first.
       act(() => {
         vi.advanceTimersByTime(TIP_WAIT_MS + TIP_DELAY_MS);
@@ -287,6 +298,31 @@ describe("CoachMarks", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+
+  it("steps aside while the maths tools are opened over a shown tip, and comes back where it was", async () => {
+    function Screen() {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <Target tip="ask" />
+          <button type="button" onClick={() => setOpen(true)}>
+            Math
+          </button>
+          {open && <MathsTools onClose={() => setOpen(false)} />}
+          <CoachMarks screen="session" />
+        </>
+      );
+    }
+    render(<Screen />);
+    expect(await note()).toHaveTextContent("Stuck? Ask here");
+    await userEvent.click(screen.getByRole("button", { name: "Math" }));
+    expect(screen.queryByRole("note")).toBeNull();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("complementary", { name: "Maths tools" })).toBeNull();
+    expect(await note()).toHaveTextContent("Stuck? Ask here");
+    expect(screen.getByText("1 of 1")).toBeInTheDocument();
+    expect(getPrefs().tipsSeen).toEqual([]);
   });
 
   it("a resize that leaves the target where it is still places the note again, inside the window", async () => {
@@ -315,6 +351,44 @@ describe("CoachMarks", () => {
       await waitFor(() => expect(parseFloat(screen.getByRole("note").style.left)).toBeLessThanOrEqual(700 - 16 - 300), {
         timeout: 15_000,
       });
+    } finally {
+      window.innerWidth = width;
+    }
+  });
+
+  it("places the note in one pass by its own size, not the size it is squeezed to where it stood", async () => {
+    render(
+      <>
+        <button
+          type="button"
+          data-tip="files"
+          ref={(element) => {
+            if (element) element.getBoundingClientRect = () => new DOMRect(600, 200, 80, 36);
+          }}
+        >
+          files
+        </button>
+        <CoachMarks screen="assignment" />
+      </>,
+    );
+    const shown = await note();
+    // As in a browser: a note narrows to the room left of it before the window's edge.
+    const drawnWidth = () => Math.min(300, window.innerWidth - (parseFloat(shown.style.left) || 0));
+    shown.getBoundingClientRect = () => new DOMRect(parseFloat(shown.style.left) || 0, 0, drawnWidth(), 120);
+    const width = window.innerWidth;
+    act(() => {
+      window.innerWidth = 1024;
+      window.dispatchEvent(new Event("resize"));
+    });
+    try {
+      act(() => {
+        window.innerWidth = 700;
+        window.dispatchEvent(new Event("resize"));
+      });
+      await waitFor(() => expect(parseFloat(shown.style.left)).toBeLessThanOrEqual(700 - 16 - 300), {
+        timeout: 15_000,
+      });
+      expect(drawnWidth()).toBe(300);
     } finally {
       window.innerWidth = width;
     }
