@@ -108,7 +108,7 @@ export function nextDeadline(model: Pick<CourseModel, "assessments">, today = to
 /** The rail's short name of a course: "C161" for "CS 161 Operating Systems", "BIO" for "Biology". */
 export function courseBadge(name: string): string {
   const match = /^(\p{L}+)\s*(\d+)/u.exec(name);
-  if (match) return `${graphemes(match[1]!, 1).toUpperCase()}${match[2]}`.slice(0, 5);
+  if (match) return `${graphemes(match[1], 1).toUpperCase()}${match[2]}`.slice(0, 5);
   return graphemes(name.replace(/\s+/g, ""), 3).toUpperCase();
 }
 

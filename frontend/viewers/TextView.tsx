@@ -88,8 +88,14 @@ export function TextView({
     <div className="viewer-text">
       <UnplacedNotes notes={unplaced} className="ln-unplaced" />
       {/* Long lines of code scroll sideways, so the well takes the focus for the keyboard to scroll it. */}
-      {/* eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex */}
-      <div className={prose ? "code-well is-prose" : "code-well"} ref={well} role="region" aria-label="The file’s lines" tabIndex={0}>
+      <div
+        className={prose ? "code-well is-prose" : "code-well"}
+        ref={well}
+        role="region"
+        aria-label="The file’s lines"
+        // eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex
+        tabIndex={0}
+      >
         {shown.map((line, index) => {
           const number = index + 1;
           const lineNotes = byLine.get(number);

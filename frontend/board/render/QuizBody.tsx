@@ -36,7 +36,7 @@ export function QuizBody({ block, emit }: { block: QuizBlock; emit: (event: Bloc
     const at = open.findIndex((choice) => choice.id === (selected ?? tabStop?.id));
     if (step === undefined || open.length === 0 || at < 0) return;
     event.preventDefault();
-    choose(open[(at + step + open.length) % open.length]!.id);
+    choose(open[(at + step + open.length) % open.length].id);
   };
 
   const check = () => {

@@ -211,7 +211,7 @@ describe("block events", () => {
   ])("moves the focus on from Check: %s", async (_, picks, result) => {
     board([sampleBlocks.quiz]);
     for (const pick of picks) {
-      await userEvent.click(quiz([pick])[0]!);
+      await userEvent.click(quiz([pick])[0]);
       await click("Check");
     }
     expect(document.activeElement).toBe(section("quiz").querySelector(result));
@@ -219,7 +219,7 @@ describe("block events", () => {
 
   it("moves the focus from Check to the choices when there is no explanation", async () => {
     board([{ ...sampleBlocks.quiz, explanation: undefined }]);
-    await userEvent.click(quiz(["B"])[0]!);
+    await userEvent.click(quiz(["B"])[0]);
     await click("Check");
     expect(document.activeElement).toBe(screen.getByRole("radiogroup"));
   });

@@ -229,7 +229,7 @@ describe("the Study board", () => {
     expect(rows[0]).toHaveTextContent(/^A13 questionsdue in \d+ days$/);
     expect(rows[1]).toHaveTextContent("A24 files2 h ago");
     // Cut for room, a name keeps its number and shows whole as a tooltip.
-    const name = rows[1]!.querySelector("b > .cut-name") as HTMLElement;
+    const name = rows[1].querySelector("b > .cut-name") as HTMLElement;
     expect([name.title, name.querySelector(".cut-tail")?.textContent]).toEqual(["A2", "2"]);
     await userEvent.click(rows[1]);
     expect(store.getSnapshot().route).toEqual({ name: "assignment", courseId: 4, assignmentId: 2 });

@@ -9,7 +9,12 @@ export function nameParts(name: string): [string, string] {
   if (number) return ["", name];
   const words = name.trimEnd().split(/(?<=\s)/);
   let tail = "";
-  while (words.length > 1 && tail.length + (words[words.length - 1]?.length ?? 0) <= 16) tail = words.pop() + tail;
+  while (words.length > 1) {
+    const last = words[words.length - 1];
+    if (tail.length + last.length > 16) break;
+    tail = last + tail;
+    words.pop();
+  }
   return tail === "" ? ["", name] : [words.join(""), tail];
 }
 

@@ -115,7 +115,12 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
         onChange={(event) => setText(event.target.value)}
       />
       <div className="work-row">
-        <Button icon="check" loading={saving} disabled={!loaded || text === saved} onClick={(event) => void saveNow(event.currentTarget)}>
+        <Button
+          icon="check"
+          loading={saving}
+          disabled={!loaded || text === saved}
+          onClick={(event) => void saveNow(event.currentTarget)}
+        >
           Save notes
         </Button>
         <span className="caption" aria-live="polite">
