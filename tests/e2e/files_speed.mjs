@@ -94,5 +94,5 @@ test("the Files tab of 1,999 files against 99, from Home and from the tab switch
     }
   }
   console.log("files", JSON.stringify(figures));
-  console.log("first round", JSON.stringify({ home: [runs.home[99][0], runs.home[1999][0]], tab: [runs.tab[99][0], runs.tab[1999][0]] }));
+  console.log("every round", JSON.stringify(runs));
 });
