@@ -30,7 +30,8 @@ work=$(mktemp -d)
 Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
 xvfb=$!
 service=
-trap 'kill $xvfb $service 2>/dev/null; wait $xvfb $service 2>/dev/null; rm -rf "$work"' EXIT
+# A stopped process's status (143) must not end the script before its work folder goes.
+trap 'kill $xvfb $service 2>/dev/null; wait $xvfb $service 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY

@@ -37,6 +37,8 @@ function NoteCount({ count, otherwise }: { count: number; otherwise: string | nu
 export function FilesView({ course, assignmentId, fileId, info, folder, focus, onFocus }: FilesViewProps) {
   const { modelVersion } = useApp();
   const [files, setFiles] = useState<CourseFile[]>([]);
+  // The work files wait for the list: their folder scan holds the catalogue the list reads.
+  const [filesListed, setFilesListed] = useState(false);
   const [selectedId, setSelectedId] = useState<number | null>(fileId ?? null);
   const notes = useOpenNotes(assignmentId)[0] ?? [];
   const [workFiles, setWorkFiles] = useState<WorkFileSummary[]>([]);
@@ -51,13 +53,16 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
         if (!live) return;
         const kept = assignmentId === null ? listed.filter((file) => file.assignmentId === null) : listed;
         setFiles(kept);
+        setFilesListed(true);
         const noted = focus ? kept.find((file) => file.relPath === focus.relPath) : undefined;
         const still = kept.find((file) => file.id === selected.current);
         setSelectedId((noted ?? still ?? kept[0])?.id ?? null);
         // A note on a course file shows that file, even while a work file is shown.
         if (noted) setWorkPath(null);
       },
-      () => {},
+      () => {
+        if (live) setFilesListed(true);
+      },
     );
     return () => {
       live = false;
@@ -65,7 +70,7 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
   }, [course.id, course.fileCount, assignmentId, focus]);
 
   useEffect(() => {
-    if (assignmentId === null) return;
+    if (assignmentId === null || !filesListed) return;
     let live = true;
     const coursePaths = new Set(files.map((file) => file.relPath));
     void workApi
@@ -80,7 +85,7 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
     return () => {
       live = false;
     };
-  }, [assignmentId, files, modelVersion, focus]);
+  }, [assignmentId, filesListed, files, modelVersion, focus]);
 
   const notesOn = (relPath: string) => notes.filter((note) => note.relPath === relPath);
   const courseFile = files.find((file) => file.id === selectedId) ?? null;

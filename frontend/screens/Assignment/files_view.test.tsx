@@ -180,3 +180,27 @@ describe("a long file list", () => {
     expect(rows().length).toBeLessThan(60);
   });
 });
+
+describe("the work files", () => {
+  it("are asked for only once the course files are listed, so their folder scan never runs ahead of the list", async () => {
+    let answerList: (files: unknown) => void = () => {};
+    const listing = new Promise((resolve) => (answerList = resolve));
+    const app = renderWithApp(<Tab />, {
+      list_files: { run: () => listing },
+      read_text_file: { result: { lines: ["Write a shell."], truncated: false } },
+      work_files: { result: [workFile("code/shell.c")] },
+      work_notes: { result: [] },
+      code_folder: { result: null },
+      personal_notes: { result: "" },
+    });
+    ({ restore } = app);
+    const { shell } = app;
+    await waitFor(() => expect(shell.argsOf("list_files")).toHaveLength(1));
+    await waitFor(() => expect(shell.argsOf("work_notes").length).toBeGreaterThan(0));
+    expect(shell.argsOf("work_files")).toEqual([]);
+
+    answerList([file(11, "Lab 1/brief.txt")]);
+    await screen.findByText("shell.c");
+    expect(shell.argsOf("work_files")).toEqual([{ assignmentId: 7 }]);
+  });
+});
