@@ -25,7 +25,10 @@ ScannedFile file(std::string rel_path, FileKind kind = FileKind::Text, std::int6
 }
 
 FolderScan scan_of(std::vector<ScannedFile> files, bool truncated = false) {
-  return FolderScan{std::move(files), truncated, {}};
+  FolderScan scan;
+  scan.files = std::move(files);
+  scan.truncated = truncated;
+  return scan;
 }
 
 class CatalogueTest : public ::testing::Test {

@@ -17,6 +17,18 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
+// The answers of a run by sequence number, the shell's own lines left out.
+std::map<int, nlohmann::json> answers_of(const InvokeRun& run) {
+  std::map<int, nlohmann::json> answers;
+  for (const std::string& line : run.lines) {
+    nlohmann::json answer = nlohmann::json::parse(line);
+    if (!answer.contains("seq")) continue;
+    const int seq = answer["seq"].get<int>();
+    answers[seq] = std::move(answer);
+  }
+  return answers;
+}
+
 class CatalogueCommandsTest : public IntakeTest {
  protected:
   InvokeRun run(const Lines& calls) {
@@ -186,18 +198,6 @@ TEST_F(CatalogueCommandsTest, RefusedImportsAndPathCommands) {
                 R"({"seq":6,"err":"a.txt isn't a picture Ardel can read. Use a JPEG, PNG or screenshot."})",
                 R"({"seq":7,"ok":[]})",
             }));
-}
-
-// The answers of a run by sequence number, the shell's own lines left out.
-std::map<int, nlohmann::json> answers_of(const InvokeRun& run) {
-  std::map<int, nlohmann::json> answers;
-  for (const std::string& line : run.lines) {
-    nlohmann::json answer = nlohmann::json::parse(line);
-    if (!answer.contains("seq")) continue;
-    const int seq = answer["seq"].get<int>();
-    answers[seq] = std::move(answer);
-  }
-  return answers;
 }
 
 // A PDF is shown only once its first bytes say it is one; a file that turned into a folder

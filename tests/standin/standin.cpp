@@ -174,7 +174,8 @@ class StandIn {
 
   static void freeze(const std::string& pid_file) {
     std::ofstream(pid_file) << ::getpid() << '\n' << std::flush;
-    ::raise(SIGSTOP);
+    // Stopping oneself cannot fail for a valid signal.
+    static_cast<void>(::raise(SIGSTOP));
   }
 
   const Json* match(const std::string& method, const Json& params) {
