@@ -96,6 +96,24 @@ describe("CoachMarks", () => {
   }
   // The tips arrive 700 ms after the screen: on a loaded machine, well after the default second.
   const note = () => screen.findByRole("note", {}, { timeout: 15_000 });
+  /** The Files tip's note, pointing at a button drawn at `left`, 200 px down. */
+  async function filesTipNear(left: number): Promise<HTMLElement> {
+    render(
+      <>
+        <button
+          type="button"
+          data-tip="files"
+          ref={(element) => {
+            if (element) element.getBoundingClientRect = () => new DOMRect(left, 200, 80, 36);
+          }}
+        >
+          files
+        </button>
+        <CoachMarks screen="assignment" />
+      </>,
+    );
+    return note();
+  }
 
   it("shows the unseen tips whose targets are on screen, one at a time, counting them, and remembers each", async () => {
     setPrefs({ tipsSeen: ["home.go", "home.add"] });
@@ -326,21 +344,7 @@ describe("CoachMarks", () => {
   });
 
   it("a resize that leaves the target where it is still places the note again, inside the window", async () => {
-    render(
-      <>
-        <button
-          type="button"
-          data-tip="files"
-          ref={(element) => {
-            if (element) element.getBoundingClientRect = () => new DOMRect(600, 200, 80, 36);
-          }}
-        >
-          files
-        </button>
-        <CoachMarks screen="assignment" />
-      </>,
-    );
-    const shown = await note();
+    const shown = await filesTipNear(600);
     shown.getBoundingClientRect = () => new DOMRect(0, 0, 300, 120);
     const width = window.innerWidth;
     act(() => {
@@ -357,21 +361,7 @@ describe("CoachMarks", () => {
   });
 
   it("places the note in one pass by its own size, not the size it is squeezed to where it stood", async () => {
-    render(
-      <>
-        <button
-          type="button"
-          data-tip="files"
-          ref={(element) => {
-            if (element) element.getBoundingClientRect = () => new DOMRect(600, 200, 80, 36);
-          }}
-        >
-          files
-        </button>
-        <CoachMarks screen="assignment" />
-      </>,
-    );
-    const shown = await note();
+    const shown = await filesTipNear(600);
     // As in a browser: a note narrows to the room left of it before the window's edge.
     const drawnWidth = () => Math.min(300, window.innerWidth - (parseFloat(shown.style.left) || 0));
     shown.getBoundingClientRect = () => new DOMRect(parseFloat(shown.style.left) || 0, 0, drawnWidth(), 120);
