@@ -162,13 +162,13 @@ function TipDrawing({ tip, step, total, last, onNext, onSkip, onPlaced }: TipDra
   const got = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
+    // The page is read here, not in the updaters: React may run an updater again on each pass
+    // while an earlier update waits, and a fresh reading each time would be a new value each pass.
     const measure = () => {
-      setTarget((last) => sameRect(last, targetRect(tip.target)));
-      setView((last) =>
-        last.width === window.innerWidth && last.height === window.innerHeight
-          ? last
-          : { width: window.innerWidth, height: window.innerHeight },
-      );
+      const now = targetRect(tip.target);
+      const size = { width: window.innerWidth, height: window.innerHeight };
+      setTarget((last) => sameRect(last, now));
+      setView((last) => (last.width === size.width && last.height === size.height ? last : size));
     };
     measure();
     window.addEventListener("resize", measure);

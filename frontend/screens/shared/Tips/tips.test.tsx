@@ -2,7 +2,8 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { getPrefs, setPrefs } from "../../../state";
-import { useState, type ReactElement } from "react";
+import { startTransition, useState, type ReactElement } from "react";
+import { flushSync } from "react-dom";
 import { Dialog, usePanel, useShortcut } from "../../../ui";
 import { arrowFrom, loopAround, placeNote, type Rect } from "./tip_geometry";
 import { CoachMarks } from ".";
@@ -405,6 +406,38 @@ describe("CoachMarks", () => {
     at = 20;
     act(() => {
       window.dispatchEvent(new Event("resize"));
+    });
+    await waitFor(() => expect(screen.getByRole("note").style.left).not.toBe(before), { timeout: 15_000 });
+  });
+
+  it("settles in one pass when a move is measured while an earlier measurement still waits its turn", async () => {
+    let at = 200;
+    render(
+      <>
+        <button
+          type="button"
+          data-tip="files"
+          ref={(element) => {
+            if (element) element.getBoundingClientRect = () => new DOMRect(at, 200, 80, 36);
+          }}
+        >
+          files
+        </button>
+        <CoachMarks screen="assignment" />
+      </>,
+    );
+    const shown = await note();
+    const before = shown.style.left;
+    at = 20;
+    // A measurement of low priority is held back while an urgent one is drawn: drawing the urgent
+    // one again and again must not measure again, or each pass places the note anew.
+    act(() => {
+      startTransition(() => {
+        window.dispatchEvent(new Event("resize"));
+      });
+      flushSync(() => {
+        window.dispatchEvent(new Event("resize"));
+      });
     });
     await waitFor(() => expect(screen.getByRole("note").style.left).not.toBe(before), { timeout: 15_000 });
   });
