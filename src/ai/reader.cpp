@@ -2,9 +2,9 @@
 #include <string_view>
 
 #include "ai/component.hpp"
-#include "ai/surrogates.hpp"
 #include "ai/utf8.hpp"
 #include "pipes/pipes.hpp"
+#include "records/surrogates.hpp"
 
 namespace ardel::ai {
 namespace {
@@ -114,11 +114,11 @@ void handle_line(PendingAiRequests& pending, const OutputEnded& component, std::
 }  // namespace
 
 std::optional<ReplyLine> read_reply_line(std::string_view line) {
-  const std::string text = with_lone_surrogates_replaced(line);
-  auto reply = read_json_text(text);
+  auto reply = read_json_text(line);
   if (!reply) {
     if (reply.error() != JsonTextFault::TooDeep) return std::nullopt;
-    auto id = id_of_too_deep_reply(text);
+    // The id is found by a parser that, like every other, refuses a lone surrogate escape.
+    auto id = id_of_too_deep_reply(with_lone_surrogates_replaced(line));
     if (!id) return std::nullopt;
     return ReplyLine{*id, unexpected(new_ai_error("server", kTooDeepMessage))};
   }
