@@ -33,6 +33,31 @@ afterEach(() => {
   document.body.innerHTML = "";
 });
 
+/**
+ * Loads the app as the page's entry does, over the painted page, with its own module graph
+ * (the start runs once per graph): the start's first calls go out first when `early`.
+ */
+async function bootApp(signedInMark: boolean, script: Record<string, Reply>, early: boolean) {
+  prerenderedPage(signedInMark);
+  vi.resetModules();
+  const { installFakeShell } = await import("../api/fake_shell");
+  const installed = installFakeShell({ report_error: { result: null }, ...script });
+  restore = installed.restore;
+  if (early) (await import("../api/early")).callEarly();
+  const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+  return { shell: installed.shell, errors, run: () => import("../boot") };
+}
+
+const bio = {
+  id: 1,
+  name: "BIO 110",
+  code: "BIO 110",
+  folder: "/c/bio",
+  fileCount: 1,
+  assignmentCount: 0,
+  syllabusFileId: null,
+};
+
 describe("the two first screens drawn into the page", () => {
   it.each([
     [false, "signed-out", "Welcome to Ardel"],
@@ -55,17 +80,12 @@ describe("the two first screens drawn into the page", () => {
 });
 
 describe("taking over the painted sign-in", () => {
-  // The app's start runs once per module graph: each case loads its own.
   async function boot(script: Record<string, Reply>) {
-    prerenderedPage(false);
-    vi.resetModules();
-    const { installFakeShell } = await import("../api/fake_shell");
-    ({ restore } = installFakeShell({ list_courses: { result: [] }, report_error: { result: null }, ...script }));
+    const { errors, run } = await bootApp(false, { list_courses: { result: [] }, ...script }, false);
     const painted = document.querySelector("h1")!;
     // Typed before the app ran.
     document.querySelector<HTMLInputElement>('input[type="email"]')!.value = "sam@uni.edu";
-    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-    await import("../boot");
+    await run();
     return { painted, errors };
   }
 
@@ -87,36 +107,22 @@ describe("taking over the painted sign-in", () => {
 });
 
 describe("taking over the outline of a signed-in start", () => {
-  const course = {
-    id: 1,
-    name: "BIO 110",
-    code: "BIO 110",
-    folder: "/c/bio",
-    fileCount: 1,
-    assignmentCount: 0,
-    syllabusFileId: null,
-  };
-  // As the page's entry does: the start's first calls go out, then the app's code runs.
   async function boot(account: Reply) {
-    prerenderedPage(true);
     performance.clearMarks();
-    vi.resetModules();
-    const { installFakeShell } = await import("../api/fake_shell");
-    const installed = installFakeShell({
-      account_status: account,
-      list_courses: { result: [course] },
-      list_assignments: { result: [] },
-      due_count: { result: 0 },
-      course_doodles: { result: [] },
-      report_error: { result: null },
-      "shell.window.minimize": { result: null },
-    });
-    restore = installed.restore;
-    const { callEarly } = await import("../api/early");
-    callEarly();
-    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-    await import("../boot");
-    return { shell: installed.shell, errors };
+    const { shell, errors, run } = await bootApp(
+      true,
+      {
+        account_status: account,
+        list_courses: { result: [bio] },
+        list_assignments: { result: [] },
+        due_count: { result: 0 },
+        course_doodles: { result: [] },
+        "shell.window.minimize": { result: null },
+      },
+      true,
+    );
+    await run();
+    return { shell, errors };
   }
   const asked = (shell: { calls: { command: string }[] }, command: string) =>
     shell.calls.filter((call) => call.command === command).length;
@@ -150,15 +156,6 @@ describe("taking over the outline of a signed-in start", () => {
 });
 
 describe("a signed-in start that kept the last course list", () => {
-  const bio = {
-    id: 1,
-    name: "BIO 110",
-    code: "BIO 110",
-    folder: "/c/bio",
-    fileCount: 1,
-    assignmentCount: 0,
-    syllabusFileId: null,
-  };
   const chem = { ...bio, id: 2, name: "CHEM 120", code: "CHEM 120", folder: "/c/chem" };
   // Answers the test gives by hand, in the order it chooses.
   function held() {
@@ -169,24 +166,21 @@ describe("a signed-in start that kept the last course list", () => {
   async function boot(kept: unknown) {
     localStorage.setItem(START_HINT_KEY, SIGNED_IN_START);
     localStorage.setItem(KEPT_COURSES_KEY, JSON.stringify(kept));
-    prerenderedPage(true);
-    vi.resetModules();
-    const { installFakeShell } = await import("../api/fake_shell");
     const account = held();
     const courses = held();
-    const installed = installFakeShell({
-      account_status: account.reply,
-      list_courses: courses.reply,
-      list_assignments: { result: [] },
-      course_model: { error: "not yet" },
-      due_count: { result: 0 },
-      course_doodles: { result: [] },
-      report_error: { result: null },
-    });
-    restore = installed.restore;
-    const { callEarly } = await import("../api/early");
-    callEarly();
-    await import("../boot");
+    const { run } = await bootApp(
+      true,
+      {
+        account_status: account.reply,
+        list_courses: courses.reply,
+        list_assignments: { result: [] },
+        course_model: { error: "not yet" },
+        due_count: { result: 0 },
+        course_doodles: { result: [] },
+      },
+      true,
+    );
+    await run();
     return { account, courses };
   }
   const railCourses = () =>
