@@ -10,8 +10,9 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { bridgeCall, pageSettled, programWithStandIn, startArdel } from "./session.mjs";
+import { bridgeCall, pageSettled } from "./session.mjs";
 import { until } from "./desktop.mjs";
+import { median, startSignedIn } from "./speed.mjs";
 
 const PAGE = "ardel://localhost/e2e.html";
 const ROUNDS = 7;
@@ -20,16 +21,7 @@ let driver;
 const assignments = {};
 
 before(async () => {
-  const token = "tok-files";
-  const script = {
-    rules: [
-      { method: "authVerify", result: { token } },
-      { method: "account", result: { email: "sam@example.org" } },
-    ],
-  };
-  driver = await startArdel(programWithStandIn(script));
-  await until(async () => (await bridgeCall(driver, "list_courses")).result, "the program's commands");
-  assert.ok((await bridgeCall(driver, "account_verify", { email: "sam@example.org", code: "1" })).result);
+  driver = await startSignedIn();
   for (const count of SIZES) {
     const folder = join(process.env.HOME, "Documents", `OS ${count} Operating Systems`);
     const lab = join(folder, "Assignment 1");
@@ -73,8 +65,6 @@ async function timed(route, label) {
     label,
   );
 }
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 test("the Files tab of 1,999 files against 99, from Home and from the tab switch", async () => {
   await driver.manage().setTimeouts({ script: 120_000 });

@@ -10,8 +10,9 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { bridgeCall, programWithStandIn, startArdel } from "./session.mjs";
+import { bridgeCall } from "./session.mjs";
 import { until } from "./desktop.mjs";
+import { median, startSignedIn } from "./speed.mjs";
 
 const PAGE = "ardel://localhost/e2e.html";
 const ROUNDS = 9;
@@ -58,21 +59,9 @@ const reply = {
 let driver;
 const boards = {};
 before(async () => {
-  const token = "tok-speed";
-  const script = {
-    rules: [
-      { method: "authVerify", result: { token } },
-      { method: "account", result: { email: "sam@example.org" } },
-      ...rulesFor(1, SMALL),
-      ...rulesFor(2, LARGE),
-      reply,
-    ],
-  };
-  driver = await startArdel(programWithStandIn(script));
+  driver = await startSignedIn([...rulesFor(1, SMALL), ...rulesFor(2, LARGE), reply]);
   // A batch of turns on a long board, on a loaded machine, outlasts the default 30 s.
   await driver.manage().setTimeouts({ script: 600_000 });
-  await until(async () => (await bridgeCall(driver, "list_courses")).result, "the program's commands");
-  assert.ok((await bridgeCall(driver, "account_verify", { email: "sam@example.org", code: "1" })).result);
   for (const [name, count] of [["small", SMALL], ["large", LARGE]]) {
     const folder = join(process.env.HOME, "Documents", `MATH ${count} Board`);
     mkdirSync(folder, { recursive: true });
@@ -137,8 +126,6 @@ test("scrolling up a long board draws its earlier items above, with the view kep
   assert.ok(Math.abs(kept - moved.top) < 4, `the item ${before.first} moved from ${moved.top} to ${kept}`);
   console.log("earlier items", JSON.stringify({ before, after }));
 });
-
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
 test(`a ${LARGE}-item board against a ${SMALL}-item one: opening to its latest item, and a turn's reply`, async () => {
   await open(boards.small);

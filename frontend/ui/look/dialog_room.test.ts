@@ -1,11 +1,5 @@
-import { readFileSync } from "node:fs";
 import { afterEach, describe, expect, it } from "vitest";
-
-// The tests run from the front end's folder.
-declare const process: { cwd(): string };
-const sheets = ["ui/components/components.css", "screens/Course/course_screen.css"].map((path) =>
-  readFileSync(`${process.cwd()}/${path}`, "utf8"),
-);
+import { addStyleSheets } from "../../test/style_sheets";
 
 afterEach(() => {
   document.head.innerHTML = "";
@@ -21,11 +15,7 @@ describe("a dialog's room", () => {
     [".deadline-grid", "grid-template-columns", "repeat(2, minmax(0, 1fr))"],
     [".actions", "flex-wrap", "wrap"],
   ])("%s: %s is %s, so no control is wider than the panel", (selector, property, value) => {
-    for (const text of sheets) {
-      const style = document.createElement("style");
-      style.textContent = text;
-      document.head.append(style);
-    }
+    addStyleSheets("ui/components/components.css", "screens/Course/course_screen.css");
     document.body.innerHTML =
       '<div class="float popup"><div class="deadline-grid"><div class="field-wrap"></div></div><div class="actions"></div></div>';
     const element = document.querySelector(selector) as HTMLElement;

@@ -1,9 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { readFileSync } from "node:fs";
-
-// The tests run from the front end's folder.
-declare const process: { cwd(): string };
-const sheet = readFileSync(`${process.cwd()}/ui/look/base.css`, "utf8");
+import { addStyleSheets } from "../../test/style_sheets";
 
 afterEach(() => {
   document.head.innerHTML = "";
@@ -17,9 +13,7 @@ describe("the focus ring", () => {
     ["a result given the focus by the script", '<div class="focus-target" tabindex="-1">Right.</div>', "none"],
     ["a choice moved to by the arrows", '<button role="radio" tabindex="-1">A</button>', "solid"],
   ])("%s: outline %s", (_, html, outline) => {
-    const style = document.createElement("style");
-    style.textContent = sheet;
-    document.head.append(style);
+    addStyleSheets("ui/look/base.css");
     document.body.innerHTML = html;
     const element = document.body.firstElementChild as HTMLElement;
     element.focus();
