@@ -97,15 +97,16 @@ describe("CoachMarks", () => {
   }
   // The tips arrive 700 ms after the screen: on a loaded machine, well after the default second.
   const note = () => screen.findByRole("note", {}, { timeout: 15_000 });
-  /** The Files tip's note, pointing at a button drawn at `left`, 200 px down. */
-  async function filesTipNear(left: number): Promise<HTMLElement> {
+  /** The Files tip's note, pointing at a button drawn at `left`, 200 px down; `moveTo` moves the button. */
+  async function filesTipNear(left: number): Promise<{ shown: HTMLElement; moveTo: (left: number) => void }> {
+    let at = left;
     render(
       <>
         <button
           type="button"
           data-tip="files"
           ref={(element) => {
-            if (element) element.getBoundingClientRect = () => new DOMRect(left, 200, 80, 36);
+            if (element) element.getBoundingClientRect = () => new DOMRect(at, 200, 80, 36);
           }}
         >
           files
@@ -113,7 +114,7 @@ describe("CoachMarks", () => {
         <CoachMarks screen="assignment" />
       </>,
     );
-    return note();
+    return { shown: await note(), moveTo: (place) => (at = place) };
   }
 
   it("shows the unseen tips whose targets are on screen, one at a time, counting them, and remembers each", async () => {
@@ -345,7 +346,7 @@ describe("CoachMarks", () => {
   });
 
   it("a resize that leaves the target where it is still places the note again, inside the window", async () => {
-    const shown = await filesTipNear(600);
+    const { shown } = await filesTipNear(600);
     shown.getBoundingClientRect = () => new DOMRect(0, 0, 300, 120);
     const width = window.innerWidth;
     act(() => {
@@ -362,7 +363,7 @@ describe("CoachMarks", () => {
   });
 
   it("places the note in one pass by its own size, not the size it is squeezed to where it stood", async () => {
-    const shown = await filesTipNear(600);
+    const { shown } = await filesTipNear(600);
     // As in a browser: a note narrows to the room left of it before the window's edge.
     const drawnWidth = () => Math.min(300, window.innerWidth - (parseFloat(shown.style.left) || 0));
     shown.getBoundingClientRect = () => new DOMRect(parseFloat(shown.style.left) || 0, 0, drawnWidth(), 120);
@@ -386,24 +387,9 @@ describe("CoachMarks", () => {
   });
 
   it("follows the window: a resize places the note again", async () => {
-    let at = 200;
-    render(
-      <>
-        <button
-          type="button"
-          data-tip="files"
-          ref={(element) => {
-            if (element) element.getBoundingClientRect = () => new DOMRect(at, 200, 80, 36);
-          }}
-        >
-          files
-        </button>
-        <CoachMarks screen="assignment" />
-      </>,
-    );
-    const shown = await note();
+    const { shown, moveTo } = await filesTipNear(200);
     const before = shown.style.left;
-    at = 20;
+    moveTo(20);
     act(() => {
       window.dispatchEvent(new Event("resize"));
     });
@@ -411,24 +397,9 @@ describe("CoachMarks", () => {
   });
 
   it("settles in one pass when a move is measured while an earlier measurement still waits its turn", async () => {
-    let at = 200;
-    render(
-      <>
-        <button
-          type="button"
-          data-tip="files"
-          ref={(element) => {
-            if (element) element.getBoundingClientRect = () => new DOMRect(at, 200, 80, 36);
-          }}
-        >
-          files
-        </button>
-        <CoachMarks screen="assignment" />
-      </>,
-    );
-    const shown = await note();
+    const { shown, moveTo } = await filesTipNear(200);
     const before = shown.style.left;
-    at = 20;
+    moveTo(20);
     // A measurement of low priority is held back while an urgent one is drawn: drawing the urgent
     // one again and again must not measure again, or each pass places the note anew.
     act(() => {
