@@ -6,6 +6,7 @@
 
 #include "files/docx_numbering.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "files/docx_xml.hpp"
@@ -23,6 +24,17 @@ std::optional<int> to_int(const std::optional<std::string>& text) {
   const auto [end, error] = std::from_chars(first, last, value);
   if (error != std::errc() || end != last) return std::nullopt;
   return value;
+}
+
+// Starts beyond this are held to it: counting on from them cannot overflow.
+constexpr int kMaxStart = 1'000'000;
+// Letters repeat one more time each 26 (a, aa, aaa): past zz… of 30 letters the number is decimal.
+constexpr int kMaxLetterValue = 26 * 30;
+
+std::optional<int> start_value(xmlTextReader* reader) {
+  const auto value = to_int(attribute(reader, "w:val"));
+  if (!value) return std::nullopt;
+  return std::clamp(*value, -kMaxStart, kMaxStart);
 }
 
 std::optional<int> level_index(xmlTextReader* reader) {
@@ -113,7 +125,7 @@ class NumberingReader {
   void value(xmlTextReader* reader, std::string_view name) {
     if (level_ != nullptr) {
       if (name == "w:start") {
-        level_->start = to_int(attribute(reader, "w:val"));
+        level_->start = start_value(reader);
       } else if (name == "w:numFmt") {
         level_->format = attribute(reader, "w:val");
       } else if (name == "w:lvlText") {
@@ -128,7 +140,7 @@ class NumberingReader {
         instance_->abstract_id = to_int(attribute(reader, "w:val")).value_or(-1);
       } else if (name == "w:startOverride" && override_level_) {
         const auto index = static_cast<std::size_t>(*override_level_);
-        instance_->start_override[index] = to_int(attribute(reader, "w:val"));
+        instance_->start_override[index] = start_value(reader);
         instance_->override_pending[index] = instance_->start_override[index].has_value();
       }
     }
@@ -146,7 +158,7 @@ class NumberingReader {
 
 std::string format_number(int value, std::string_view format) {
   if (format == "none") return {};
-  if (value > 0 && (format == "lowerLetter" || format == "upperLetter")) {
+  if (value > 0 && value <= kMaxLetterValue && (format == "lowerLetter" || format == "upperLetter")) {
     const std::string letters(static_cast<std::size_t>((value - 1) / 26 + 1),
                               static_cast<char>('a' + (value - 1) % 26));
     return format == "upperLetter" ? upper(letters) : letters;

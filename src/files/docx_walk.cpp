@@ -116,11 +116,4 @@ Expected<DocumentText, std::string> walk_document(const DocxParts& parts) {
   return normalize_document_text(text);
 }
 
-Expected<DocumentText, std::string> walk_document_part(std::string_view xml, PartEnd end) {
-  DocxParts parts;
-  parts.body = xml;
-  parts.body_end = end;
-  return walk_document(parts);
-}
-
 }  // namespace ardel::files

@@ -28,7 +28,4 @@ struct DocxParts {
 // each note on its own line after its number), or the failure text for the student.
 Expected<DocumentText, std::string> walk_document(const DocxParts& parts);
 
-// The normalised text of a main document part alone (UTF-8 XML).
-Expected<DocumentText, std::string> walk_document_part(std::string_view xml, PartEnd end);
-
 }  // namespace ardel::files

@@ -239,6 +239,25 @@ INSTANTIATE_TEST_SUITE_P(
                       }()}),
     ardel::testing::CaseName());
 
+// A crafted numbering part: starts far past any real list's, whose letters would take
+// gigabytes and whose counting on would overflow.
+TEST(DocxLists, HugeStartsGiveShortLabels) {
+  const std::string numbering =
+      wordml_part("numbering",
+                  "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"2000000000\"/>"
+                  "<w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                  "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                  "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1)\"/></w:lvl></w:abstractNum>"
+                  "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                  "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride w:ilvl=\"0\">"
+                  "<w:startOverride w:val=\"2147483647\"/></w:lvlOverride></w:num>");
+  const DocumentText result = read_parts(
+      {{"word/document.xml", document(item(1, 0, "a") + item(1, 0, "b") + item(2, 0, "c") + item(2, 0, "d"))},
+       {"word/numbering.xml", numbering}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_EQ(result.text, "1000000. a\n1000001. b\n1000000) c\n1000001) d");
+}
+
 TEST(DocxLists, WithoutANumberingPartParagraphsAreUnnumbered) {
   const DocumentText result = read_parts({{"word/document.xml", document(item(1, 0, "Alone"))}});
   EXPECT_EQ(result.text, "Alone");

@@ -1,9 +1,12 @@
-// The walk over a DOCX main document part, fed its XML directly: the first byte says whether
-// the part was cut at the size limit, the rest is the XML. Any text gives normalised text or
-// a failure text, never a crash; text that comes out is valid UTF-8.
+// The walk over a DOCX document's parts, fed their XML directly: the first byte says whether
+// the main part was cut at the size limit; the rest is the main part, then the numbering,
+// footnotes and endnotes parts, each after a NUL byte (which no XML holds). Any text gives
+// normalised text or a failure text, never a crash; text that comes out is valid UTF-8.
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+
+#include <string_view>
 
 #include "files/docx_walk.hpp"
 #include "files/unicode_text.hpp"
@@ -26,8 +29,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ardel;
   if (size == 0) return 0;
-  const auto end = (data[0] & 1) != 0 ? files::PartEnd::cut : files::PartEnd::whole;
-  auto walked = files::walk_document_part(fuzz::as_text(data + 1, size - 1), end);
+  files::DocxParts parts;
+  parts.body_end = (data[0] & 1) != 0 ? files::PartEnd::cut : files::PartEnd::whole;
+  std::string_view rest = fuzz::as_text(data + 1, size - 1);
+  for (std::string_view* part : {&parts.body, &parts.numbering, &parts.footnotes, &parts.endnotes}) {
+    const std::size_t nul = rest.find('\0');
+    *part = rest.substr(0, nul);
+    if (nul == std::string_view::npos) break;
+    rest.remove_prefix(nul + 1);
+  }
+  auto walked = files::walk_document(parts);
   if (!walked) {
     fuzz::check(!walked.error().empty(), "a failure says why");
     return 0;
