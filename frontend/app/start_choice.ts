@@ -14,7 +14,7 @@ export const startChoice = {
 /** The outline's place for Home's heading, written in before the app runs (`writeKeptHome`). */
 export const KEPT_HOME_HEADING_CLASS = "opening-home-heading";
 /** Home's heading on the start's route (every course's assignments). */
-export const KEPT_HOME_HEADING = "Your assignments";
+const KEPT_HOME_HEADING = "Your assignments";
 
 /** Writes Home's heading into the outline of a signed-in start, for a start that kept the
  * last course list: Home is what it will show, and its heading needs no answer. */

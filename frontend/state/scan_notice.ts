@@ -17,7 +17,7 @@ export function folderList(folders: string[]): string {
 }
 
 /** One sentence for each kind of folder the scan passed over; none when it passed over nothing. */
-export function scanSentences(skipped: Partial<SkippedFolders>): string[] {
+function scanSentences(skipped: Partial<SkippedFolders>): string[] {
   const sentences: string[] = [];
   const { leftOut = [], tooDeep = [], unreadableNames = [] } = skipped;
   if (leftOut.length > 0) sentences.push(`I left out files in ${folderList(leftOut)}.`);

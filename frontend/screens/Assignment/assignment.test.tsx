@@ -374,6 +374,9 @@ describe("the Plan tab", () => {
 
   it("a Files and back switch keeps the changes waiting on Mark done, the hidden deletion and its Undo", async () => {
     let tidied!: () => void;
+    // Whether the tidy-up had ended when each later command was asked.
+    let tidyEnded = false;
+    const askedAfterTidy: Record<string, boolean[]> = { delete_milestone: [], start_session: [] };
     await show(plan, {
       edit_milestone: {
         run: (args) => {
@@ -381,9 +384,24 @@ describe("the Plan tab", () => {
           // Stored once the tidy-up ends, as the program does.
           const store = () => void Object.assign(setup!.milestones.find((entry) => entry.id === edit.id)!, edit);
           if (edit.status !== "done") return store(), null;
-          return new Promise((done) => (tidied = () => done((store(), null))));
+          return new Promise((done) => {
+            tidied = () => {
+              tidyEnded = true;
+              store();
+              done(null);
+            };
+          });
         },
       },
+      delete_milestone: {
+        run: (args) => {
+          askedAfterTidy.delete_milestone.push(tidyEnded);
+          const { id } = args as { id: number };
+          setup!.milestones = setup!.milestones.filter((entry) => entry.id !== id);
+          return null;
+        },
+      },
+      start_session: { run: () => (askedAfterTidy.start_session.push(tidyEnded), { id: 41 }) },
     });
     await list();
     await userEvent.click(within(card()).getByRole("button", { name: "Mark done" }));
@@ -402,12 +420,10 @@ describe("the Plan tab", () => {
     await userEvent.click(within(card()).getByRole("button", { name: "Work on this" }));
     await userEvent.click(screen.getByRole("button", { name: "Step 1 (done)" }));
     await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
-    await act(async () => {});
-    expect(shell.argsOf("delete_milestone")).toEqual([]);
-    expect(shell.argsOf("start_session")).toEqual([]);
 
     act(() => tidied());
     await waitFor(() => expect(shell.argsOf("start_session")).toHaveLength(1));
+    expect(askedAfterTidy).toEqual({ delete_milestone: [true, true], start_session: [true] });
     const order = shell.calls
       .filter((call) => ["edit_milestone", "delete_milestone", "start_session"].includes(call.command))
       .map((call) => [call.command, call.args]);
@@ -421,24 +437,32 @@ describe("the Plan tab", () => {
 
   it("Work on this right after a deletion waits for the deletion, so the session opens on the plan as shown", async () => {
     let deleted!: () => void;
+    // Whether the deletion had been answered when the session was asked for.
+    let answered = false;
+    let askedAfterDeletion: boolean | null = null;
     await show(plan, {
       delete_milestone: {
         run: (args) => {
           const { id } = args as { id: number };
           setup!.milestones = setup!.milestones.filter((entry) => entry.id !== id);
-          return new Promise((done) => (deleted = () => done(null)));
+          return new Promise((done) => {
+            deleted = () => {
+              answered = true;
+              done(null);
+            };
+          });
         },
       },
+      start_session: { run: () => ((askedAfterDeletion = answered), { id: 41 }) },
     });
     await list();
     await userEvent.click(within(card()).getByRole("button", { name: "Delete" }));
     expect(card()).toHaveTextContent("Now · 3 of 3");
     await userEvent.click(within(card()).getByRole("button", { name: "Work on this" }));
     await waitFor(() => expect(shell.argsOf("delete_milestone")).toHaveLength(1));
-    await act(async () => {});
-    expect(shell.argsOf("start_session")).toEqual([]);
     act(() => deleted());
     await waitFor(() => expect(shell.argsOf("start_session")).toHaveLength(1));
+    expect(askedAfterDeletion).toBe(true);
     const order = shell.calls
       .map((call) => call.command)
       .filter((name) => name === "delete_milestone" || name === "start_session");

@@ -8,6 +8,8 @@ export type FocusMove = () => boolean;
 interface Pass {
   from: Element | null;
   move: FocusMove;
+  /** The screen the action began on: once it is gone, so is the pass. */
+  screen: Element | null;
 }
 
 let pending: Pass | null = null;
@@ -23,7 +25,7 @@ export function focusIsFree(from: Element | null = null): boolean {
 function settle(): void {
   const pass = pending;
   if (!pass) return;
-  if (!focusIsFree(pass.from)) {
+  if ((pass.screen && !pass.screen.isConnected) || !focusIsFree(pass.from)) {
     stop();
     return;
   }
@@ -39,11 +41,11 @@ function stop(): void {
 /**
  * After an action whose control goes away or waits (`from`, the focused element by default),
  * moves the focus with `move` once the page has changed and `move` finds its place. A newer
- * pass replaces an older one; the student moving the focus elsewhere ends it.
+ * pass replaces an older one; the student moving the focus elsewhere, or leaving the screen, ends it.
  */
 export function passFocus(move: FocusMove, from: Element | null = document.activeElement): void {
   stop();
-  pending = { from, move };
+  pending = { from, move, screen: from?.closest(".screen") ?? null };
   watcher = new MutationObserver(settle);
   watcher.observe(document.body, {
     childList: true,

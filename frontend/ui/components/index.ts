@@ -9,7 +9,7 @@ export type {
   PillProps,
   SegmentedControlProps,
 } from "./controls";
-export { CutName, nameParts } from "./CutName";
+export { CutName } from "./CutName";
 export { Block, EmptyState, FieldLabel, Strip } from "./layout";
 export type { BlockProps } from "./layout";
 export { SelectField, TextField } from "./fields";
@@ -21,7 +21,6 @@ export { ErrorBoundary } from "./ErrorBoundary";
 export { dialogOpen, isTyping, useShortcut } from "./keyboard";
 export { focusArrival, focusQuietly, tabStops, useArrivalFocus, useFocusFirstField, useModal, usePanel } from "./focus";
 export { focusable, focusIsFree, passFocus } from "./focus_pass";
-export type { FocusMove } from "./focus_pass";
 export { layerOpen, modalOpen, panelOpen, useLayer, useModalOpen, usePanelOpen } from "./layers";
 export type { LayerKind } from "./layers";
 export { LeaveQuestion, Takeover, TakeoverBody, TakeoverHeader } from "./takeover";

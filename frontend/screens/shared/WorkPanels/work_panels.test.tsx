@@ -64,7 +64,6 @@ describe("WorkFolderPanel", () => {
     expect(modelVersion()).toBe(1);
     // The pressed button is gone: the focus is on the first button of the linked folder.
     await waitFor(() => expect(document.activeElement).toBe(screen.getAllByRole("button")[0]));
-    expect(document.activeElement).not.toBe(document.body);
   });
 
   it("Change links the chosen folder; a cancelled dialog changes nothing and bumps nothing", async () => {
