@@ -7,7 +7,6 @@
 #include "files/docx_numbering.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 #include "files/docx_xml.hpp"
 
@@ -16,29 +15,19 @@ namespace {
 
 constexpr std::string_view kBullet = "\u2022";
 
-std::optional<int> to_int(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  int value = 0;
-  const char* first = text->data();
-  const char* last = first + text->size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last) return std::nullopt;
-  return value;
-}
-
 // Starts beyond this are held to it: counting on from them cannot overflow.
 constexpr int kMaxStart = 1'000'000;
 // Letters repeat one more time each 26 (a, aa, aaa): past zz… of 30 letters the number is decimal.
 constexpr int kMaxLetterValue = 26 * 30;
 
 std::optional<int> start_value(xmlTextReader* reader) {
-  const auto value = to_int(attribute(reader, "w:val"));
+  const auto value = int_attribute(reader, "w:val");
   if (!value) return std::nullopt;
   return std::clamp(*value, -kMaxStart, kMaxStart);
 }
 
 std::optional<int> level_index(xmlTextReader* reader) {
-  const auto level = to_int(attribute(reader, "w:ilvl"));
+  const auto level = int_attribute(reader, "w:ilvl");
   if (!level || *level < 0 || *level >= ListNumbers::kLevels) return std::nullopt;
   return level;
 }
@@ -86,10 +75,10 @@ class NumberingReader {
 
   void start(xmlTextReader* reader, std::string_view name, bool empty) {
     if (name == "w:abstractNum") {
-      const auto id = to_int(attribute(reader, "w:abstractNumId"));
+      const auto id = int_attribute(reader, "w:abstractNumId");
       abstract_ = id ? &abstracts_[*id] : nullptr;
     } else if (name == "w:num") {
-      const auto id = to_int(attribute(reader, "w:numId"));
+      const auto id = int_attribute(reader, "w:numId");
       instance_ = id ? &instances_[*id] : nullptr;
     } else if (name == "w:lvlOverride") {
       override_level_ = level_index(reader);
@@ -131,13 +120,13 @@ class NumberingReader {
       } else if (name == "w:lvlText") {
         level_->text = attribute(reader, "w:val");
       } else if (name == "w:lvlRestart") {
-        level_->restart_after = to_int(attribute(reader, "w:val"));
+        level_->restart_after = int_attribute(reader, "w:val");
       } else if (name == "w:isLgl") {
         level_->legal = is_true(attribute(reader, "w:val"));
       }
     } else if (instance_ != nullptr) {
       if (name == "w:abstractNumId") {
-        instance_->abstract_id = to_int(attribute(reader, "w:val")).value_or(-1);
+        instance_->abstract_id = int_attribute(reader, "w:val").value_or(-1);
       } else if (name == "w:startOverride" && override_level_) {
         const auto index = static_cast<std::size_t>(*override_level_);
         instance_->start_override[index] = start_value(reader);

@@ -2,7 +2,6 @@
 
 #include "files/docx_part_walk.hpp"
 
-#include <charconv>
 #include <optional>
 
 #include "files/docx_symbols.hpp"
@@ -13,13 +12,6 @@ namespace {
 
 void strip_trailing(std::string& text, char c) {
   while (!text.empty() && text.back() == c) text.pop_back();
-}
-
-int to_int(const std::optional<std::string>& text, int fallback) {
-  if (!text) return fallback;
-  int value = 0;
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-  return error == std::errc() && end == text->data() + text->size() ? value : fallback;
 }
 
 // Notes Word writes for its own layout, which say nothing of the document.
@@ -91,8 +83,8 @@ void PartWalk::empty(xmlTextReader* reader, std::string_view name) {
   if (local == "br" || local == "cr") {
     put("\n");
   } else if (open_runs_ == 0) {
-    if (in_numbering_ && local == "ilvl") list_level_ = to_int(attribute(reader, "w:val"), 0);
-    if (in_numbering_ && local == "numId") num_id_ = to_int(attribute(reader, "w:val"), 0);
+    if (in_numbering_ && local == "ilvl") list_level_ = int_attribute(reader, "w:val").value_or(0);
+    if (in_numbering_ && local == "numId") num_id_ = int_attribute(reader, "w:val").value_or(0);
   } else if (local == "tab" || local == "ptab") {
     put("\t");
   } else if (local == "noBreakHyphen") {

@@ -1,5 +1,6 @@
 #include "files/docx_xml.hpp"
 
+#include <charconv>
 #include <climits>
 #include <mutex>
 
@@ -47,6 +48,16 @@ std::optional<std::string> attribute(xmlTextReader* reader, const char* name) {
       xmlTextReaderGetAttribute(reader, reinterpret_cast<const xmlChar*>(name)));
   if (!value) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(value.get()));
+}
+
+std::optional<int> int_attribute(xmlTextReader* reader, const char* name) {
+  const std::optional<std::string> text = attribute(reader, name);
+  if (!text) return std::nullopt;
+  int value = 0;
+  const char* last = text->data() + text->size();
+  const auto [end, error] = std::from_chars(text->data(), last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
 }
 
 bool is_reference_error(int code) {

@@ -35,6 +35,9 @@ std::string_view node_name(xmlTextReader* reader);
 // The value of the current element's attribute with this qualified name, if it has one.
 std::optional<std::string> attribute(xmlTextReader* reader, const char* name);
 
+// The attribute's value as a whole decimal number; nothing when it is missing or is no number.
+std::optional<int> int_attribute(xmlTextReader* reader, const char* name);
+
 // Whether the error stands for a character reference or entity that cannot be decoded.
 bool is_reference_error(int code);
 
