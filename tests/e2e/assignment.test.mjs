@@ -279,6 +279,10 @@ test("the assignment fits a 1024 × 680 window, and Work on this starts its firs
     if (screen.scrollWidth > screen.clientWidth + 1) out.push("the screen scrolls sideways");
     return out;`);
   assert.deepEqual(cut, [], "cut off at 1024 × 680");
+  // The milestone card's buttons wrap a group at a time, each group on one line.
+  const lines = await run(`return [...document.querySelectorAll(".ms-card .ms-actions-group")]
+    .map((group) => new Set([...group.querySelectorAll(".btn")].map((b) => Math.round(b.getBoundingClientRect().top))).size)`);
+  assert.deepEqual(lines, [1, 1], "the milestone card's buttons at 1024 × 680");
   await screenshot("assignment-plan-small.png");
 
   await press("Work on this");

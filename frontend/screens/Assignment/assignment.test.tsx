@@ -224,6 +224,20 @@ describe("the Plan tab", () => {
     expect(within(card()).queryByRole("button", { name: "Work on this" })).toBeNull();
   });
 
+  it("the card's actions come in two groups that wrap whole: the milestone's own, then the way on", async () => {
+    await show(plan);
+    await list();
+    const groups = [...card().querySelectorAll(".ms-actions > .ms-actions-group")].map((group) =>
+      within(group as HTMLElement)
+        .getAllByRole("button")
+        .map((button) => button.textContent),
+    );
+    expect(groups).toEqual([
+      ["Restart milestone", "Skip"],
+      ["Mark done", "Work on this"],
+    ]);
+  });
+
   it("reorders with the arrow keys on a handle and keeps the focus there; ArrowUp on the first does nothing", async () => {
     await show([milestone(1), milestone(2), milestone(3)]);
     const handle = await screen.findByRole("button", { name: "Reorder Step 1" });
