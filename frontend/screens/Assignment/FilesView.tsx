@@ -17,7 +17,7 @@ import { AssignmentQuestions } from "./AssignmentQuestions";
 import { fileKindIcons, splitFirst, workFileAsFile } from "./work_files";
 import { RowList } from "./RowList";
 import { SidePanels } from "./SidePanels";
-import { useOpenNotes } from "../shared/WorkPanels";
+import { useOpenNotes, workFileName } from "../shared/WorkPanels";
 
 export interface FilesViewProps {
   course: Course;
@@ -141,13 +141,14 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
                     {...rowProps}
                     className={isSelected ? "list-row is-selected" : "list-row"}
                     aria-current={isSelected ? "true" : undefined}
+                    title={summary.relPath}
                     onClick={() => {
                       setWorkPath(summary.relPath);
                       onFocus(null);
                     }}
                   >
                     <Icon name="file" />
-                    <span className="file-name">{splitFirst(summary.relPath)[1] || summary.relPath}</span>
+                    <span className="file-name">{workFileName(summary.relPath)}</span>
                     <NoteCount count={notesOn(summary.relPath).length} otherwise={summary.lines} />
                   </button>
                 );

@@ -603,6 +603,23 @@ describe("the Files tab", () => {
     expect(document.querySelector(".work-note.is-selected")).toHaveTextContent("Note 5");
   });
 
+  it("a work file in a folder of its folder goes by one name in the list and in the notes panel", async () => {
+    await show(plan, {
+      work_files: {
+        result: [{ relPath: "code/src/shell.c", lines: 3, added: 0, removed: 0, isNew: false, unreviewed: false }],
+      },
+      work_notes: { result: [note(5, "code/src/shell.c", 3)] },
+      work_file_text: { result: { lines: ["a", "b", "c"], truncated: false } },
+    });
+    await userEvent.click(await screen.findByRole("button", { name: "Files" }));
+    const row = within(await screen.findByRole("list", { name: "Your work files" })).getByRole("button");
+    expect(row.querySelector(".file-name")).toHaveTextContent(/^src\/shell\.c$/);
+    expect(row).toHaveAttribute("title", "code/src/shell.c");
+    const place = await screen.findByRole("button", { name: /:3$/ });
+    expect(place).toHaveTextContent(/^src\/shell\.c:3$/);
+    expect(place).toHaveAttribute("title", "code/src/shell.c");
+  });
+
   it("a route with a fileId opens that file, or the first one when it is not listed", async () => {
     await show(plan, {}, { ...here, fileId: 12 });
     expect(await screen.findByTitle("spec.pdf")).toBeInTheDocument();

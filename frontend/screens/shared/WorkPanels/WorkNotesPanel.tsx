@@ -1,10 +1,11 @@
 // The student's own notes and the open review notes of the work check, with "Check my work".
 import { useState } from "react";
-import { baseName, errorText, workApi, type WorkNote } from "../../../api";
+import { errorText, workApi, type WorkNote } from "../../../api";
 import { useApp } from "../../../state";
 import { Block, Button, EmptyState, focusIsFree, focusQuietly, Icon, passFocus, plural } from "../../../ui";
 import { PersonalNotes } from "./PersonalNotes";
 import { useOpenNotes } from "./use_open_notes";
+import { workFileName } from "./work_file_name";
 
 export interface WorkNotesPanelProps {
   assignmentId: number;
@@ -68,7 +69,7 @@ export function WorkNotesPanel({ assignmentId, onOpen, selected = null }: WorkNo
         <article key={note.id} className={`work-note ${note.kind}${note.id === selected ? " is-selected" : ""}`}>
           <button type="button" className="work-note-place" title={note.relPath} onClick={() => onOpen(note)}>
             <Icon name="file" />
-            {`${baseName(note.relPath)}:${note.line}`}
+            {`${workFileName(note.relPath)}:${note.line}`}
           </button>
           <p className="work-note-text">{note.text}</p>
           <Button
