@@ -14,10 +14,10 @@ import { useApp } from "../../state";
 import { Block, EmptyState, Icon } from "../../ui";
 import { FileViewer } from "../../viewers";
 import { AssignmentQuestions } from "./AssignmentQuestions";
-import { fileKindIcons, splitFirst, workFileAsFile } from "./work_files";
+import { fileKindIcons, splitFirst, workFileAsFile, workFileLabel } from "./work_files";
 import { RowList } from "./RowList";
 import { SidePanels } from "./SidePanels";
-import { useOpenNotes, workFileName } from "../shared/WorkPanels";
+import { useOpenNotes } from "../shared/WorkPanels";
 
 export interface FilesViewProps {
   course: Course;
@@ -135,6 +135,7 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
               row={(at, rowProps) => {
                 const summary = workFiles[at];
                 const isSelected = summary.relPath === workPath;
+                const label = workFileLabel(summary.relPath);
                 return (
                   <button
                     type="button"
@@ -148,7 +149,10 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
                     }}
                   >
                     <Icon name="file" />
-                    <span className="file-name">{workFileName(summary.relPath)}</span>
+                    <span className="file-name">
+                      {label.name}
+                      {label.folder && <span className="caption file-folder">{label.folder}</span>}
+                    </span>
                     <NoteCount count={notesOn(summary.relPath).length} otherwise={summary.lines} />
                   </button>
                 );

@@ -603,7 +603,7 @@ describe("the Files tab", () => {
     expect(document.querySelector(".work-note.is-selected")).toHaveTextContent("Note 5");
   });
 
-  it("a work file in a folder of its folder goes by one name in the list and in the notes panel", async () => {
+  it("a work file goes by its file name in the list and in the notes panel, its folder a second line", async () => {
     await show(plan, {
       work_files: {
         result: [{ relPath: "code/src/shell.c", lines: 3, added: 0, removed: 0, isNew: false, unreviewed: false }],
@@ -613,10 +613,11 @@ describe("the Files tab", () => {
     });
     await userEvent.click(await screen.findByRole("button", { name: "Files" }));
     const row = within(await screen.findByRole("list", { name: "Your work files" })).getByRole("button");
-    expect(row.querySelector(".file-name")).toHaveTextContent(/^src\/shell\.c$/);
+    expect(row.querySelector(".file-name")?.firstChild).toHaveTextContent(/^shell\.c$/);
+    expect(row.querySelector(".file-folder")).toHaveTextContent(/^src$/);
     expect(row).toHaveAttribute("title", "code/src/shell.c");
     const place = await screen.findByRole("button", { name: /:3$/ });
-    expect(place).toHaveTextContent(/^src\/shell\.c:3$/);
+    expect(place).toHaveTextContent(/^shell\.c:3$/);
     expect(place).toHaveAttribute("title", "code/src/shell.c");
   });
 

@@ -1,11 +1,10 @@
 // The student's own notes and the open review notes of the work check, with "Check my work".
 import { useState } from "react";
-import { errorText, workApi, type WorkNote } from "../../../api";
+import { baseName, errorText, workApi, type WorkNote } from "../../../api";
 import { useApp } from "../../../state";
 import { Block, Button, EmptyState, focusIsFree, focusQuietly, Icon, passFocus, plural } from "../../../ui";
 import { PersonalNotes } from "./PersonalNotes";
 import { useOpenNotes } from "./use_open_notes";
-import { workFileName } from "./work_file_name";
 
 export interface WorkNotesPanelProps {
   assignmentId: number;
@@ -69,7 +68,7 @@ export function WorkNotesPanel({ assignmentId, onOpen, selected = null }: WorkNo
         <article key={note.id} className={`work-note ${note.kind}${note.id === selected ? " is-selected" : ""}`}>
           <button type="button" className="work-note-place" title={note.relPath} onClick={() => onOpen(note)}>
             <Icon name="file" />
-            {`${workFileName(note.relPath)}:${note.line}`}
+            {`${baseName(note.relPath)}:${note.line}`}
           </button>
           <p className="work-note-text">{note.text}</p>
           <Button

@@ -7,4 +7,3 @@ export type { WorkNotesPanelProps } from "./WorkNotesPanel";
 export { PersonalNotes } from "./PersonalNotes";
 export { pickWorkFolder } from "./pick_work_folder";
 export { useOpenNotes } from "./use_open_notes";
-export { workFileName } from "./work_file_name";
