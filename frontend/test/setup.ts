@@ -11,9 +11,12 @@ configure({ asyncUtilTimeout: 20_000 });
 
 // A browser's own default that jsdom leaves out: a break point is inline, so the accessible
 // name of "/h/<wbr>Biology" is "/h/Biology", as in the window, not "/h/ Biology".
-const browserDefaults = document.createElement("style");
-browserDefaults.textContent = "wbr { display: inline; }";
-document.head.append(browserDefaults);
+// (Suites that run in node have no document.)
+if (typeof document !== "undefined") {
+  const browserDefaults = document.createElement("style");
+  browserDefaults.textContent = "wbr { display: inline; }";
+  document.head.append(browserDefaults);
+}
 
 afterEach(() => {
   cleanup();
