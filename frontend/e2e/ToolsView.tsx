@@ -1,12 +1,12 @@
 // `?view=tools&assignment=…`: the shared pieces of the session and Assignment screens beside
 // a board — the work folder and work notes panels, the maths tools (`&tools=working|graph|
 // scientific` opens them) and, with `&tips=1`, the session's coach marks over a question
-// field and a row of asks.
+// field and a row of asks; its root says the tips' delay (`data-tip-delay`, in ms).
 import { useState } from "react";
 import { sampleBlocks } from "../board/contract/sample_blocks";
 import { BoardColumn } from "../board/render";
 import { MathsPanel, type MathsOpening, type MathsTab } from "../screens/shared/MathsTools";
-import { CoachMarks } from "../screens/shared/Tips";
+import { CoachMarks, TIP_DELAY_MS } from "../screens/shared/Tips";
 import { WorkFolderPanel, WorkNotesPanel } from "../screens/shared/WorkPanels";
 import { AppProvider, useApp } from "../state";
 import { Chip, Toast } from "../ui";
@@ -37,7 +37,7 @@ function ToolsPage({ assignmentId, tab, tips }: { assignmentId: number; tab: Mat
   const [selected, setSelected] = useState<number | null>(null);
   const [panels, setPanels] = useState(true);
   return (
-    <div className={open ? "e2e-tools calc-open" : "e2e-tools"}>
+    <div className={open ? "e2e-tools calc-open" : "e2e-tools"} data-tip-delay={TIP_DELAY_MS}>
       <main className="board-scroll">
         <BoardColumn blocks={board} />
       </main>

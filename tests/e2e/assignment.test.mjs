@@ -279,6 +279,15 @@ test("the assignment fits a 1024 × 680 window, and Work on this starts its firs
     if (screen.scrollWidth > screen.clientWidth + 1) out.push("the screen scrolls sideways");
     return out;`);
   assert.deepEqual(cut, [], "cut off at 1024 × 680");
+  // The milestone card's buttons wrap a group at a time, each group one row or one column of
+  // buttons of the same width, never a staircase.
+  const groups = await run(`return [...document.querySelectorAll(".ms-card .ms-actions-group")].map((group) => {
+      const rects = [...group.querySelectorAll(".btn")].map((b) => b.getBoundingClientRect());
+      const same = (of) => new Set(rects.map((r) => Math.round(of(r)))).size === 1;
+      return same((r) => r.top) ? "row" : same((r) => r.left) && same((r) => r.right) ? "column" : "staircase";
+    })`);
+  assert.equal(groups.length, 2, "the milestone card's button groups");
+  assert.ok(!groups.includes("staircase"), `the milestone card's buttons at 1024 × 680: ${groups}`);
   await screenshot("assignment-plan-small.png");
 
   await press("Work on this");

@@ -3,8 +3,9 @@
 // 1280 x 800 and at the smallest window, 1024 x 680. On each: nothing scrolls sideways, every
 // strip keeps its controls in the window and shortens its title (keeping the full name), the
 // deadline pill keeps its countdown, handwriting stays at sizes where it reads, plot numbers
-// stay legible, doodles keep clear of content, rows of buttons are even and no control sticks
-// out of its dialog. Screenshots go to the artifacts folder, one per screen and size.
+// stay legible, doodles keep clear of content, rows of buttons are even, a button beside a
+// kicker sits on its line and no control sticks out of its dialog. Screenshots go to the
+// artifacts folder, one per screen and size.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -170,6 +171,16 @@ for (const a of kickers) for (const b of kickers) {
   const ra = a.closest(".block").getBoundingClientRect(), rb = b.closest(".block").getBoundingClientRect();
   if (a !== b && Math.abs(ra.top - rb.top) < 1 && Math.abs(a.getBoundingClientRect().top - b.getBoundingClientRect().top) > 1)
     faults.push("kickers of blocks side by side off one line: " + label(a) + " and " + label(b));
+}
+for (const k of kickers) {
+  const line = k.getBoundingClientRect();
+  for (const b of k.parentElement.querySelectorAll(":scope > .btn")) {
+    if (!shown(b)) continue;
+    const r = b.getBoundingClientRect();
+    if (r.top >= line.bottom || r.bottom <= line.top) continue; // wrapped beneath it
+    const off = (r.top + r.bottom) / 2 - (line.top + line.bottom) / 2;
+    if (Math.abs(off) > 1.5) faults.push("a button " + Math.round(-off) + " px above its kicker: " + label(b));
+  }
 }
 for (const k of kickers) if (k.getBoundingClientRect().height > 1.5 * parseFloat(getComputedStyle(k).lineHeight)) faults.push("a kicker on two lines: " + label(k));
 

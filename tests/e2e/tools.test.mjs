@@ -229,8 +229,15 @@ test("with the calculator open a tip waits, and once it closes the note covers n
   await run(`localStorage.removeItem("ardel.prefs")`);
   await open({ tips: "1", tools: "scientific" });
   await byText(".maths-panel button", "sin");
-  // Well past the moment the tips gather: none is drawn over the keypad.
-  await pause(2500);
+  // Past the moment the tips would gather, by the page's own clock and delay: a timer of the
+  // page set for twice the delay runs after theirs, then two frames draw what it left.
+  const delay = Number(await run(`return document.querySelector(".e2e-tools").dataset.tipDelay`));
+  assert.ok(delay > 0, `the page's tip delay: ${delay}`);
+  await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+    setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))), arguments[0]);`,
+    2 * delay,
+  );
   assert.equal((await driver.findElements(By.css(".tips"))).length, 0, "a tip is drawn over the open maths tools");
   await (await named("Close the maths tools")).click();
   await until(async () => (await driver.findElements(By.css(".maths-panel"))).length === 0, "the maths tools closed");

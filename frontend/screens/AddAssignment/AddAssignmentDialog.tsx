@@ -52,6 +52,25 @@ function IntakeDialog(props: IntakeProps) {
     }
   };
 
+  const actions = (
+    <div className="takeover-actions intake-actions">
+      {index > 0 && step !== "done" && (
+        <Button variant="quiet" icon="left" onClick={intake.back}>
+          Back
+        </Button>
+      )}
+      <span className="spacer" />
+      {step === "syllabus" && !intake.syllabus && (
+        <Button variant="quiet" onClick={intake.next}>
+          Add it later
+        </Button>
+      )}
+      <Button variant="primary" disabled={!intake.canGo} loading={intake.busy} onClick={intake.primary}>
+        {intake.primaryLabel}
+      </Button>
+    </div>
+  );
+
   return (
     <Takeover label="Add an assignment" onEscape={step === "done" ? null : close}>
       <TakeoverHeader
@@ -63,24 +82,8 @@ function IntakeDialog(props: IntakeProps) {
         onClose={step === "done" ? undefined : close}
       />
       {leaving && <LeaveBox onStay={() => setLeaving(false)} onLeave={onClose} />}
-      <TakeoverBody stepKey={step} wide>
+      <TakeoverBody stepKey={step} wide foot={actions}>
         {body()}
-        <div className="takeover-actions intake-actions">
-          {index > 0 && step !== "done" && (
-            <Button variant="quiet" icon="left" onClick={intake.back}>
-              Back
-            </Button>
-          )}
-          <span className="spacer" />
-          {step === "syllabus" && !intake.syllabus && (
-            <Button variant="quiet" onClick={intake.next}>
-              Add it later
-            </Button>
-          )}
-          <Button variant="primary" disabled={!intake.canGo} loading={intake.busy} onClick={intake.primary}>
-            {intake.primaryLabel}
-          </Button>
-        </div>
       </TakeoverBody>
     </Takeover>
   );

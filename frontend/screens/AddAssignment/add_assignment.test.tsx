@@ -267,6 +267,17 @@ describe("the add-an-assignment dialog", () => {
     expect(shell.argsOf("make_code_folder")).toEqual([]);
   });
 
+  it("a step's buttons sit under its scrolling column, on the dialog itself", async () => {
+    await open({ courses: [bio] });
+    await userEvent.click(primary());
+    expect(screen.getByRole("textbox", { name: "Class name" })).toBeInTheDocument();
+    for (const name of ["Back", "Continue"]) {
+      const button = within(dialog()).getByRole("button", { name });
+      expect(button.closest(".takeover-scroll")).toBeNull();
+      expect(button.closest(".takeover-foot")?.parentElement).toBe(dialog());
+    }
+  });
+
   it("Back keeps what was typed; switching to an existing class drops the new class's steps", async () => {
     await open({ peek: "" });
     await userEvent.click(card(/A new class/));

@@ -14,7 +14,7 @@ import { useApp } from "../../state";
 import { Block, EmptyState, Icon } from "../../ui";
 import { FileViewer } from "../../viewers";
 import { AssignmentQuestions } from "./AssignmentQuestions";
-import { fileKindIcons, splitFirst, workFileAsFile } from "./work_files";
+import { fileKindIcons, splitFirst, workFileAsFile, workFileLabel } from "./work_files";
 import { RowList } from "./RowList";
 import { SidePanels } from "./SidePanels";
 import { useOpenNotes } from "../shared/WorkPanels";
@@ -135,19 +135,24 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
               row={(at, rowProps) => {
                 const summary = workFiles[at];
                 const isSelected = summary.relPath === workPath;
+                const label = workFileLabel(summary.relPath);
                 return (
                   <button
                     type="button"
                     {...rowProps}
                     className={isSelected ? "list-row is-selected" : "list-row"}
                     aria-current={isSelected ? "true" : undefined}
+                    title={summary.relPath}
                     onClick={() => {
                       setWorkPath(summary.relPath);
                       onFocus(null);
                     }}
                   >
                     <Icon name="file" />
-                    <span className="file-name">{splitFirst(summary.relPath)[1] || summary.relPath}</span>
+                    <span className="file-name">
+                      {label.name}
+                      {label.folder && <span className="caption file-folder">{label.folder}</span>}
+                    </span>
                     <NoteCount count={notesOn(summary.relPath).length} otherwise={summary.lines} />
                   </button>
                 );

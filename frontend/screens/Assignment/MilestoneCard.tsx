@@ -176,35 +176,38 @@ export function MilestoneCard({
             </ul>
           )}
           <div className="ms-actions">
-            <Button variant="quiet" icon="refresh" onClick={onRestart}>
-              Restart milestone
-            </Button>
-            {todo && (
-              <Button variant="quiet" onClick={() => void onEdit({ id: milestone.id, status: "skipped" })}>
-                Skip
+            <span className="ms-actions-group">
+              <Button variant="quiet" icon="refresh" onClick={onRestart}>
+                Restart milestone
               </Button>
-            )}
-            <span className="spacer" />
-            {todo && (
-              <Button
-                variant={current ? "quiet" : "secondary"}
-                icon="check"
-                onClick={() => void onEdit({ id: milestone.id, status: "done" })}
-              >
-                Mark done
-              </Button>
-            )}
-            {current && (
-              <Button variant="primary" icon="play" loading={starting} onClick={onWork}>
-                Work on this
-              </Button>
-            )}
-            {milestone.status === "done" && (
-              <Button onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>Not done yet</Button>
-            )}
-            {milestone.status === "skipped" && (
-              <Button onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>Bring it back</Button>
-            )}
+              {todo && (
+                <Button variant="quiet" onClick={() => void onEdit({ id: milestone.id, status: "skipped" })}>
+                  Skip
+                </Button>
+              )}
+            </span>
+            <span className="ms-actions-group">
+              {todo && (
+                <Button
+                  variant={current ? "quiet" : "secondary"}
+                  icon="check"
+                  onClick={() => void onEdit({ id: milestone.id, status: "done" })}
+                >
+                  Mark done
+                </Button>
+              )}
+              {current && (
+                <Button variant="primary" icon="play" loading={starting} onClick={onWork}>
+                  Work on this
+                </Button>
+              )}
+              {milestone.status === "done" && (
+                <Button onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>Not done yet</Button>
+              )}
+              {milestone.status === "skipped" && (
+                <Button onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>Bring it back</Button>
+              )}
+            </span>
           </div>
         </div>
       )}

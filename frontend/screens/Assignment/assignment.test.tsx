@@ -224,6 +224,20 @@ describe("the Plan tab", () => {
     expect(within(card()).queryByRole("button", { name: "Work on this" })).toBeNull();
   });
 
+  it("the card's actions come in two groups that wrap whole: the milestone's own, then the way on", async () => {
+    await show(plan);
+    await list();
+    const groups = [...card().querySelectorAll(".ms-actions > .ms-actions-group")].map((group) =>
+      within(group as HTMLElement)
+        .getAllByRole("button")
+        .map((button) => button.textContent),
+    );
+    expect(groups).toEqual([
+      ["Restart milestone", "Skip"],
+      ["Mark done", "Work on this"],
+    ]);
+  });
+
   it("reorders with the arrow keys on a handle and keeps the focus there; ArrowUp on the first does nothing", async () => {
     await show([milestone(1), milestone(2), milestone(3)]);
     const handle = await screen.findByRole("button", { name: "Reorder Step 1" });
@@ -611,6 +625,24 @@ describe("the Files tab", () => {
     await waitFor(() => expect(document.querySelector('[data-line="3"]')).toHaveClass("cursor"));
     expect(screen.getByRole("button", { name: "Files" })).toHaveAttribute("aria-pressed", "true");
     expect(document.querySelector(".work-note.is-selected")).toHaveTextContent("Note 5");
+  });
+
+  it("a work file goes by its file name in the list and in the notes panel, its folder a second line", async () => {
+    await show(plan, {
+      work_files: {
+        result: [{ relPath: "code/src/shell.c", lines: 3, added: 0, removed: 0, isNew: false, unreviewed: false }],
+      },
+      work_notes: { result: [note(5, "code/src/shell.c", 3)] },
+      work_file_text: { result: { lines: ["a", "b", "c"], truncated: false } },
+    });
+    await userEvent.click(await screen.findByRole("button", { name: "Files" }));
+    const row = within(await screen.findByRole("list", { name: "Your work files" })).getByRole("button");
+    expect(row.querySelector(".file-name")?.firstChild).toHaveTextContent(/^shell\.c$/);
+    expect(row.querySelector(".file-folder")).toHaveTextContent(/^src$/);
+    expect(row).toHaveAttribute("title", "code/src/shell.c");
+    const place = await screen.findByRole("button", { name: /:3$/ });
+    expect(place).toHaveTextContent(/^shell\.c:3$/);
+    expect(place).toHaveAttribute("title", "code/src/shell.c");
   });
 
   it("a route with a fileId opens that file, or the first one when it is not listed", async () => {

@@ -16,6 +16,14 @@ export function splitFirst(relPath: string): [string, string] {
   return at < 0 ? [relPath, ""] : [relPath.slice(0, at), relPath.slice(at + 1)];
 }
 
+/** How the Files list names a work file: by its file name, as the notes on it do, with the
+ * folder inside its work folder (if any) as a second line. */
+export function workFileLabel(relPath: string): { name: string; folder: string } {
+  const inFolder = splitFirst(relPath)[1] || relPath;
+  const at = Math.max(inFolder.lastIndexOf("/"), inFolder.lastIndexOf("\\"));
+  return at < 0 ? { name: inFolder, folder: "" } : { name: inFolder.slice(at + 1), folder: inFolder.slice(0, at) };
+}
+
 /** A work file as the file viewer takes it: made on the spot, read through its own loader. */
 export function workFileAsFile(courseId: number, assignmentId: number, relPath: string): CourseFile {
   const name = relPath.split(/[\\/]/).pop() ?? relPath;

@@ -1,5 +1,6 @@
 import type { Course } from "../../api";
 import { Block, Button, Icon, plural } from "../../ui";
+import { FolderPath } from "./FolderPath";
 
 /** What a course folder holds, as its row says under the path. */
 export function folderSummary(course: Course): string {
@@ -58,7 +59,7 @@ export function CourseFolders({
             <button type="button" className="list-row library-folder" onClick={() => onOpen(course)}>
               <Icon name="folder" size="md" />
               <span className="library-folder-text">
-                <b>{course.folder}</b>
+                <FolderPath path={course.folder} />
                 <span className="caption">{folderSummary(course)}</span>
               </span>
               <Icon name="right" />

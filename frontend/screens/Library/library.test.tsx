@@ -52,6 +52,15 @@ describe("the Library", () => {
     expect(folderSummary(shown)).toBe(text);
   });
 
+  it("a folder path may break only after a separator, and still reads as the path itself", async () => {
+    app = await open();
+    const row = await screen.findByRole("button", { name: /^\/h\/Chemistry/ });
+    const path = row.querySelector(".folder-path") as HTMLElement;
+    expect(path.textContent).toBe("/h/Chemistry");
+    const breaks = [...path.childNodes].map((node) => (node.nodeName === "WBR" ? "|" : node.textContent)).join("");
+    expect(breaks).toBe("/|h/|Chemistry");
+  });
+
   it("a folder row opens its course", async () => {
     app = await open();
     await userEvent.click(await screen.findByRole("button", { name: /^\/h\/Chemistry/ }));

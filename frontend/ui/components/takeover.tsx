@@ -52,22 +52,29 @@ export function TakeoverHeader({ kicker, trail, onClose }: TakeoverHeaderProps) 
   );
 }
 
-/** The column of one step; a new `stepKey` starts it fresh, with its arrival. */
+/** The column of one step; a new `stepKey` starts it fresh, with its arrival. A `foot` (the
+ * step's buttons) stays at the window's foot under the scrolling column, on the flow's own ground. */
 export function TakeoverBody({
   stepKey,
   wide = false,
+  foot,
   children,
 }: {
   stepKey: string;
   wide?: boolean;
+  foot?: ReactNode;
   children: ReactNode;
 }) {
+  const column = wide ? "takeover-body wide" : "takeover-body";
   return (
-    <div className="takeover-scroll">
-      <div key={stepKey} className={wide ? "takeover-body wide" : "takeover-body"}>
-        {children}
+    <>
+      <div className="takeover-scroll">
+        <div key={stepKey} className={column}>
+          {children}
+        </div>
       </div>
-    </div>
+      {foot && <div className={wide ? "takeover-foot wide" : "takeover-foot"}>{foot}</div>}
+    </>
   );
 }
 
