@@ -385,7 +385,7 @@ TEST_F(SessionStoreTest, ABoardReadAgainIsWrittenAsItIsStoredNow) {
     add_item(each, 2, "[]", R"({"action":"wrap_up","handoff":"code"})");
   }
   const auto view_of = [&](std::int64_t session_id) {
-    const std::string text = session::session_view_text(sql(), session_id)->text;
+    std::string text = session::session_view_text(sql(), session_id)->text;
     EXPECT_EQ(text, to_json_text(OrderedJson(*session::load_session_view(sql(), session_id))));
     return text;
   };
