@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ratio.hpp"
+#include "records/file_list_text.hpp"
 #include "records/records.hpp"
 
 namespace ardel {
@@ -37,6 +39,16 @@ void WriteFileList(benchmark::State& state) {
   state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(WriteFileList)->Unit(benchmark::kMillisecond);
+
+// The file list written straight (as `list_files` answers), against the value built and
+// written, alternately (the counter "ratio").
+void WriteFileListStraightVsValue(benchmark::State& state) {
+  const auto files = catalogue();
+  bench::run_against(
+      state, [&] { benchmark::DoNotOptimize(files_json_text(files)); },
+      [&] { benchmark::DoNotOptimize(to_json_text(OrderedJson(files))); });
+}
+BENCHMARK(WriteFileListStraightVsValue)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The writer alone, on a value already built.
 void WriteBuiltFileList(benchmark::State& state) {

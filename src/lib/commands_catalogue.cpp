@@ -6,6 +6,7 @@
 #include "intake/intake.hpp"
 #include "lib/command_groups.hpp"
 #include "lib/lib.hpp"
+#include "records/file_list_text.hpp"
 
 namespace ardel {
 
@@ -101,7 +102,8 @@ std::vector<Command> catalogue_commands() {
   rows.push_back(sync_command(
       "list_files", ErrorForm::Text, args(integer("courseId"), optional_integer("assignmentId")),
       [](const CommandContext& context, std::int64_t course_id, std::optional<std::int64_t> assignment_id) {
-        return db::list_course_files(*context.state.db.lock(), course_id, assignment_id);
+        std::vector<File> files = db::list_course_files(*context.state.db.lock(), course_id, assignment_id);
+        return files_json_text(files);
       }));
   rows.push_back(sync_command("remove_course", ErrorForm::Text, args(integer("courseId")), remove_course));
   rows.push_back(sync_command("rescan_course", ErrorForm::Text, args(integer("courseId")), rescan_course));

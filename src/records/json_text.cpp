@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "records/json_pieces.hpp"
 #include "records/number_text.hpp"
 #include "records/records.hpp"
 #include "records/utf8.hpp"
@@ -144,6 +145,10 @@ void append_value(std::string& out, const Value& root) {
 }
 
 }  // namespace
+
+void records::append_json_string(std::string& out, std::string_view text) { append_string(out, text); }
+
+void records::append_json_integer(std::string& out, std::int64_t value) { append_integer(out, value); }
 
 std::string to_json_text(const Json& value) {
   std::string out;

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "session/passed_memo.hpp"
 #include "session/session.hpp"
-#include "session/stored_json.hpp"
 
 namespace ardel::session {
 namespace {
@@ -107,11 +107,9 @@ void append_passed_item(std::string& out, const ItemColumns& row, const MoveMemb
   out += '}';
 }
 
-void append_item(std::string& out, const ItemColumns& row) {
-  MoveMembers move;
-  if (!row.blocks.empty() && row.blocks.front() == '[' && is_written_form(row.blocks) &&
-      is_written_object(row.move, move)) {
-    append_passed_item(out, row, move);
+void append_item(std::string& out, const ItemColumns& row, PassedMemo& memo) {
+  if (const MoveMembers* move = memo.passed(row.key, row.blocks, row.move)) {
+    append_passed_item(out, row, *move);
   } else {
     // Any other stored text is read as the view reads it, and written again.
     const BoardItemRow copied{std::string(row.key), row.say ? std::optional<std::string>(*row.say) : std::nullopt,
@@ -145,13 +143,16 @@ std::optional<WrittenJson> session_view_text(db::Connection& connection, std::in
   // A long board's text is reserved once, from the size of its first items, instead of
   // growing through ever larger copies in fresh memory.
   std::int64_t rows = 0;
+  PassedMemo memo(session_id);
   const std::size_t head_size = text.size();
   while (items.step()) {
     if (rows > 0) text += ',';
     // The columns are read in place: each view holds until the next step.
-    append_item(text, ItemColumns{items.get<std::string_view>(0), items.get<std::optional<std::string_view>>(1),
-                                  items.get<std::string_view>(2), items.get<std::string_view>(3),
-                                  items.get<std::int64_t>(4)});
+    append_item(
+        text,
+        ItemColumns{items.get<std::string_view>(0), items.get<std::optional<std::string_view>>(1),
+                    items.get<std::string_view>(2), items.get<std::string_view>(3), items.get<std::int64_t>(4)},
+        memo);
     if (++rows == kSampledItems) {
       const std::int64_t left = board_item_count(connection, session_id).position - rows;
       const auto per_item = static_cast<double>(text.size() - head_size) / static_cast<double>(rows);

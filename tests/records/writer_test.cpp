@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "records/file_list_text.hpp"
 #include "records/records.hpp"
 
 namespace ardel {
@@ -87,6 +88,22 @@ TEST(CatalogueWriters, GoldenTexts) {
        R"({"id":"l1","notes":["n"]})"},
       {"text_lines_empty", reply(TextLines{{}, false}), R"({"lines":[],"truncated":false})"},
   });
+}
+
+TEST(CatalogueWriters, FileListTextIsTheListWritten) {
+  const std::vector<File> files = {
+      File{7, 4, {}, "Week 1/notes.txt", "notes.txt", "txt", "text", 120, 1700000000, true},
+      File{-1, 0, 12, "a \"quoted\"\\ tab\t nul", std::string("nul\0byte", 8), "", "other", 0, -5, false},
+      File{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(), 0,
+           "caf\xE9/\xF0\x9F\x93\x9A \xC3\xA9t\xC3\xA9.pdf", "\x1F\x7F\xFF", "pdf", "pdf", 1, 2, true},
+  };
+  for (std::size_t count = 0; count <= files.size(); ++count) {
+    const std::vector<File> listed(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(count));
+    EXPECT_EQ(files_json_text(listed).text, to_json_text(OrderedJson(listed))) << count;
+  }
+  EXPECT_EQ(files_json_text({files[0]}).text,
+            R"([{"id":7,"courseId":4,"assignmentId":null,"relPath":"Week 1/notes.txt","name":"notes.txt",)"
+            R"("ext":"txt","kind":"text","size":120,"modified":1700000000,"isSyllabus":true}])");
 }
 
 TEST(SplitLines, Cases) {

@@ -376,6 +376,41 @@ TEST_F(SessionStoreTest, TheViewTextIsTheViewWrittenWhateverTheStoredJson) {
   EXPECT_EQ(session::session_view_text(sql(), id, false)->text, counted);
 }
 
+TEST_F(SessionStoreTest, ABoardReadAgainIsWrittenAsItIsStoredNow) {
+  const std::int64_t id = add_session(course);
+  const std::int64_t other = add_session(course);
+  for (const std::int64_t each : {id, other}) {
+    add_item(each, 0, R"([{"id":"t","text":"one","type":"text"}])", R"({"action":"explain","reply":"Sure"})");
+    add_item(each, 1, "[]", R"({"action":"student","text":"why?"})");
+    add_item(each, 2, "[]", R"({"action":"wrap_up","handoff":"code"})");
+  }
+  const auto view_of = [&](std::int64_t session_id) {
+    std::string text = session::session_view_text(sql(), session_id)->text;
+    EXPECT_EQ(text, to_json_text(OrderedJson(*session::load_session_view(sql(), session_id))));
+    return text;
+  };
+  const std::string first = view_of(id);
+  EXPECT_EQ(view_of(id), first);
+
+  // Rows changed after a read: another text in the writer's form, texts in other forms, a
+  // longer and a shorter move.
+  sql().execute("UPDATE board_items SET blocks = ?1, move = ?2 WHERE session_id = ?3 AND position = 0",
+                R"([{"id":"t","text":"two","type":"text"}])", R"({"action":"explain","reply":"Later"})", id);
+  sql().execute("UPDATE board_items SET move = ?1 WHERE session_id = ?2 AND position = 1",
+                R"({ "action" : "wrap_up" })", id);
+  sql().execute("UPDATE board_items SET blocks = '[ ]', move = ?1 WHERE session_id = ?2 AND position = 2",
+                R"({"action":"wrap_up","handoff":"code","reply":"A longer reply than before"})", id);
+  const std::string changed = view_of(id);
+  EXPECT_NE(changed, first);
+  EXPECT_NE(changed.find("Later"), std::string::npos);
+
+  // Another board between two reads, then the same board stored again under the same keys.
+  view_of(other);
+  sql().execute("DELETE FROM board_items WHERE session_id = ?1", id);
+  add_item(id, 0, "[]", R"({"action":"student","text":"again"})");
+  EXPECT_EQ(view_of(id).find("Later"), std::string::npos);
+}
+
 // The cards the plain filter "due_at <= now AND (course IS NULL OR course_id = course)
 // ORDER BY due_at" selects, with cards due at the same time in the order they were stored.
 std::vector<std::string> plainly_due(db::Connection& connection, std::optional<std::int64_t> course_id,
