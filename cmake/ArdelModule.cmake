@@ -21,6 +21,12 @@ if(ARDEL_SANITIZE)
   # mismatched and aborts the window.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitised executables are large; lld links them in about half the time of ld.bfd.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld ARDEL_HAS_LLD)
+  if(ARDEL_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 if(ARDEL_DEVELOPMENT)
   add_compile_definitions(ARDEL_DEVELOPMENT=1)
