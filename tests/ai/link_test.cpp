@@ -107,8 +107,16 @@ TEST_F(LinkTest, IdsCountFromZeroAndGoOnAcrossRestarts) {
   StandIn standin(home, {{"rules", {{{"method", "last"}, {"result", 1}, {"exit", "after"}}, {{"result", 1}}}}});
   AiProcess ai(standin_options());
   ASSERT_TRUE(call(ai, "first"));
-  ASSERT_TRUE(call(ai, "last"));       // the component exits after answering
-  std::this_thread::sleep_for(300ms);  // lets it finish dying, so the next request sees it dead
+  ASSERT_TRUE(call(ai, "last"));  // the component exits after answering
+  // Once its output has ended, the next request sees it dead.
+  const auto output_ended = [&ai] {
+    std::lock_guard guard(ai.process_lock);
+    return ai.child == nullptr || ai.child->output_ended->load();
+  };
+  for (auto until = std::chrono::steady_clock::now() + 30s;
+       !output_ended() && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(output_ended());
   ASSERT_TRUE(call(ai, "again"));
   std::vector<Json> requests = standin.requests();
   ASSERT_EQ(requests.size(), 3u);
