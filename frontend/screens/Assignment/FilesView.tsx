@@ -48,6 +48,8 @@ export function FilesView({ course, assignmentId, fileId, info, folder, focus, o
 
   useEffect(() => {
     let live = true;
+    // A list asked for again holds the work files back too, so they are asked for once, with it.
+    setFilesListed(false);
     coursesApi.listFiles(course.id, assignmentId).then(
       (listed) => {
         if (!live) return;
