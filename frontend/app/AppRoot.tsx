@@ -1,13 +1,15 @@
 import { useApp } from "../state";
-import { Button, ErrorBoundary, Icon, Toast } from "../ui";
+import { Button, ErrorBoundary, Icon, Toast, useFocusFirstField } from "../ui";
 import { WindowFrame } from "./frame";
 import { ScreenRouter } from "./ScreenRouter";
 import { standInScreens, type ScreenSet } from "./screens";
 import { KEPT_HOME_HEADING_CLASS } from "./start_choice";
 
+/** The course list could not be read: in place of any screen, with the focus on the way on. */
 function LoadFault({ text, retry }: { text: string; retry: () => void }) {
+  const fault = useFocusFirstField<HTMLDivElement>("button");
   return (
-    <div className="fault" role="alert">
+    <div className="fault" role="alert" ref={fault}>
       <p className="board-title">I couldn’t open your courses.</p>
       <p className="body">{text}</p>
       <Button variant="primary" icon="refresh" onClick={retry}>

@@ -160,15 +160,22 @@ describe("a signed-in start that kept the last course list", () => {
   // Answers the test gives by hand, in the order it chooses.
   function held() {
     let give: (value: unknown) => void = () => {};
-    const reply: Reply = { run: () => new Promise((resolve) => (give = resolve)) };
-    return { reply, give: (value: unknown) => give(value) };
+    let fail: (failure: unknown) => void = () => {};
+    const reply: Reply = {
+      run: () =>
+        new Promise((resolve, reject) => {
+          give = resolve;
+          fail = reject;
+        }),
+    };
+    return { reply, give: (value: unknown) => give(value), fail: (failure: unknown) => fail(failure) };
   }
   async function boot(kept: unknown) {
     localStorage.setItem(START_HINT_KEY, SIGNED_IN_START);
     localStorage.setItem(KEPT_COURSES_KEY, JSON.stringify(kept));
     const account = held();
     const courses = held();
-    const { run } = await bootApp(
+    const { run, shell } = await bootApp(
       true,
       {
         account_status: account.reply,
@@ -181,7 +188,7 @@ describe("a signed-in start that kept the last course list", () => {
       true,
     );
     await run();
-    return { account, courses };
+    return { account, courses, shell };
   }
   const railCourses = () =>
     [...document.querySelectorAll<HTMLElement>("[data-rail]")].map((item) => item.title).filter((t) => /\d/.test(t));
@@ -218,5 +225,29 @@ describe("a signed-in start that kept the last course list", () => {
     account.give({ email: "sam@uni.edu" });
     await waitFor(() => expect(JSON.parse(localStorage.getItem(KEPT_COURSES_KEY) ?? "[]")).toEqual([bio, chem]));
     expect(screen.getByRole("heading", { name: "Your assignments" })).toBeInTheDocument();
+  });
+
+  const damage =
+    "Your Ardel data is damaged, so Ardel has stopped saving changes to keep what is there from getting worse. A copy of it as it was is kept at /d/ardel.sqlite3.damaged-1.bak.";
+  it.each([
+    ["signed in", { email: "sam@uni.edu" }],
+    ["signed out", null],
+  ])("a first course list that fails takes the kept Home away and shows the fault, %s", async (_, answer) => {
+    const { account, courses, shell } = await boot([bio]);
+    await screen.findByRole("heading", { name: "Your assignments" });
+    account.give(answer);
+    courses.fail(damage);
+    const fault = await screen.findByRole("alert");
+    expect(fault).toHaveTextContent(damage);
+    expect(screen.queryByRole("heading", { name: "Your assignments" })).toBeNull();
+    expect(screen.queryByRole("heading", { name: "Welcome to Ardel" })).toBeNull();
+    expect(railCourses()).toEqual([]);
+    const retry = screen.getByRole("button", { name: "Try again" });
+    expect(retry).toHaveFocus();
+    shell.script("list_courses", { result: [bio, chem] });
+    retry.click();
+    const next = answer ? { name: "Your assignments" } : { name: "Welcome to Ardel" };
+    expect(await screen.findByRole("heading", next)).toBeInTheDocument();
+    if (answer) expect(railCourses()).toEqual(["BIO 110 · no syllabus yet", "CHEM 120 · no syllabus yet"]);
   });
 });

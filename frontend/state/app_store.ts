@@ -54,6 +54,8 @@ export interface AppSnapshot {
   offline: boolean;
   courses: Course[];
   loaded: boolean;
+  /** The courses are the last start's list, not yet read in this run. */
+  coursesKept: boolean;
   /** The first course list could not be read; the window offers to try again. */
   loadError: string | null;
   route: Route | null;
@@ -76,6 +78,7 @@ const initial: AppSnapshot = {
   offline: false,
   courses: [],
   loaded: false,
+  coursesKept: false,
   loadError: null,
   route: null,
   history: [],
@@ -114,7 +117,7 @@ export class AppStore {
   static fromKeptStart(): AppStore {
     const courses = keptCourses();
     return courses
-      ? new AppStore({ courses, loaded: true, accountKept: true, route: { name: "home" } })
+      ? new AppStore({ courses, loaded: true, coursesKept: true, accountKept: true, route: { name: "home" } })
       : new AppStore();
   }
 
@@ -138,7 +141,7 @@ export class AppStore {
     accountApi.account().then(
       (account) => {
         rememberStart(account !== null);
-        if (account !== null) keepCourses(this.snapshot.courses);
+        if (account !== null) this.keepReadCourses();
         this.set({ account, accountKept: false });
       },
       () => this.set({ offline: true }),
@@ -172,7 +175,8 @@ export class AppStore {
     };
   };
 
-  /** The first course list; a failure leaves the window offering to try again. */
+  /** The first course list; a failure leaves the window offering to try again, and takes
+   * away what was drawn from the last start's list, as it can no longer be taken as current. */
   firstLoad = async (): Promise<void> => {
     this.set({ loadError: null });
     try {
@@ -183,14 +187,15 @@ export class AppStore {
         if (!getPrefs().setupDone) setPrefs({ setupDone: true, folders: "own" });
       }
     } catch (failure) {
-      this.set({ loadError: errorText(failure) });
+      const withdrawn = this.snapshot.coursesKept ? { courses: [], loaded: false, coursesKept: false } : {};
+      this.set({ ...withdrawn, loadError: errorText(failure) });
     }
   };
 
   /** A sign-in that says something once (the token lasts this run only) shows it as a toast. */
   signedIn = (account: Account): void => {
     rememberStart(true);
-    keepCourses(this.snapshot.courses);
+    this.keepReadCourses();
     this.set({ account, accountKept: false, offline: false });
     if (account.notice) this.toast(account.notice, "note");
   };
@@ -202,11 +207,17 @@ export class AppStore {
   refresh = async (): Promise<Course[]> => {
     const courses = await coursesApi.listCourses();
     if (this.snapshot.account) keepCourses(courses);
-    this.set({ courses, loaded: true, loadError: null });
+    this.set({ courses, loaded: true, coursesKept: false, loadError: null });
     const prefs = getPrefs();
     if (courses.length > 0 && !prefs.setupDone && prefs.setupStep > 0) setPrefs({ setupDone: true });
     return courses;
   };
+
+  /** Keeps the course list for the next start once it was read in this run. */
+  private keepReadCourses(): void {
+    const { loaded, coursesKept, courses } = this.snapshot;
+    if (loaded && !coursesKept) keepCourses(courses);
+  }
 
   go = (route: Route): void => this.set((state) => navigate(state, route));
   back = (fallback?: Route): void => this.set((state) => goBack(state, fallback));
