@@ -23,6 +23,7 @@ import { getPrefs, setPrefs } from "./prefs";
 import { pathsOf, isPicturePath } from "./photos";
 import { goBack, navigate, type Route } from "./routes";
 import { keepCourses, keptCourses, rememberStart } from "./start_hint";
+import { forgetCourse } from "./course_memory";
 
 export const TOAST_MS = 3500;
 
@@ -201,6 +202,7 @@ export class AppStore {
   };
   signedOut = (): void => {
     rememberStart(false);
+    forgetCourse(null);
     this.set({ account: null, accountKept: false });
   };
 

@@ -30,5 +30,7 @@ export {
 } from "./start_hint";
 export { withScanNotice } from "./scan_notice";
 export type { DoodleSeed } from "./doodle_seed";
+export { forgetCourse, forgetWithCourse } from "./course_memory";
+export type { Forget } from "./course_memory";
 export { forgetSessionStates, sessionStates, SessionStates, useSessionState } from "./session_states";
 export type { RunningAction, SessionDraft, SessionFailure, SessionState } from "./session_states";

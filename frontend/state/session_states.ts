@@ -5,6 +5,7 @@
 import { useCallback, useSyncExternalStore } from "react";
 import type { SessionView } from "../api";
 import type { PreparedPhoto } from "./photos";
+import { forgetWithCourse } from "./course_memory";
 
 /** The student's unsent message: the field's text and the photos waiting to go with it. */
 export interface SessionDraft {
@@ -92,6 +93,13 @@ export class SessionStates {
     this.update(sessionId, () => ({ running: null }));
   }
 
+  /** Drops the states of one course's sessions (by their view), or (null) every state. */
+  forget(courseId: number | null): void {
+    for (const [sessionId, state] of this.states) {
+      if (courseId === null || state.view?.courseId === courseId) this.states.delete(sessionId);
+    }
+  }
+
   subscribe(sessionId: number, listener: Listener): () => void {
     const set = this.listeners.get(sessionId) ?? new Set<Listener>();
     this.listeners.set(sessionId, set);
@@ -103,6 +111,7 @@ export class SessionStates {
 }
 
 let current = new SessionStates();
+forgetWithCourse((courseId) => current.forget(courseId));
 
 /** The states of this run. An action holds on to the one it started in. */
 export const sessionStates = (): SessionStates => current;

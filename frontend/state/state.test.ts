@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell, type Reply } from "../api/fake_shell";
-import type { Course, PathInfo } from "../api";
+import type { Course, PathInfo, SessionView } from "../api";
 import { course } from "../test/courses";
 import { AppStore, dropHints, TOAST_MS } from "./app_store";
+import { forgetCourse } from "./course_memory";
+import { sessionStates } from "./session_states";
 import { defaultPrefs, getPrefs, loadPrefs, PREFS_KEY, setPrefs, codingWork } from "./prefs";
 import { goBack, MAX_HISTORY, navigate, routeTitle, sameRoute, type Navigation, type Route } from "./routes";
 
@@ -478,5 +480,33 @@ describe("setup requests", () => {
     expect(state(store).setupFor).toEqual({ courseId: 1, assignmentId: 4, change: false });
     store.closeSetup();
     expect(state(store)).toMatchObject({ setupFor: null, modelVersion: 1 });
+  });
+});
+
+describe("the session states of a run", () => {
+  const view = (id: number, courseId: number): SessionView => ({
+    id,
+    courseId,
+    assignmentId: null,
+    track: "practice",
+    milestone: null,
+    claimPending: false,
+    startedAt: 0,
+    endedAt: null,
+    summary: null,
+    items: [],
+  });
+
+  it("go with a removed course (ids are given again), and all of them at sign-out", () => {
+    const store = start();
+    const states = sessionStates();
+    states.putView(5, view(5, 1));
+    states.update(5, () => ({ draft: { text: "about osmosis", photos: [] }, openingAsked: true }));
+    states.putView(6, view(6, 2));
+    forgetCourse(1);
+    expect(states.get(5)).toMatchObject({ view: undefined, draft: { text: "" }, openingAsked: false });
+    expect(states.get(6).view).toEqual(view(6, 2));
+    store.signedOut();
+    expect(states.get(6).view).toBeUndefined();
   });
 });

@@ -45,7 +45,7 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
   const [restarting, setRestarting] = useState(false);
   const [starting, setStarting] = useState(false);
   // The plan, its queued changes, the hidden deleted ids and the offer of the last deletion.
-  const changes = usePlanChanges(assignmentId);
+  const changes = usePlanChanges(course.id, assignmentId);
   const { plan: setup, hidden, undoable, load, dropOffer } = changes;
   useEffect(() => {
     load().catch(() => {});

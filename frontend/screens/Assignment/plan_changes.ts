@@ -2,9 +2,11 @@
 // last read, the changes queued behind the one that runs (marking a milestone done may wait
 // minutes on the course notes' tidy-up), the milestones deleted but not yet read back
 // without, and the deletion offered back. Leaving the Plan tab (for Files, or another
-// screen) keeps all of it; the tab shown again reads it here. Keyed by assignment id. It sends
-// no command itself: the tab hands it the way to read the plan and each change's command.
+// screen) keeps all of it; the tab shown again reads it here. Keyed by assignment id, and
+// forgotten with the assignment's course. It sends no command itself: the tab hands it the
+// way to read the plan and each change's command.
 import type { Milestone, SetupState } from "../../api";
+import { forgetWithCourse } from "../../state";
 
 export interface PlanChange {
   /** The command, given the plan as it stands when the change's turn comes. */
@@ -54,6 +56,7 @@ export class AssignmentPlanChanges {
   private lastRead = 0;
 
   constructor(
+    readonly courseId: number,
     private readonly assignmentId: number,
     private readonly read: PlanReader,
   ) {}
@@ -134,12 +137,17 @@ export class AssignmentPlanChanges {
 }
 
 let current = new Map<number, AssignmentPlanChanges>();
+forgetWithCourse((courseId) => {
+  for (const [assignmentId, changes] of current) {
+    if (courseId === null || changes.courseId === courseId) current.delete(assignmentId);
+  }
+});
 
-/** The plan changes of one assignment in this run; `read` is used once, when they are first asked for. */
-export function planChangesOf(assignmentId: number, read: PlanReader): AssignmentPlanChanges {
+/** The plan changes of one assignment of a course in this run; `read` is used once, when they are first asked for. */
+export function planChangesOf(courseId: number, assignmentId: number, read: PlanReader): AssignmentPlanChanges {
   let changes = current.get(assignmentId);
   if (!changes) {
-    changes = new AssignmentPlanChanges(assignmentId, read);
+    changes = new AssignmentPlanChanges(courseId, assignmentId, read);
     current.set(assignmentId, changes);
   }
   return changes;

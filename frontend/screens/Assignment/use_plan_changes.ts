@@ -22,9 +22,9 @@ export interface PlanChanges extends PlanChangesState {
   tidyingAfter: string | null;
 }
 
-export function usePlanChanges(assignmentId: number): PlanChanges {
+export function usePlanChanges(courseId: number, assignmentId: number): PlanChanges {
   const { bumpModel, toast } = useApp();
-  const store = planChangesOf(assignmentId, setupApi.view);
+  const store = planChangesOf(courseId, assignmentId, setupApi.view);
   const state = useSyncExternalStore(store.subscribe, store.get, store.get);
   const apply = useCallback(
     (change: PlanChange) => store.apply(change, { bumpModel, failed: (failure) => toast(errorText(failure), "error") }),

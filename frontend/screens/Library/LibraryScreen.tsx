@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { coursesApi, errorText, type Course } from "../../api";
-import { useApp, withScanNotice } from "../../state";
+import { forgetCourse, useApp, withScanNotice } from "../../state";
 import { Block, Button, EmptyState, Icon, plural, Strip } from "../../ui";
 import { CourseFolders } from "./CourseFolders";
 import { RemoveCourseDialog } from "./RemoveCourseDialog";
@@ -31,6 +31,7 @@ export function LibraryScreen() {
     setRemoving(true);
     try {
       await coursesApi.removeCourse(course.id);
+      forgetCourse(course.id);
     } catch (failure) {
       toast(errorText(failure), "error");
       setRemoving(false);

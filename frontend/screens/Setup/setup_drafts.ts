@@ -1,19 +1,29 @@
 // The answers typed in the setup takeover but not sent yet, for the length of the run: a
 // takeover closed with "Finish later" (or any other way) shows them again on the question
-// they were typed for, as a session keeps its unsent draft. Keyed by assignment and question.
+// they were typed for, as a session keeps its unsent draft. Keyed by assignment and question,
+// and forgotten with the assignment's course.
+import { forgetWithCourse } from "../../state";
 import type { Prefill } from "./setup_flow";
 
-let drafts = new Map<string, Prefill>();
+interface Kept {
+  courseId: number;
+  draft: Prefill;
+}
+
+let drafts = new Map<string, Kept>();
+forgetWithCourse((courseId) => {
+  for (const [key, kept] of drafts) if (courseId === null || kept.courseId === courseId) drafts.delete(key);
+});
 
 const keyOf = (assignmentId: number, questionId: string) => `${assignmentId}:${questionId}`;
 
 /** The unsent answer typed for this question, if any. */
 export function draftOf(assignmentId: number, questionId: string): Prefill | null {
-  return drafts.get(keyOf(assignmentId, questionId)) ?? null;
+  return drafts.get(keyOf(assignmentId, questionId))?.draft ?? null;
 }
 
-export function keepDraft(assignmentId: number, questionId: string, draft: Prefill): void {
-  drafts.set(keyOf(assignmentId, questionId), draft);
+export function keepDraft(courseId: number, assignmentId: number, questionId: string, draft: Prefill): void {
+  drafts.set(keyOf(assignmentId, questionId), { courseId, draft });
 }
 
 /** The question's answer was sent: what it shows next comes from the stored answer. */

@@ -170,7 +170,7 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
   /** Typing into the answer: kept as the question's draft until it is sent. */
   const typeText = (typed: string) => {
     setText(typed);
-    if (question) keepDraft(assignmentId, question.id, { selected, text: typed });
+    if (question) keepDraft(courseId, assignmentId, question.id, { selected, text: typed });
   };
   const skip = () => {
     if (!busy) void answer(null);
@@ -182,7 +182,7 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
     cancelPendingChoice();
     setSelected(option);
     if (option === OTHER_ANSWER) {
-      if (question) keepDraft(assignmentId, question.id, { selected: option, text });
+      if (question) keepDraft(courseId, assignmentId, question.id, { selected: option, text });
       requestAnimationFrame(() => textArea.current?.focus());
       return;
     }
