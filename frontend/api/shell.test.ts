@@ -6,6 +6,8 @@ window.__ARDEL_BRIDGE__ = { base: "ardel://localhost", token: "t0k3n" };
 let shell: typeof ShellModule;
 let fake: typeof import("./fake_shell");
 beforeAll(async () => {
+  // The test setup may have loaded the client already, before the address above was set.
+  vi.resetModules();
   shell = await import("./shell");
   fake = await import("./fake_shell");
 });
