@@ -110,7 +110,7 @@ class FolderWalker {
         }
         if (entry.is_folder) {
           const std::string rel_prefix = folder.rel_prefix + entry.name + "/";
-          if (folder.depth + 1 < kMaxScanDepth)
+          if (folder.depth + 1 <= kMaxScanFolderDepth)
             queue.push_back(Folder{rel_prefix, folder.depth + 1});
           else if (holds_anything(rel_prefix))  // listed, not entered
             too_deep_.insert(folder_of(rel_prefix));

@@ -236,6 +236,37 @@ TEST_F(ScanTest, UnderTheLimitNothingIsLeftOut) {
   EXPECT_TRUE(result.unreadable_name_folders.empty());
 }
 
+TEST(ScanNotice, TellsWhatTheScanPassedOver) {
+  struct Case {
+    std::vector<std::string> left_out, too_deep, unreadable_names;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {{}, {}, {}, ""},
+      {{"lab-data"}, {}, {}, "I left out files in lab-data."},
+      {{""}, {}, {}, "I left out files in the course folder."},
+      {{"lab-data", "raw"}, {}, {}, "I left out files in lab-data and raw."},
+      {{"a", "b", "c"}, {}, {}, "I left out files in a, b and 1 more folder."},
+      {{"a", "b", "c", "d", "e"}, {}, {}, "I left out files in a, b and 3 more folders."},
+      {{},
+       {"lab1/src/main/java/edu"},
+       {},
+       "I don't read more than 4 folders down, so I skipped lab1/src/main/java/edu."},
+      {{"data"},
+       {},
+       {"", "old"},
+       "I left out files in data. Some file names in the course folder and old aren't readable, so I left those "
+       "files out."},
+  };
+  for (const Case& c : cases) {
+    FolderScan scan;
+    scan.left_out_folders = c.left_out;
+    scan.too_deep_folders = c.too_deep;
+    scan.unreadable_name_folders = c.unreadable_names;
+    EXPECT_EQ(scan_notice(scan), c.notice);
+  }
+}
+
 TEST(CourseCode, FromFolderNames) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
       {"cs101", "CS 101"},
