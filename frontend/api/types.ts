@@ -14,10 +14,12 @@ export interface Course {
 export interface SkippedFolders {
   /** Folders with files left out at the file limit. */
   leftOut: string[];
-  /** Folders more than five levels down, which are not read. */
+  /** Folders at the scan's depth limit, which are not entered. */
   tooDeep: string[];
   /** Folders holding names that are not valid text, whose files are left out. */
   unreadableNames: string[];
+  /** The program's sentences telling what was passed over; empty when nothing was. */
+  scanNotice: string;
 }
 
 export interface ImportedCourse extends SkippedFolders {

@@ -316,6 +316,8 @@ describe("importing a folder", () => {
           leftOut: ["lab-data"],
           tooDeep: ["lab1/src/main/java/edu"],
           unreadableNames: [],
+          scanNotice:
+            "I left out files in lab-data. I don't read more than 4 folders down, so I skipped lab1/src/main/java/edu.",
         },
       },
     });
@@ -323,7 +325,7 @@ describe("importing a folder", () => {
     await store.importFolder("/h/Chem 201");
     expect(state(store).toastText).toBe(
       "Added Chem 201 — big folder, so I read the first 2,000 files. I left out files in lab-data. " +
-        "I don't read more than five folders down, so I skipped lab1/src/main/java/edu.",
+        "I don't read more than 4 folders down, so I skipped lab1/src/main/java/edu.",
     );
   });
 

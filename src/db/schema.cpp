@@ -298,6 +298,12 @@ CREATE TABLE course_doodles (
 );
 )";
 
+// The text readers changed what they make of plain text in other encodings and of Word
+// files: texts kept by the older readers are read again.
+constexpr std::string_view kStep14 = R"(
+DELETE FROM text_cache;
+)";
+
 // Indexes the migration scripts lack, created at every opening after the steps: the
 // schema version stays that of the scripts, and a database without them reads the same,
 // only slower.
@@ -358,6 +364,7 @@ const std::vector<std::string>& migration_scripts() {
       std::string(kStep11),
       std::string(kStep12),
       std::string(kStep13),
+      std::string(kStep14),
   };
   return scripts;
 }

@@ -21,7 +21,10 @@ template <class T>
 using Result = Expected<T, std::string>;
 
 // Limits of the course folder rules.
+//! Levels of a scan: the course folder's own entries are level one.
 inline constexpr int kMaxScanDepth = 5;
+//! The deepest folders a scan enters, and so reads the files of.
+inline constexpr int kMaxScanFolderDepth = kMaxScanDepth - 1;
 inline constexpr std::size_t kMaxScanFiles = 2'000;
 inline constexpr std::size_t kMaxFolderNameChars = 80;
 inline constexpr std::uint64_t kMaxAddedFileBytes = 209'715'200;
@@ -50,6 +53,10 @@ std::string extension_of(std::string_view name);
 //! when the path is no folder or cannot be listed, or with the text of a metadata error. A
 //! subfolder that cannot be listed is passed over and named in `unlisted_folders`.
 Result<FolderScan> scan_course_folder(const std::string& folder);
+
+//! What the scan passed over, as sentences for the student; empty when it passed over
+//! nothing.
+std::string scan_notice(const FolderScan& scan);
 
 //! "CS 101" from "cs101 Intro": 2 to 5 leading letters, then 2 to 4 digits.
 std::optional<std::string> course_code_from_folder(std::string_view name);

@@ -1,5 +1,6 @@
-// Walking a course folder into the list of files the catalogue stores: breadth-first, so
-// that at the file limit the shallower files are the ones kept, documents before the rest.
+// Walking a course folder into the list of files the catalogue stores: breadth-first, and
+// at the file limit syllabus files first, then documents, then the rest, each folder
+// taking its turn so that a big folder's surplus is what is left out.
 
 #include <sys/stat.h>
 
@@ -8,7 +9,9 @@
 #include <cerrno>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "intake/intake.hpp"
 #include "intake/paths.hpp"
@@ -42,10 +45,12 @@ bool course_scan_filter(std::string_view name, bool is_folder, int depth) {
 
 bool is_syllabus_name(std::string_view name) { return ascii_lower(name).find("syllabus") != std::string::npos; }
 
-//! Documents (PDF, office and text files but data) are kept first at the file limit.
-enum class Rank { Document = 0, Other = 1 };
+//! At the file limit syllabus files are kept first, then documents (PDF, office and text
+//! files but data), then the rest.
+enum class Rank { Syllabus = 0, Document = 1, Other = 2 };
 
-Rank rank_of(const std::string& ext) {
+Rank rank_of(std::string_view name, const std::string& ext) {
+  if (is_syllabus_name(name)) return Rank::Syllabus;
   const FileKind kind = file_kind_for_ext(ext);
   if (kind == FileKind::Pdf || kind == FileKind::Doc) return Rank::Document;
   if (kind == FileKind::Text &&
@@ -105,7 +110,7 @@ class FolderWalker {
         }
         if (entry.is_folder) {
           const std::string rel_prefix = folder.rel_prefix + entry.name + "/";
-          if (folder.depth + 1 < kMaxScanDepth)
+          if (folder.depth + 1 <= kMaxScanFolderDepth)
             queue.push_back(Folder{rel_prefix, folder.depth + 1});
           else if (holds_anything(rel_prefix))  // listed, not entered
             too_deep_.insert(folder_of(rel_prefix));
@@ -117,22 +122,25 @@ class FolderWalker {
           break;
         }
         std::string ext = extension_of(entry.name);
-        const Rank rank = rank_of(ext);
+        const Rank rank = rank_of(entry.name, ext);
         seen_.push_back(Found{folder.rel_prefix, entry.name, std::move(ext), rank});
       }
     }
   }
 
-  //! The files to keep, at most kMaxScanFiles: documents first, each rank in walk order.
-  //! Fails with the text of a metadata error.
+  //! The files to keep, at most kMaxScanFiles, in the order of their turns. Fails with the
+  //! text of a metadata error.
   Result<FolderScan> keep() {
     FolderScan scan;
     std::vector<std::size_t> order(seen_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     const bool over = walk_stopped_ || seen_.size() > kMaxScanFiles;
-    if (over)
-      std::stable_sort(order.begin(), order.end(),
-                       [this](std::size_t a, std::size_t b) { return seen_[a].rank < seen_[b].rank; });
+    if (over) {
+      const std::vector<std::size_t> turns = turns_in_folder();
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(seen_[a].rank, turns[a]) < std::tie(seen_[b].rank, turns[b]);
+      });
+    }
     for (const std::size_t index : order) {
       const Found& found = seen_[index];
       if (scan.files.size() >= kMaxScanFiles) {
@@ -155,6 +163,16 @@ class FolderWalker {
   }
 
  private:
+  //! Each file's place among the files of its rank in its folder: the folders take turns,
+  //! one file each in walk order, so every folder keeps a share of the limit and only the
+  //! biggest folders' last files are left out.
+  std::vector<std::size_t> turns_in_folder() const {
+    std::vector<std::size_t> turns(seen_.size());
+    std::map<std::pair<std::string_view, Rank>, std::size_t> met;
+    for (std::size_t i = 0; i < seen_.size(); ++i) turns[i] = met[{seen_[i].rel_prefix, seen_[i].rank}]++;
+    return turns;
+  }
+
   //! The folder's entries in name order (byte order). A folder that cannot be listed, or
   //! whose listing breaks off, is noted and the walk goes on; one that vanished while
   //! walked holds nothing.

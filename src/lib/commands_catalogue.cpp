@@ -21,8 +21,16 @@ intake::AllowFolder allow_in(shell::Host& host) {
 }
 
 SkippedFolders skipped_folders(db::FolderScan& scan) {
+  std::string notice = intake::scan_notice(scan);
   return SkippedFolders{std::move(scan.left_out_folders), std::move(scan.too_deep_folders),
-                        std::move(scan.unreadable_name_folders)};
+                        std::move(scan.unreadable_name_folders), std::move(notice)};
+}
+
+//! Why a folder gives no course: empty, or every file in it passed over (and which).
+std::string no_files_text(const db::FolderScan& scan) {
+  const std::string notice = intake::scan_notice(scan);
+  if (notice.empty()) return "That folder is empty. Pick the folder your course files live in.";
+  return "I couldn't add any files from that folder. " + notice;
 }
 
 //! Scans the course's folder again and stores what it found; the refreshed course with
@@ -45,8 +53,7 @@ Result<ImportedCourse> import_course(const CommandContext& context, const std::s
     return unexpected(std::string("That folder is already one of your courses."));
   auto scan = intake::scan_course_folder(*canonical);
   if (!scan) return unexpected(std::move(scan.error()));
-  if (scan->files.empty())
-    return unexpected(std::string("That folder is empty. Pick the folder your course files live in."));
+  if (scan->files.empty()) return unexpected(no_files_text(*scan));
   const std::string folder_name = intake::last_component(*canonical).value_or("");
   const auto code = intake::course_code_from_folder(folder_name);
   const std::int64_t id =

@@ -87,12 +87,13 @@ struct Provider {
 //! As a JSON value: keys come out baseUrl, id, kind, name, preset.
 Json provider_to_json(const Provider& provider);
 
-//! The folders a course folder scan passed over, for the student's notice: relative
-//! paths, "" for the course folder itself.
+//! The folders a course folder scan passed over: relative paths, "" for the course folder
+//! itself; and the notice that tells the student of them.
 struct SkippedFolders {
   std::vector<std::string> left_out;          //!< files left out at the file limit
   std::vector<std::string> too_deep;          //!< folders past the depth limit
   std::vector<std::string> unreadable_names;  //!< holding names that are not valid UTF-8
+  std::string notice;                         //!< sentences; empty when nothing was passed over
 };
 
 //! Reply of `import_course`.

@@ -77,12 +77,13 @@ void put_skipped(OrderedJson& out, const SkippedFolders& skipped) {
   out["leftOut"] = skipped.left_out;
   out["tooDeep"] = skipped.too_deep;
   out["unreadableNames"] = skipped.unreadable_names;
+  out["scanNotice"] = skipped.notice;
 }
 
 }  // namespace
 
 void to_json(OrderedJson& out, const ImportedCourse& imported) {
-  out = records::record_object(5);
+  out = records::record_object(6);
   out["course"] = imported.course;
   out["truncated"] = imported.truncated;
   put_skipped(out, imported.skipped);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "db/db.hpp"
+#include "db/schema.hpp"
 #include "files/document_fixtures.hpp"
 #include "files/files.hpp"
 #include "intake/intake.hpp"
@@ -189,6 +190,35 @@ TEST_F(TextCacheTest, DatabaseTroubleFallsBackToTheFile) {
   const DocumentText result = cached(file("notes.txt", 2));
   EXPECT_EQ(result.status, TextStatus::ok);
   EXPECT_EQ(result.text, "fresh text");
+}
+
+// The last schema whose cached texts the older plain-text and Word readers made.
+constexpr int kSchemaOfTheOlderReaders = 13;
+
+TEST(TextCacheAfterAnUpdate, TextsKeptByTheOlderReadersAreReadAgain) {
+  ardel::testing::TempHome home;
+  const fs::path course = home.root() / "Biology";
+  fs::create_directories(course);
+  ardel::testing::write_file(course / "menu.txt", "Read the caf\xC3\xA9 menu.");
+  {
+    fs::create_directories(home.data_dir());
+    db::Connection old = db::Connection::open((home.data_dir() / db::kDatabaseFileName).string());
+    old.execute_batch("PRAGMA foreign_keys = ON;");
+    for (int step = 1; step <= kSchemaOfTheOlderReaders; ++step) db::run_migration_step(old, step);
+    old.execute("INSERT INTO courses (id, name, folder) VALUES (7, 'Biology', ?1)", course.string());
+    old.execute("INSERT INTO text_cache VALUES (7, 'menu.txt', 1, 'ok', ?1, NULL)",
+                std::string("Read the caf\xEF\xBF\xBD menu."));
+  }
+  db::Database database = ardel::testing::open_fresh(home);
+  File entry;
+  entry.course_id = 7;
+  entry.rel_path = "menu.txt";
+  entry.name = "menu.txt";
+  entry.ext = "txt";
+  entry.modified = 1;
+  const DocumentText text = cached_file_text(database, 7, course.string(), entry, intake::resolve_course_file);
+  EXPECT_EQ(text.text, "Read the caf\xC3\xA9 menu.");
+  EXPECT_EQ(database.lock()->query_value<std::string>("SELECT text FROM text_cache"), text.text);
 }
 
 }  // namespace

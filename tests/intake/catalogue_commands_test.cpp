@@ -82,7 +82,7 @@ TEST_F(CatalogueCommandsTest, ImportListRescanAndRemoveACourse) {
       (Lines{
           R"({"shell":"allow_asset_folder","path":")" + path + R"("})",
           R"({"seq":0,"ok":{"course":)" + course +
-              R"(,"truncated":false,"leftOut":[],"tooDeep":[],"unreadableNames":[]}})",
+              R"(,"truncated":false,"leftOut":[],"tooDeep":[],"unreadableNames":[],"scanNotice":""}})",
           R"({"seq":1,"ok":[)" + course + "]}",
           // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): long answer lines are split in two literals
           R"({"seq":2,"ok":[{"id":2,"courseId":1,"name":"Lab 2","folder":"lab-2","dueAt":null,"fileCount":1,"modified":4000},)"
@@ -111,7 +111,7 @@ TEST_F(CatalogueCommandsTest, ImportListRescanAndRemoveACourse) {
           R"({"shell":"allow_asset_folder","path":")" + path + R"("})",
           R"({"seq":0,"ok":{"id":1,"name":"CS 101","code":"CS 101","folder":")" + path +
               R"(","fileCount":4,"assignmentCount":1,"syllabusFileId":5,)"
-              R"("truncated":false,"leftOut":[],"tooDeep":[],"unreadableNames":[]}})",
+              R"("truncated":false,"leftOut":[],"tooDeep":[],"unreadableNames":[],"scanNotice":""}})",
           R"({"seq":1,"ok":[{"id":1,"courseId":1,"name":"hw1","folder":"hw1","dueAt":null,"fileCount":3,"modified":5000}]})",
           R"({"seq":2,"ok":{"lines":["a","b"],"truncated":false}})",
           R"({"seq":3,"err":"Syllabus.pdf isn't a text file"})",
@@ -307,6 +307,9 @@ TEST_F(CatalogueCommandsTest, ImportAndRescanNameTheFoldersTheyPassedOver) {
   EXPECT_EQ(reply.at("leftOut"), nlohmann::json::array({"lab-data"}));
   EXPECT_EQ(reply.at("tooDeep"), nlohmann::json::array({"lab1/src/main/java/edu"}));
   EXPECT_EQ(reply.at("unreadableNames"), nlohmann::json::array({"old"}));
+  EXPECT_EQ(reply.at("scanNotice"),
+            "I left out files in lab-data. I don't read more than 4 folders down, so I skipped "
+            "lab1/src/main/java/edu. Some file names in old aren't readable, so I left those files out.");
   std::vector<std::string> documents;
   for (const auto& file : imported.at(1).at("ok"))
     if (file.at("kind") != "text" || file.at("ext") != "csv") documents.push_back(file.at("relPath"));
@@ -320,6 +323,57 @@ TEST_F(CatalogueCommandsTest, ImportAndRescanNameTheFoldersTheyPassedOver) {
   EXPECT_EQ(rescanned.at("leftOut"), reply.at("leftOut"));
   EXPECT_EQ(rescanned.at("tooDeep"), reply.at("tooDeep"));
   EXPECT_EQ(rescanned.at("unreadableNames"), reply.at("unreadableNames"));
+  EXPECT_EQ(rescanned.at("scanNotice"), reply.at("scanNotice"));
+}
+
+// The files inside the fourth folder down are read, the fifth folder is not, and the notice
+// says so.
+TEST_F(CatalogueCommandsTest, TheDepthNoticeSaysHowFarDownTheScanReads) {
+  put(course() / "a/b/c/d/e.txt", "read");
+  put(course() / "a/b/c/d/e/f.txt", "skipped");
+  const auto answers = answers_of(run({
+      R"({"cmd":"import_course","args":{"folder":")" + course().string() + R"("}})",
+      R"({"cmd":"list_files","args":{"courseId":1}})",
+  }));
+  EXPECT_EQ(answers.at(0).at("ok").at("scanNotice"),
+            "I don't read more than 4 folders down, so I skipped a/b/c/d/e.");
+  std::vector<std::string> paths;
+  for (const auto& file : answers.at(1).at("ok")) paths.push_back(file.at("relPath"));
+  EXPECT_EQ(paths, std::vector<std::string>{"a/b/c/d/e.txt"});
+}
+
+// A folder whose every file is passed over is not called empty: the refusal says what was
+// passed over, and nothing is stored or allowed.
+TEST_F(CatalogueCommandsTest, AFolderWhoseFilesAreAllPassedOverSaysWhy) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::string refusal;
+  };
+  const std::string head = "I couldn't add any files from that folder. ";
+  const std::string unreadable =
+      head + "Some file names in the course folder aren't readable, so I left those files out.";
+  const Case cases[] = {
+      {"every file too deep",
+       {"a/b/c/d/e/f.txt", "a/b/c/d/x/y/z.pdf"},
+       head + "I don't read more than 4 folders down, so I skipped a/b/c/d/e and a/b/c/d/x."},
+      {"no name in UTF-8", {"caf\xE9.txt", "r\xE9sum\xE9.pdf"}, unreadable},
+      {"one folder whose name is not UTF-8",
+       {"Sem\xE9ster/notes.txt", "Sem\xE9ster/week 1/slides.pdf"},
+       unreadable},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path folder = home().root() / ("passed over " + std::to_string(++n));
+    for (const std::string& file : c.files) put(folder / file, "text");
+    const auto result = run({
+        R"({"cmd":"import_course","args":{"folder":")" + folder.string() + R"("}})",
+        R"({"cmd":"list_courses"})",
+    });
+    EXPECT_EQ(result.lines,
+              (Lines{R"({"seq":0,"err":)" + nlohmann::json(c.refusal).dump() + "}", R"({"seq":1,"ok":[]})"}))
+        << c.name;
+  }
 }
 
 TEST_F(CatalogueCommandsTest, PeeksAtPickedFilesOnTheBlockingPool) {

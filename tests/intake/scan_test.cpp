@@ -150,8 +150,9 @@ TEST_F(ScanTest, NamesTheFoldersTooDeepToEnter) {
   EXPECT_EQ(result.too_deep_folders, std::vector<std::string>{"lab1/src/main/java/edu"});
 }
 
-// At the file limit the walk keeps the shallower files, in name order within a folder.
-TEST_F(ScanTest, AtTheLimitShallowerFilesComeFirst) {
+// At the file limit a big folder gives way to the small ones; each folder keeps its first
+// files in name order.
+TEST_F(ScanTest, AtTheLimitABigFolderGivesWayToSmallOnes) {
   for (std::size_t i = 0; i < 10; ++i) put(course() / "a/deep" / ("x" + std::to_string(i) + ".txt"));
   for (std::size_t i = 0; i <= kMaxScanFiles; ++i) {
     const std::string number = std::to_string(10'000 + i);
@@ -160,9 +161,49 @@ TEST_F(ScanTest, AtTheLimitShallowerFilesComeFirst) {
   const FolderScan result = scan();
   EXPECT_TRUE(result.truncated);
   ASSERT_EQ(result.files.size(), kMaxScanFiles);
-  EXPECT_EQ(result.files.front().rel_path, "b/10000.txt");
-  EXPECT_EQ(result.files.back().rel_path, "b/" + std::to_string(10'000 + kMaxScanFiles - 1) + ".txt");
-  EXPECT_EQ(result.left_out_folders, (std::vector<std::string>{"a/deep", "b"}));
+  EXPECT_EQ(result.files.front().rel_path, "a/deep/x0.txt");
+  EXPECT_EQ(result.files[10].rel_path, "b/10000.txt");
+  EXPECT_EQ(result.files.back().rel_path, "b/" + std::to_string(10'000 + kMaxScanFiles - 11) + ".txt");
+  EXPECT_EQ(result.left_out_folders, std::vector<std::string>{"b"});
+}
+
+// Past the limit the syllabus and the weeks' notes stay, however deep and however many
+// slides or one-file folders sit above them.
+TEST_F(ScanTest, AtTheLimitTheSyllabusAndSmallFoldersAreKept) {
+  struct Case {
+    const char* name;
+    std::string crowd;  // the path of the i-th of the crowding files
+    bool per_folder;    // each crowding file in a folder of its own
+  };
+  const Case cases[] = {
+      {"2,100 slides in one folder", "Slides/Lecture ", false},
+      {"2,100 one-file folders", "Lecture ", true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(course());
+    for (std::size_t i = 0; i < kMaxScanFiles + 100; ++i) {
+      const std::string number = std::to_string(1'000 + i);
+      put(course() / (c.crowd + number + (c.per_folder ? "/slides.pdf" : ".pdf")));
+    }
+    put(course() / "Admin/Course info/BIO300 Syllabus.pdf");
+    for (int week = 1; week <= 12; ++week)
+      put(course() / ("Weeks/Week " + std::string(week < 10 ? "0" : "") + std::to_string(week)) / "notes.txt");
+    const FolderScan result = scan();
+    EXPECT_TRUE(result.truncated) << c.name;
+    ASSERT_EQ(result.files.size(), kMaxScanFiles) << c.name;
+    const auto kept = [&](const std::string& rel_path) {
+      return std::any_of(result.files.begin(), result.files.end(),
+                         [&](const ScannedFile& file) { return file.rel_path == rel_path; });
+    };
+    EXPECT_TRUE(kept("Admin/Course info/BIO300 Syllabus.pdf")) << c.name;
+    if (c.per_folder) continue;  // more folders than the limit: not every one keeps a file
+    for (int week = 1; week <= 12; ++week) {
+      const std::string notes =
+          "Weeks/Week " + std::string(week < 10 ? "0" : "") + std::to_string(week) + "/notes.txt";
+      EXPECT_TRUE(kept(notes)) << c.name << ": " << notes;
+    }
+    EXPECT_EQ(result.left_out_folders, std::vector<std::string>{"Slides"}) << c.name;
+  }
 }
 
 // A lab-data folder of many data files does not push the weeks' notes out.
@@ -181,7 +222,8 @@ TEST_F(ScanTest, AtTheLimitDocumentsComeBeforeDataAndOtherFiles) {
   std::size_t documents = 0;
   for (const auto& file : result.files) documents += file.ext == "csv" || file.ext == "png" ? 0 : 1;
   EXPECT_EQ(documents, 25u);
-  EXPECT_EQ(result.left_out_folders, (std::vector<std::string>{"data", "data/pictures"}));
+  // The picture's folder is small, so only the data folder's surplus is left out.
+  EXPECT_EQ(result.left_out_folders, std::vector<std::string>{"data"});
 }
 
 TEST_F(ScanTest, UnderTheLimitNothingIsLeftOut) {
@@ -192,6 +234,37 @@ TEST_F(ScanTest, UnderTheLimitNothingIsLeftOut) {
   EXPECT_TRUE(result.left_out_folders.empty());
   EXPECT_TRUE(result.too_deep_folders.empty());
   EXPECT_TRUE(result.unreadable_name_folders.empty());
+}
+
+TEST(ScanNotice, TellsWhatTheScanPassedOver) {
+  struct Case {
+    std::vector<std::string> left_out, too_deep, unreadable_names;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {{}, {}, {}, ""},
+      {{"lab-data"}, {}, {}, "I left out files in lab-data."},
+      {{""}, {}, {}, "I left out files in the course folder."},
+      {{"lab-data", "raw"}, {}, {}, "I left out files in lab-data and raw."},
+      {{"a", "b", "c"}, {}, {}, "I left out files in a, b and 1 more folder."},
+      {{"a", "b", "c", "d", "e"}, {}, {}, "I left out files in a, b and 3 more folders."},
+      {{},
+       {"lab1/src/main/java/edu"},
+       {},
+       "I don't read more than 4 folders down, so I skipped lab1/src/main/java/edu."},
+      {{"data"},
+       {},
+       {"", "old"},
+       "I left out files in data. Some file names in the course folder and old aren't readable, so I left those "
+       "files out."},
+  };
+  for (const Case& c : cases) {
+    FolderScan scan;
+    scan.left_out_folders = c.left_out;
+    scan.too_deep_folders = c.too_deep;
+    scan.unreadable_name_folders = c.unreadable_names;
+    EXPECT_EQ(scan_notice(scan), c.notice);
+  }
 }
 
 TEST(CourseCode, FromFolderNames) {

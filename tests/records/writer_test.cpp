@@ -65,12 +65,13 @@ TEST(CatalogueWriters, GoldenTexts) {
       {"imported_course", reply(ImportedCourse{bare_course(), true, {}}),
        R"({"course":{"id":4,"name":"Calculus","code":null,"folder":"/home/s/Calculus","fileCount":0,)"
        R"("assignmentCount":0,"syllabusFileId":null},"truncated":true,"leftOut":[],"tooDeep":[],)"
-       R"("unreadableNames":[]})"},
+       R"("unreadableNames":[],"scanNotice":""})"},
       {"rescanned_course",
-       reply(RescannedCourse{bare_course(), true, SkippedFolders{{"", "lab"}, {"a/b/c/d/e"}, {"old"}}}),
+       reply(RescannedCourse{bare_course(), true,
+                             SkippedFolders{{"", "lab"}, {"a/b/c/d/e"}, {"old"}, "I left out files in lab."}}),
        R"({"id":4,"name":"Calculus","code":null,"folder":"/home/s/Calculus","fileCount":0,)"
        R"("assignmentCount":0,"syllabusFileId":null,"truncated":true,"leftOut":["","lab"],)"
-       R"("tooDeep":["a/b/c/d/e"],"unreadableNames":["old"]})"},
+       R"("tooDeep":["a/b/c/d/e"],"unreadableNames":["old"],"scanNotice":"I left out files in lab."})"},
       {"intake_result", reply(IntakeResult{{}, "Lab 2", {"a.pdf", "b.txt"}, bare_course()}),
        R"({"assignmentId":null,"folder":"Lab 2","files":["a.pdf","b.txt"],"course":{"id":4,)"
        R"("name":"Calculus","code":null,"folder":"/home/s/Calculus","fileCount":0,)"

@@ -206,6 +206,8 @@ describe("the Course screen", () => {
           leftOut: ["lab-data"],
           tooDeep: [],
           unreadableNames: ["old"],
+          scanNotice:
+            "I left out files in lab-data. Some file names in old aren't readable, so I left those files out.",
         },
       },
     });
