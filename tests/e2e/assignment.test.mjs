@@ -75,6 +75,7 @@ after(async () => {
 
 const run = (body, ...args) => driver.executeScript(body, ...args);
 const texts = (css) => run(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, css);
+const focusedText = () => run(`return document.activeElement?.textContent ?? ""`);
 // Arrivals and fades run their course before a picture or axe reads the page.
 const settled = () => pageSettled(driver, { limit: 60000 });
 const screenshot = async (name) => {
@@ -182,9 +183,21 @@ test("the setup asks its questions, plans the assignment and lands on its plan",
     const focused = await driver.switchTo().activeElement();
     return (await focused.getTagName()) === "textarea" ? focused : null;
   }, "the answer's text area with the focus");
-  await answer.sendKeys("I test each step in a terminal before I go on.");
+  await answer.sendKeys("Partner does the graphs");
   await screenshot("assignment-setup-text.png");
   await accessible("the setup's text question");
+  // At 1024 × 680, Keep going gives the focus back to the answer, and the next typing lands in it.
+  xdotool("windowsize", windowId, "1024", "680");
+  await until(async () => (await run(`return window.innerWidth`)) <= 1024, "the small window");
+  await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await until(async () => (await focusedText()) === "Keep going", "the focus on Keep going", 10000);
+  await driver.actions().sendKeys("\uE007").perform(); // Enter
+  await until(async () => (await texts('[role="alertdialog"]')).length === 0, "the Finish later box gone");
+  await until(async () => (await run(`return document.activeElement?.tagName`)) === "TEXTAREA", "the focus back on the answer", 5000);
+  await driver.actions().sendKeys(" and the tables").perform();
+  await until(async () => (await answer.getAttribute("value")) === "Partner does the graphs and the tables", "the typing in the answer", 10000);
+  xdotool("windowsize", windowId, "1280", "800");
+  await until(async () => (await run(`return window.innerWidth`)) > 1024, "the large window");
   // Finished later, the typed answer is there when the setup goes on.
   await driver.actions().sendKeys("\uE00C").perform();
   await until(async () => (await texts('[role="alertdialog"] p'))[0] === "Finish later? Your answers are saved — 1 question left.", "the Finish later box");
@@ -193,7 +206,7 @@ test("the setup asks its questions, plans the assignment and lands on its plan",
   await press("Finish setup");
   await heading("Anything I should know about how you work?");
   const kept = await until(async () => (await driver.findElements(By.css(".takeover textarea")))[0] ?? null, "the answer's text area again");
-  assert.equal(await kept.getAttribute("value"), "I test each step in a terminal before I go on.");
+  assert.equal(await kept.getAttribute("value"), "Partner does the graphs and the tables");
   await kept.sendKeys("\uE007");
 
   await heading("You write the whole shell in C, step by step.");
@@ -348,7 +361,6 @@ test("changes made while a finished milestone tidies the course notes wait their
   assert.equal(await cardTitle(), "Connect commands with a pipe");
 
   // Delete by keyboard: the focus goes to the toast's Undo, whose Enter brings the milestone back.
-  const focusedText = () => run(`return document.activeElement?.textContent ?? ""`);
   await run(`document.querySelector('.ms-card button[aria-label="Delete"]').focus()`);
   await driver.actions().sendKeys("\uE007").perform();
   await until(async () => (await focusedText()) === "Undo", "the focus on Undo");
