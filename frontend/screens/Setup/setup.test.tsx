@@ -277,6 +277,21 @@ describe("the setup takeover", () => {
     expect(field).toHaveValue("Partner does the graphs and the tables");
   });
 
+  it("a kept answer comes back with the caret at its end", async () => {
+    const store = await open(answering([lang, words, team], { lang: "C" }));
+    const field = await screen.findByRole("textbox", { name: "Your answer" });
+    await waitFor(() => expect(field).toHaveFocus());
+    await userEvent.keyboard("I work alone on this one.");
+    await userEvent.keyboard("{Escape}");
+    await userEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Finish later" }));
+    act(() => store.openSetup(3, 7, false));
+    const again = await screen.findByRole<HTMLTextAreaElement>("textbox", { name: "Your answer" });
+    await waitFor(() => expect(again).toHaveFocus());
+    expect([again.selectionStart, again.selectionEnd]).toEqual([25, 25]);
+    await userEvent.keyboard(" Also");
+    expect(again).toHaveValue("I work alone on this one. Also");
+  });
+
   it.each([
     ["a text question", [lang, words, team], false],
     ["Something else", [lang, team], true],
