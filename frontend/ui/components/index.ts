@@ -24,5 +24,6 @@ export { focusAtEnd } from "./focus";
 export { focusable, focusIsFree, passFocus } from "./focus_pass";
 export { layerOpen, modalOpen, panelOpen, useLayer, useModalOpen, usePanelOpen } from "./layers";
 export type { LayerKind } from "./layers";
+export { useTabPlace } from "./tab_place";
 export { LeaveQuestion, Takeover, TakeoverBody, TakeoverHeader } from "./takeover";
 export type { TakeoverHeaderProps, TrailMark } from "./takeover";
