@@ -415,3 +415,37 @@ test("with many classes the dialog shows the best match first and keeps its butt
   await until(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, "the dialog closed");
   xdotool("windowsize", windowId, "1280", "800");
 });
+
+test("the dialog's assignment select has one focus ring, and Keep going gives it its focus back", async () => {
+  await until(async () => (await run(`return window.innerWidth`)) > 1024, "the large window");
+  await dragOnto(windowId, [join(process.env.HOME, "Downloads", "A2_scheduler.txt")]);
+  await until(async () => (await texts(".class-card .tag.now"))[0] === "Best match", "the best match");
+  await press("Continue", '//div[@role="dialog"]');
+  await heading("New assignment, or more files for one you have?");
+  await press("Add to an existing one", '//div[@role="dialog"]');
+  // Reached by Tab, as a student would.
+  await run(`[...document.querySelectorAll(".mode-chips button")].find((b) => b.textContent === "Add to an existing one").focus()`);
+  await driver.actions().sendKeys("\uE004").perform(); // Tab
+  await until(async () => (await run(`return document.activeElement?.id`)) === "intake-assignment", "the focus on the select", 10000);
+  for (const [width, height] of [["1280", "800"], ["1024", "680"]]) {
+    xdotool("windowsize", windowId, width, height);
+    await until(async () => (await run(`return window.innerHeight`)) <= Number(height), `the ${width} × ${height} window`);
+    await settled();
+    const ring = await run(`const select = document.activeElement;
+      return { own: getComputedStyle(select).outlineStyle, shown: select.matches(":focus-visible"),
+        field: getComputedStyle(select.closest(".field")).borderTopColor };`);
+    assert.equal(ring.own, "none", `the select's own outline at ${width} × ${height}`);
+    assert.ok(ring.shown, "the select is focused from the keyboard");
+    assert.equal(ring.field, "rgb(229, 210, 138)", `the field's border marks the focus at ${width} × ${height}`);
+    await screenshot(`assignment-dialog-select-${width}.png`);
+  }
+  await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await until(async () => (await focusedText()) === "Keep going", "the focus on Keep going", 10000);
+  await driver.actions().sendKeys("\uE007").perform(); // Enter
+  await until(async () => (await texts('[role="alertdialog"]')).length === 0, "the leave box gone");
+  await until(async () => (await run(`return document.activeElement?.id`)) === "intake-assignment", "the focus back on the select", 5000);
+  await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await press("Leave", '//div[@role="alertdialog"]');
+  await until(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, "the dialog closed");
+  xdotool("windowsize", windowId, "1280", "800");
+});
