@@ -367,6 +367,12 @@ test("changes made while a finished milestone tidies the course notes wait their
   assert.deepEqual(await texts(".undo-dock .toast"), ["Deleted “Connect commands with a pipe”Undo"]);
   await screenshot("assignment-plan-undo.png");
   await accessible("the Plan tab with the Undo toast");
+  // The toast sits in the Tab order where the milestone was: Tab goes on to the next one's handle, Shift+Tab comes back.
+  const focusedLabel = () => run(`return document.activeElement?.getAttribute("aria-label") ?? ""`);
+  await driver.actions().sendKeys("\uE004").perform(); // Tab
+  await until(async () => (await focusedLabel()) === "Reorder Read a line and split it into words", "Tab from Undo to the next milestone", 5000);
+  await driver.actions().keyDown("\uE008").sendKeys("\uE004").keyUp("\uE008").perform(); // Shift+Tab
+  await until(async () => (await focusedText()) === "Undo", "Shift+Tab back to Undo", 5000);
   await driver.actions().sendKeys("\uE007").perform();
   await until(async () => JSON.stringify(await milestoneTitles()) === JSON.stringify(shown), "the milestone back");
   await until(async () => (await focusedText()).includes("Connect commands with a pipe"), "the focus on its row");

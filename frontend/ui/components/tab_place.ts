@@ -20,6 +20,9 @@ function tabOrder(box: HTMLElement, place: Element | null): HTMLElement[] {
   return [...page.slice(0, at), ...own, ...page.slice(at)];
 }
 
+/** Tab or Shift+Tab: the window reads Shift+Tab as the key "Unidentified" on the Tab key. */
+const isTab = (event: KeyboardEvent) => event.key === "Tab" || event.code === "Tab";
+
 /** While the caller is shown, `box` sits in the Tab order just before `place()`. */
 export function useTabPlace(box: RefObject<HTMLElement>, place: () => Element | null): void {
   const latest = useRef(place);
@@ -27,7 +30,7 @@ export function useTabPlace(box: RefObject<HTMLElement>, place: () => Element | 
   useEffect(() => {
     const onTab = (event: KeyboardEvent) => {
       const own = box.current;
-      if (event.key !== "Tab" || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+      if (!isTab(event) || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
       if (!own || modalOpen()) return;
       const now = document.activeElement;
       const order = tabOrder(own, latest.current());
