@@ -75,6 +75,7 @@ after(async () => {
 
 const run = (body, ...args) => driver.executeScript(body, ...args);
 const texts = (css) => run(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, css);
+const focusedText = () => run(`return document.activeElement?.textContent ?? ""`);
 // Arrivals and fades run their course before a picture or axe reads the page.
 const settled = () => pageSettled(driver, { limit: 60000 });
 const screenshot = async (name) => {
@@ -182,9 +183,21 @@ test("the setup asks its questions, plans the assignment and lands on its plan",
     const focused = await driver.switchTo().activeElement();
     return (await focused.getTagName()) === "textarea" ? focused : null;
   }, "the answer's text area with the focus");
-  await answer.sendKeys("I test each step in a terminal before I go on.");
+  await answer.sendKeys("Partner does the graphs");
   await screenshot("assignment-setup-text.png");
   await accessible("the setup's text question");
+  // At 1024 × 680, Keep going gives the focus back to the answer, and the next typing lands in it.
+  xdotool("windowsize", windowId, "1024", "680");
+  await until(async () => (await run(`return window.innerWidth`)) <= 1024, "the small window");
+  await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await until(async () => (await focusedText()) === "Keep going", "the focus on Keep going", 10000);
+  await driver.actions().sendKeys("\uE007").perform(); // Enter
+  await until(async () => (await texts('[role="alertdialog"]')).length === 0, "the Finish later box gone");
+  await until(async () => (await run(`return document.activeElement?.tagName`)) === "TEXTAREA", "the focus back on the answer", 5000);
+  await driver.actions().sendKeys(" and the tables").perform();
+  await until(async () => (await answer.getAttribute("value")) === "Partner does the graphs and the tables", "the typing in the answer", 10000);
+  xdotool("windowsize", windowId, "1280", "800");
+  await until(async () => (await run(`return window.innerWidth`)) > 1024, "the large window");
   // Finished later, the typed answer is there when the setup goes on.
   await driver.actions().sendKeys("\uE00C").perform();
   await until(async () => (await texts('[role="alertdialog"] p'))[0] === "Finish later? Your answers are saved — 1 question left.", "the Finish later box");
@@ -193,7 +206,7 @@ test("the setup asks its questions, plans the assignment and lands on its plan",
   await press("Finish setup");
   await heading("Anything I should know about how you work?");
   const kept = await until(async () => (await driver.findElements(By.css(".takeover textarea")))[0] ?? null, "the answer's text area again");
-  assert.equal(await kept.getAttribute("value"), "I test each step in a terminal before I go on.");
+  assert.equal(await kept.getAttribute("value"), "Partner does the graphs and the tables");
   await kept.sendKeys("\uE007");
 
   await heading("You write the whole shell in C, step by step.");
@@ -348,13 +361,18 @@ test("changes made while a finished milestone tidies the course notes wait their
   assert.equal(await cardTitle(), "Connect commands with a pipe");
 
   // Delete by keyboard: the focus goes to the toast's Undo, whose Enter brings the milestone back.
-  const focusedText = () => run(`return document.activeElement?.textContent ?? ""`);
   await run(`document.querySelector('.ms-card button[aria-label="Delete"]').focus()`);
   await driver.actions().sendKeys("\uE007").perform();
   await until(async () => (await focusedText()) === "Undo", "the focus on Undo");
   assert.deepEqual(await texts(".undo-dock .toast"), ["Deleted “Connect commands with a pipe”Undo"]);
   await screenshot("assignment-plan-undo.png");
   await accessible("the Plan tab with the Undo toast");
+  // The toast sits in the Tab order where the milestone was: Tab goes on to the next one's handle, Shift+Tab comes back.
+  const focusedLabel = () => run(`return document.activeElement?.getAttribute("aria-label") ?? ""`);
+  await driver.actions().sendKeys("\uE004").perform(); // Tab
+  await until(async () => (await focusedLabel()) === "Reorder Read a line and split it into words", "Tab from Undo to the next milestone", 5000);
+  await driver.actions().keyDown("\uE008").sendKeys("\uE004").keyUp("\uE008").perform(); // Shift+Tab
+  await until(async () => (await focusedText()) === "Undo", "Shift+Tab back to Undo", 5000);
   await driver.actions().sendKeys("\uE007").perform();
   await until(async () => JSON.stringify(await milestoneTitles()) === JSON.stringify(shown), "the milestone back");
   await until(async () => (await focusedText()).includes("Connect commands with a pipe"), "the focus on its row");
@@ -400,6 +418,40 @@ test("with many classes the dialog shows the best match first and keeps its butt
   await settled();
   await assertAccessible(driver, "the dialog with many classes", '[role="dialog"]');
   await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await until(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, "the dialog closed");
+  xdotool("windowsize", windowId, "1280", "800");
+});
+
+test("the dialog's assignment select has one focus ring, and Keep going gives it its focus back", async () => {
+  await until(async () => (await run(`return window.innerWidth`)) > 1024, "the large window");
+  await dragOnto(windowId, [join(process.env.HOME, "Downloads", "A2_scheduler.txt")]);
+  await until(async () => (await texts(".class-card .tag.now"))[0] === "Best match", "the best match");
+  await press("Continue", '//div[@role="dialog"]');
+  await heading("New assignment, or more files for one you have?");
+  await press("Add to an existing one", '//div[@role="dialog"]');
+  // Reached by Tab, as a student would.
+  await run(`[...document.querySelectorAll(".mode-chips button")].find((b) => b.textContent === "Add to an existing one").focus()`);
+  await driver.actions().sendKeys("\uE004").perform(); // Tab
+  await until(async () => (await run(`return document.activeElement?.id`)) === "intake-assignment", "the focus on the select", 10000);
+  for (const [width, height] of [["1280", "800"], ["1024", "680"]]) {
+    xdotool("windowsize", windowId, width, height);
+    await until(async () => (await run(`return window.innerHeight`)) <= Number(height), `the ${width} × ${height} window`);
+    await settled();
+    const ring = await run(`const select = document.activeElement;
+      return { own: getComputedStyle(select).outlineStyle, shown: select.matches(":focus-visible"),
+        field: getComputedStyle(select.closest(".field")).borderTopColor };`);
+    assert.equal(ring.own, "none", `the select's own outline at ${width} × ${height}`);
+    assert.ok(ring.shown, "the select is focused from the keyboard");
+    assert.equal(ring.field, "rgb(229, 210, 138)", `the field's border marks the focus at ${width} × ${height}`);
+    await screenshot(`assignment-dialog-select-${width}.png`);
+  }
+  await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await until(async () => (await focusedText()) === "Keep going", "the focus on Keep going", 10000);
+  await driver.actions().sendKeys("\uE007").perform(); // Enter
+  await until(async () => (await texts('[role="alertdialog"]')).length === 0, "the leave box gone");
+  await until(async () => (await run(`return document.activeElement?.id`)) === "intake-assignment", "the focus back on the select", 5000);
+  await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await press("Leave", '//div[@role="alertdialog"]');
   await until(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, "the dialog closed");
   xdotool("windowsize", windowId, "1280", "800");
 });

@@ -340,6 +340,19 @@ describe("the add-an-assignment dialog", () => {
     expect(shell.argsOf("new_class")).toEqual([]);
   });
 
+  it("Keep going in the leave box gives the focus back to the control that had it", async () => {
+    await open();
+    await screen.findByText("These look like Operating Systems files.");
+    await userEvent.click(card(/Biology/));
+    expect(card(/Biology/)).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    const box = screen.getByRole("alertdialog", { name: "Leave without adding these files?" });
+    expect(within(box).getByRole("button", { name: "Keep going" })).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    await waitFor(() => expect(card(/Biology/)).toHaveFocus());
+  });
+
   it("a failing peek means no guess: the open class is picked", async () => {
     await open({ courseId: 2 }, { peek_files: { error: "boom" } });
     await waitFor(() => expect(card(/Biology/)).toHaveAttribute("aria-pressed", "true"));

@@ -189,6 +189,13 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
     }
   };
 
+  // The Undo sits in the Tab order where the milestone was: before the one after it, or the add field.
+  const undoPlace = (deleted: Milestone) => () => {
+    const after = milestones.find((milestone) => milestone.position >= deleted.position);
+    const selector = after ? `[data-milestone="${after.id}"]` : ".ms-add";
+    return cols.current?.querySelector(selector) ?? null;
+  };
+
   const restartTitle = typeof restart === "number" ? (milestones.find((m) => m.id === restart)?.title ?? "") : null;
 
   return (
@@ -270,6 +277,7 @@ export function PlanView({ course, assignmentId, info, onOpenNote }: PlanViewPro
           onUndo={undo}
           takeFocus={deletedHere}
           box={toastBox}
+          place={undoPlace(undoable)}
         />
       )}
     </div>

@@ -1,22 +1,26 @@
-// A toast that offers to take the last change back.
+// A toast that offers to take the last change back; for the keyboard it sits where the change was.
 import { useEffect, useRef, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { focusQuietly, Icon } from "../../ui";
+import { focusQuietly, Icon, useTabPlace } from "../../ui";
 
 export function UndoToast({
   text,
   onUndo,
   takeFocus,
   box,
+  place,
 }: {
   text: string;
   onUndo: () => void;
   /** Whether Undo takes the focus when the toast appears (the change was just made here). */
   takeFocus: boolean;
   box: RefObject<HTMLDivElement>;
+  /** What follows the toast in the Tab order. */
+  place: () => Element | null;
 }) {
   const undo = useRef<HTMLButtonElement>(null);
   const focusFirst = useRef(takeFocus);
+  useTabPlace(box, place);
   useEffect(() => {
     if (focusFirst.current) focusQuietly(undo.current);
   }, []);

@@ -372,6 +372,28 @@ describe("the Plan tab", () => {
     expect(screen.queryByText("Deleted “Step 3”")).toBeNull();
   });
 
+  it.each([
+    ["in the middle", 3, "Reorder Step 4", "Step 2 (skipped)"],
+    ["last", 4, "Add a milestone", "Step 3"],
+  ])("the Undo of a milestone deleted %s sits in the Tab order where it was", async (_, id, next, before) => {
+    await show(plan);
+    await list();
+    await userEvent.click(screen.getByRole("button", { name: new RegExp(`^Step ${id}`) }));
+    act(() => within(card()).getByRole("button", { name: "Delete" }).focus());
+    await userEvent.keyboard("{Enter}");
+    const undo = screen.getByRole("button", { name: "Undo" });
+    expect(undo).toHaveFocus();
+    const named = (name: string) => screen.getByRole(name.startsWith("Add") ? "textbox" : "button", { name });
+    await userEvent.tab();
+    expect(named(next)).toHaveFocus();
+    await userEvent.tab({ shift: true });
+    expect(undo).toHaveFocus();
+    await userEvent.tab({ shift: true });
+    expect(named(before)).toHaveFocus();
+    await userEvent.tab();
+    expect(undo).toHaveFocus();
+  });
+
   it("Ctrl+Z in the plan brings the deletion back; in a field it is the field's own", async () => {
     await show(plan);
     await list();

@@ -1,6 +1,6 @@
 // One setup question: its choices (with number keys) or a text, then Skip and Continue.
 import { useEffect } from "react";
-import { Button, Icon } from "../../ui";
+import { Button, focusAtEnd, Icon } from "../../ui";
 import { OTHER_ANSWER } from "./setup_flow";
 import type { SetupFlow } from "./use_setup";
 
@@ -9,9 +9,10 @@ const OWN_WORDS = "own_words";
 export function QuestionStep({ flow }: { flow: SetupFlow }) {
   const { setup, question, index, selected, text, setText, error, sending, busy, canSend, textArea } = flow;
   const textQuestion = question?.kind === "text";
-  // A text question takes the focus at once ("Something else" moves it there itself).
+  // A text question takes the focus at once, after any answer kept for it ("Something else"
+  // moves it there itself).
   useEffect(() => {
-    if (textQuestion) textArea.current?.focus();
+    if (textQuestion) focusAtEnd(textArea.current);
   }, [textQuestion, textArea]);
   if (!setup || !question) return null;
   const total = setup.questions.length;

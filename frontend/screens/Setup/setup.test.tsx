@@ -262,6 +262,36 @@ describe("the setup takeover", () => {
     expect(store.getSnapshot().route).toEqual({ name: "home" });
   });
 
+  it("Keep going gives the focus back to the answer being typed, with the caret at its end", async () => {
+    await open(answering([lang, words, team], { lang: "C" }));
+    const field = await screen.findByRole<HTMLTextAreaElement>("textbox", { name: "Your answer" });
+    await waitFor(() => expect(field).toHaveFocus());
+    await userEvent.keyboard("Partner does the graphs");
+    await userEvent.keyboard("{Escape}");
+    expect(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Keep going" })).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    await waitFor(() => expect(field).toHaveFocus());
+    expect([field.selectionStart, field.selectionEnd]).toEqual([23, 23]);
+    await userEvent.keyboard(" and the tables");
+    expect(field).toHaveValue("Partner does the graphs and the tables");
+  });
+
+  it("a kept answer comes back with the caret at its end", async () => {
+    const store = await open(answering([lang, words, team], { lang: "C" }));
+    const field = await screen.findByRole("textbox", { name: "Your answer" });
+    await waitFor(() => expect(field).toHaveFocus());
+    await userEvent.keyboard("I work alone on this one.");
+    await userEvent.keyboard("{Escape}");
+    await userEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Finish later" }));
+    act(() => store.openSetup(3, 7, false));
+    const again = await screen.findByRole<HTMLTextAreaElement>("textbox", { name: "Your answer" });
+    await waitFor(() => expect(again).toHaveFocus());
+    expect([again.selectionStart, again.selectionEnd]).toEqual([25, 25]);
+    await userEvent.keyboard(" Also");
+    expect(again).toHaveValue("I work alone on this one. Also");
+  });
+
   it.each([
     ["a text question", [lang, words, team], false],
     ["Something else", [lang, team], true],

@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { courseModelApi, errorText, setupApi, workApi, type SetupState } from "../../api";
 import { useApp } from "../../state";
+import { focusAtEnd } from "../../ui";
 import { pickWorkFolder } from "../shared/WorkPanels";
 import { draftOf, dropDraft, keepDraft } from "./setup_drafts";
 import {
@@ -183,7 +184,7 @@ export function useSetup({ courseId, assignmentId, change }: SetupProps) {
     setSelected(option);
     if (option === OTHER_ANSWER) {
       if (question) keepDraft(courseId, assignmentId, question.id, { selected: option, text });
-      requestAnimationFrame(() => textArea.current?.focus());
+      requestAnimationFrame(() => focusAtEnd(textArea.current));
       return;
     }
     // The "Something else" text stays until the choice is sent: the next question replaces it.

@@ -23,6 +23,15 @@ export function focusQuietly(element: HTMLElement | null): boolean {
   return document.activeElement === element;
 }
 
+/** Moves the focus like `focusQuietly`, a text field's caret to the end of its text; true when it arrived. */
+export function focusAtEnd(element: HTMLElement | null): boolean {
+  if (!focusQuietly(element)) return false;
+  const field = element instanceof HTMLInputElement || element instanceof HTMLTextAreaElement ? element : null;
+  // Fields without a caret (a checkbox, a number) have no selection to move.
+  if (field && field.selectionStart !== null) field.setSelectionRange(field.value.length, field.value.length);
+  return true;
+}
+
 const candidates = 'a[href], button, input, select, textarea, summary, [tabindex], [contenteditable="true"]';
 
 function reachable(element: HTMLElement): boolean {
@@ -108,9 +117,14 @@ export function useModal<T extends HTMLElement>(
       // After the closing has settled (the veil over the screen lifted), unless the focus
       // went somewhere on purpose meanwhile or the dialog is still there (drawn again).
       queueMicrotask(() => {
-        if (root.isConnected || modalOpen()) return;
+        if (root.isConnected) return;
         const now = document.activeElement;
         if (!focusIsLoose() && !root.contains(now)) return;
+        // A box closed inside a dialog that stays open: back to where the student was in it.
+        if (modalOpen()) {
+          if (canTakeFocus(opener)) focusAtEnd(opener);
+          return;
+        }
         if (!(canTakeFocus(opener) && focusQuietly(opener))) focusArrival();
       });
     };

@@ -21,3 +21,15 @@ describe("the focus ring", () => {
     expect(getComputedStyle(element).getPropertyValue("outline")).toContain(outline);
   });
 });
+
+describe("a select in its field", () => {
+  // The field's border marks the focus (jsdom does not match :focus-within; the window's screenshots show it).
+  it("draws no outline of its own around the select", () => {
+    addStyleSheets("ui/look/base.css", "ui/components/components.css");
+    document.body.innerHTML = '<label class="field select"><select><option>Lab 1</option></select></label>';
+    const select = document.querySelector("select")!;
+    select.focus();
+    expect(document.activeElement).toBe(select);
+    expect(getComputedStyle(select).getPropertyValue("outline")).toBe("none");
+  });
+});
