@@ -68,7 +68,11 @@ function Action({ gone = false, result = true }: { gone?: boolean; result?: bool
   );
 }
 
-const finish = () => act(() => (document.querySelector("button[hidden]") as HTMLButtonElement).click());
+const finish = () => {
+  act(() => {
+    (document.querySelector("button[hidden]") as HTMLButtonElement).click();
+  });
+};
 
 describe("a button whose work makes it wait or go", () => {
   it("keeps the focus while it waits, and cannot be pressed again", async () => {
@@ -88,7 +92,7 @@ describe("a button whose work makes it wait or go", () => {
     render(<Action {...props} />);
     const button = screen.getByRole("button", { name: "Check my work" });
     await userEvent.click(button);
-    await finish();
+    finish();
     const expected = holder === "result" ? document.getElementById("result") : button;
     await waitFor(() => expect(document.activeElement).toBe(expected));
   });

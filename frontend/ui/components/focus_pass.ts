@@ -45,7 +45,10 @@ function holding(pass: Pass): boolean {
 function settle(): void {
   const pass = pending;
   if (!pass) return;
-  if ((pass.screen && !pass.screen.isConnected) || !focusIsFree(pass.from)) return stop();
+  if ((pass.screen && !pass.screen.isConnected) || !focusIsFree(pass.from)) {
+    stop();
+    return;
+  }
   if (holding(pass)) return;
   // Nothing to go to yet: the pass waits for the place (a control still there keeps the focus meanwhile).
   if (focusQuietly(pass.successor(pass.from))) stop();
