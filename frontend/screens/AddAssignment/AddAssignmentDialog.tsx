@@ -1,7 +1,7 @@
 // Turns files the student picked or dropped into an assignment of one of their classes.
 import { useState } from "react";
 import type { PathInfo } from "../../api";
-import { Button, Takeover, TakeoverBody, TakeoverHeader } from "../../ui";
+import { Button, tabStops, Takeover, TakeoverBody, TakeoverHeader } from "../../ui";
 import { AssignmentStep } from "./AssignmentStep";
 import { ClassStep } from "./ClassStep";
 import { DoneStep } from "./DoneStep";
@@ -24,6 +24,13 @@ function openingOf(files: readonly PathInfo[]): number {
 
 export function AddAssignmentDialog(props: IntakeProps) {
   return <IntakeDialog key={openingOf(props.files)} {...props} />;
+}
+
+/** Back on the first step goes with it: the focus goes to the step's chosen class, else its first control. */
+function stepChoice(): HTMLElement | null {
+  const step = document.querySelector<HTMLElement>(".takeover .takeover-body");
+  if (!step) return null;
+  return step.querySelector<HTMLElement>('[aria-pressed="true"]') ?? tabStops(step)[0] ?? null;
 }
 
 function IntakeDialog(props: IntakeProps) {
@@ -55,7 +62,7 @@ function IntakeDialog(props: IntakeProps) {
   const actions = (
     <div className="takeover-actions intake-actions">
       {index > 0 && step !== "done" && (
-        <Button variant="quiet" icon="left" onClick={intake.back}>
+        <Button variant="quiet" icon="left" focusNext={stepChoice} onClick={intake.back}>
           Back
         </Button>
       )}

@@ -1,7 +1,7 @@
 // The card of one milestone: what it is, when it is done, and what the student can do with it.
 import { useState, type FormEvent } from "react";
 import type { Milestone, MilestoneEdit } from "../../api";
-import { Block, Button, FieldLabel, TextField, useFocusFirstField } from "../../ui";
+import { Block, Button, FieldLabel, focusable, TextField, useFocusFirstField } from "../../ui";
 import { cardKicker } from "./milestones";
 
 export interface MilestoneCardProps {
@@ -16,6 +16,10 @@ export interface MilestoneCardProps {
   onRestart: () => void;
   onWork: () => void;
 }
+
+/** A change of the milestone's state gives its button's place to another: the focus goes to
+ * the title of the card then shown (this milestone's, or the next one's when it moved on). */
+const shownTitle = () => focusable(document.querySelector<HTMLElement>(".ms-middle .ms-card .board-title"));
 
 function EditForm({
   title,
@@ -181,7 +185,11 @@ export function MilestoneCard({
                 Restart milestone
               </Button>
               {todo && (
-                <Button variant="quiet" onClick={() => void onEdit({ id: milestone.id, status: "skipped" })}>
+                <Button
+                  variant="quiet"
+                  focusNext={shownTitle}
+                  onClick={() => void onEdit({ id: milestone.id, status: "skipped" })}
+                >
                   Skip
                 </Button>
               )}
@@ -191,6 +199,7 @@ export function MilestoneCard({
                 <Button
                   variant={current ? "quiet" : "secondary"}
                   icon="check"
+                  focusNext={shownTitle}
                   onClick={() => void onEdit({ id: milestone.id, status: "done" })}
                 >
                   Mark done
@@ -202,10 +211,14 @@ export function MilestoneCard({
                 </Button>
               )}
               {milestone.status === "done" && (
-                <Button onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>Not done yet</Button>
+                <Button focusNext={shownTitle} onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>
+                  Not done yet
+                </Button>
               )}
               {milestone.status === "skipped" && (
-                <Button onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>Bring it back</Button>
+                <Button focusNext={shownTitle} onClick={() => void onEdit({ id: milestone.id, status: "todo" })}>
+                  Bring it back
+                </Button>
               )}
             </span>
           </div>

@@ -281,7 +281,7 @@ describe("the Study board", () => {
     expect(await within(block).findByText(text)).toBeInTheDocument();
     if (syllabusFileId !== null) {
       await userEvent.click(within(block).getByRole("button", { name: "Read my course" }));
-      expect(await within(block).findByRole("button", { name: "Reading…" })).toBeDisabled();
+      expect(await within(block).findByRole("button", { name: "Reading…" })).toHaveAttribute("aria-disabled", "true");
       expect(within(block).getByText("Starting…")).toBeInTheDocument();
     }
   });

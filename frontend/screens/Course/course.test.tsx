@@ -153,7 +153,10 @@ describe("the Course screen", () => {
     const { shell } = await show({ read_course: { run: () => new Promise((resolve) => (finish = resolve)) } });
     await userEvent.click(await screen.findByRole("button", { name: "Read again" }));
     expect(shell.argsOf("read_course")).toEqual([{ courseId: 5, force: true }]);
-    expect(screen.getByRole("button", { name: "Reading…" })).toBeDisabled();
+    // It cannot be pressed again while it reads, and it keeps the focus meanwhile.
+    const reading = screen.getByRole("button", { name: "Reading…" });
+    expect(reading).toHaveAttribute("aria-disabled", "true");
+    expect(document.activeElement).toBe(reading);
     expect(within(units()).getByText("Starting…")).toBeInTheDocument();
     expect(within(units()).queryByRole("progressbar")).toBeNull();
     const bar = () => within(units()).getByRole("progressbar");

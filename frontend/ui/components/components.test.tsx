@@ -24,7 +24,7 @@ import { icons } from "../art/icons";
 import { doodleLibrary } from "../art/doodles";
 
 describe("components", () => {
-  it("a button is disabled and shows its dots while loading, and passes attributes through", async () => {
+  it("a button cannot be pressed and shows its dots while loading, and passes attributes through", async () => {
     const click = vi.fn();
     const { rerender } = render(
       <Button variant="primary" icon="plus" onClick={click} data-x="1">
@@ -41,7 +41,11 @@ describe("components", () => {
         Add
       </Button>,
     );
-    expect(screen.getByRole("button", { name: "Add" })).toBeDisabled();
+    // Still focusable, so the focus stays on it while it waits, but it does nothing.
+    const waiting = screen.getByRole("button", { name: "Add" });
+    expect(waiting).toHaveAttribute("aria-disabled", "true");
+    fireEvent.click(waiting);
+    expect(click).toHaveBeenCalledOnce();
     expect(document.querySelector(".chalk-dots")).not.toBeNull();
   });
 

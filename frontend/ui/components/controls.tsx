@@ -1,6 +1,7 @@
 // Buttons, chips, pills and the segmented control.
 import type { ButtonHTMLAttributes, HTMLAttributes, ReactNode } from "react";
 import type { IconName } from "../art/icons";
+import { passFocus, type Successor } from "./focus_pass";
 import { Icon } from "./Icon";
 
 const classes = (...names: Array<string | false | null | undefined>) => names.filter(Boolean).join(" ");
@@ -10,25 +11,41 @@ export type ButtonVariant = "primary" | "secondary" | "quiet" | "icon-only";
 export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   variant?: ButtonVariant;
   icon?: IconName;
+  /** The button waits for its work: it cannot be pressed, and it keeps the focus meanwhile. */
   loading?: boolean;
+  /** What takes the focus once the work this button starts is done, and the button waits no
+   * more or has gone (`passFocus`); with nothing drawn there, a button still shown keeps it. */
+  focusNext?: Successor;
 }
 
 export function Button({
   variant = "secondary",
   icon,
   loading = false,
+  focusNext,
   className,
   disabled,
   children,
   type = "button",
+  onClick,
   ...rest
 }: ButtonProps) {
   return (
     <button
       type={type}
       className={classes("btn", variant, className)}
-      disabled={disabled || loading}
+      // A disabled button would drop the focus to the page; a waiting one only refuses presses.
+      disabled={disabled}
+      aria-disabled={loading || undefined}
       aria-busy={loading || undefined}
+      onClick={(event) => {
+        if (loading) {
+          event.preventDefault();
+          return;
+        }
+        if (focusNext) passFocus(focusNext, event.currentTarget);
+        onClick?.(event);
+      }}
       {...rest}
     >
       {loading ? (

@@ -1,7 +1,7 @@
 // Where the keyboard's focus goes: a field a step or form opens with, the controls Tab walks
 // through, the focus kept inside a dialog and given back when it closes, and the heading of a
-// screen the student arrives at. Every move leaves the page's scrolling alone
-// (`preventScroll`), so no scroll is left running under the student's next click.
+// screen the student arrives at. Every move goes through `focusQuietly`: no jump of the
+// browser's own, and the element brought into view only when it is not (the nearest edge).
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { isTyping } from "./keyboard";
 import { modalOpen, subscribeLayers, useLayer } from "./layers";
@@ -16,11 +16,17 @@ export function useFocusFirstField<T extends HTMLElement>(selector = "input, tex
   return container;
 }
 
-/** Moves the focus without scrolling anything; true when it arrived. */
+const reducedMotion = () => window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
+
+/** Moves the focus, then scrolls the element into view if it is out of it (smoothly unless
+ * the system asks for reduced motion); true when it arrived. */
 export function focusQuietly(element: HTMLElement | null): boolean {
   if (!element) return false;
   element.focus({ preventScroll: true });
-  return document.activeElement === element;
+  if (document.activeElement !== element) return false;
+  // jsdom lays nothing out and has no scrolling.
+  element.scrollIntoView?.({ block: "nearest", inline: "nearest", behavior: reducedMotion() ? "auto" : "smooth" });
+  return true;
 }
 
 /** Moves the focus like `focusQuietly`, a text field's caret to the end of its text; true when it arrived. */

@@ -1,25 +1,45 @@
-// Where the focus goes when the control the student pressed is replaced or disabled by what
-// it did: the caller names the next place, and the focus moves there as soon as that place is
-// drawn, unless the student has put the focus somewhere else meanwhile.
+// The one rule for a control whose action makes it wait or go: while it waits it keeps the
+// focus (a loading `Button` is aria-disabled, not disabled, so the browser does not drop it);
+// once it has done its work (it waits no more, is disabled, or is gone) the focus goes on to
+// its successor, the result or the next thing to do, as soon as that is drawn; until then a
+// control still there keeps it. The student moving the focus elsewhere, or leaving the
+// screen, ends the pass.
+import { focusQuietly } from "./focus";
 
-/** Tries to put the focus on the next place; true once it is there. */
-export type FocusMove = () => boolean;
+/** Finds the place that takes the focus after `from`; null while it is not drawn (or there is none). */
+export type Successor = (from: Element) => HTMLElement | null;
 
 interface Pass {
-  from: Element | null;
-  move: FocusMove;
+  from: Element;
+  successor: Successor;
   /** The screen the action began on: once it is gone, so is the pass. */
   screen: Element | null;
+  /** `from` was seen waiting (its loading dots shown). */
+  waited: boolean;
 }
 
 let pending: Pass | null = null;
 let watcher: MutationObserver | null = null;
 
+const isDisabled = (element: Element) => element instanceof HTMLButtonElement && element.disabled;
+const waits = (element: Element) => element.getAttribute("aria-busy") === "true";
+
 /** The focus is on nothing the student chose: the body, a removed element or a disabled control (or `from`). */
 export function focusIsFree(from: Element | null = null): boolean {
   const now = document.activeElement;
   if (now === null || now === document.body || !now.isConnected || now === from) return true;
-  return now instanceof HTMLButtonElement && now.disabled;
+  return isDisabled(now);
+}
+
+/** `from` still holds the focus, and waits or has not had its turn yet. */
+function holding(pass: Pass): boolean {
+  const { from } = pass;
+  if (document.activeElement !== from || !from.isConnected || isDisabled(from)) return false;
+  if (waits(from)) {
+    pass.waited = true;
+    return true;
+  }
+  return !pass.waited;
 }
 
 function settle(): void {
@@ -29,7 +49,9 @@ function settle(): void {
     stop();
     return;
   }
-  if (pass.move()) stop();
+  if (holding(pass)) return;
+  // Nothing to go to yet: the pass waits for the place (a control still there keeps the focus meanwhile).
+  if (focusQuietly(pass.successor(pass.from))) stop();
 }
 
 function stop(): void {
@@ -39,19 +61,25 @@ function stop(): void {
 }
 
 /**
- * After an action whose control goes away or waits (`from`, the focused element by default),
- * moves the focus with `move` once the page has changed and `move` finds its place. A newer
- * pass replaces an older one; the student moving the focus elsewhere, or leaving the screen, ends it.
+ * Applies the rule to `from`, the control the student pressed (the focused element by
+ * default): once it has done its work, the focus goes to `successor`'s place. With `done`,
+ * the work is over already and the focus moves as soon as the place is drawn. A newer pass
+ * replaces an older one.
  */
-export function passFocus(move: FocusMove, from: Element | null = document.activeElement): void {
+export function passFocus(
+  successor: Successor,
+  from: Element | null = document.activeElement,
+  { done = false }: { done?: boolean } = {},
+): void {
   stop();
-  pending = { from, move, screen: from?.closest(".screen") ?? null };
+  if (!from) return;
+  pending = { from, successor, screen: from.closest(".screen"), waited: done || waits(from) };
   watcher = new MutationObserver(settle);
   watcher.observe(document.body, {
     childList: true,
     subtree: true,
     attributes: true,
-    attributeFilter: ["disabled", "hidden", "inert"],
+    attributeFilter: ["aria-busy", "disabled", "hidden", "inert"],
   });
 }
 

@@ -1,17 +1,7 @@
 // The course-reading controls: they show the reading state the application keeps per
 // course, so a reading started anywhere shows everywhere at once.
 import { useApp } from "../../../state";
-import {
-  Button,
-  EmptyState,
-  focusable,
-  focusArrival,
-  focusQuietly,
-  Icon,
-  passFocus,
-  plural,
-  type ButtonVariant,
-} from "../../../ui";
+import { Button, EmptyState, focusable, Icon, plural, type ButtonVariant } from "../../../ui";
 import { readPercent } from "./reading";
 
 export function ReadButton({
@@ -30,10 +20,8 @@ export function ReadButton({
       variant={variant}
       icon={again ? "refresh" : "book"}
       loading={busy}
-      onClick={(event) => {
-        afterReading(event.currentTarget);
-        void readCourse(courseId, again);
-      }}
+      focusNext={readingSaid}
+      onClick={() => void readCourse(courseId, again)}
     >
       {busy ? "Reading…" : again ? "Read again" : "Read my course"}
     </Button>
@@ -41,25 +29,13 @@ export function ReadButton({
 }
 
 /**
- * The button waits while the course is read, and the prompt holding it goes once it is: the
- * focus then goes to what the reading said, else stays on the button if it is still there,
- * else goes to the screen's title.
+ * After a reading: what it said (its problems and notes), else the button where it still is,
+ * else (the prompt holding it gone with the reading) the screen's title.
  */
-function afterReading(button: HTMLElement): void {
-  const place = button.closest(".screen") ?? document.body;
-  let began = false;
-  passFocus(() => {
-    if (document.querySelector('.reading-status[role="status"]')) began = true;
-    if (!began || document.querySelector('.reading-status[role="status"]')) return false;
-    const said = place.querySelector<HTMLElement>(".reading-status");
-    if (focusQuietly(focusable(said))) return true;
-    // Still there: it keeps the focus, and hands it on if what the reading said comes after.
-    if (button.isConnected && !(button as HTMLButtonElement).disabled) {
-      focusQuietly(button);
-      return false;
-    }
-    return focusArrival();
-  }, button);
+function readingSaid(button: Element): HTMLElement | null {
+  const said = document.querySelector<HTMLElement>('.screen .reading-status:not([role="status"])');
+  if (said) return focusable(said);
+  return button.isConnected ? null : focusable(document.querySelector<HTMLElement>(".screen h1"));
 }
 
 function StatusLine({ icon, children, tone }: { icon: "x" | "pen"; children: string; tone?: "bad" }) {

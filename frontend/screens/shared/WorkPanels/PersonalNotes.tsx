@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText, workApi } from "../../../api";
 import { useApp } from "../../../state";
-import { Button, FieldLabel, focusIsFree, focusQuietly } from "../../../ui";
+import { Button, FieldLabel } from "../../../ui";
 
 /** How long focus may stay away from the notes before their changes are saved. */
 export const LEAVE_SAVE_MS = 800;
@@ -95,10 +95,7 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
 
   // "Save notes" waits, then stays disabled while nothing is new: the focus goes back to the notes.
   const area = useRef<HTMLTextAreaElement>(null);
-  const saveNow = async (from: Element) => {
-    await save(text);
-    if (focusIsFree(from) && latest.current.text === latest.current.saved) focusQuietly(area.current);
-  };
+  const backToNotes = () => (latest.current.text === latest.current.saved ? area.current : null);
 
   const loaded = saved !== null;
   const areaId = `personal-notes-${assignmentId}`;
@@ -119,7 +116,8 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
           icon="check"
           loading={saving}
           disabled={!loaded || text === saved}
-          onClick={(event) => void saveNow(event.currentTarget)}
+          focusNext={backToNotes}
+          onClick={() => void save(text)}
         >
           Save notes
         </Button>

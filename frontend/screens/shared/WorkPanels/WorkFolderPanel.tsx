@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText, workApi } from "../../../api";
 import { codingWork, useApp, usePrefs } from "../../../state";
-import { Block, Button, focusQuietly, Icon, passFocus } from "../../../ui";
+import { Block, Button, Icon, passFocus } from "../../../ui";
 import { pickWorkFolder } from "./pick_work_folder";
 
 export interface WorkFolderPanelProps {
@@ -49,7 +49,7 @@ export function WorkFolderPanel({ assignmentId, onCheck, checking = false }: Wor
         setLinked({ of: assignmentId, path: outcome });
         bumpModel();
         // The pressed button gives way to the other state's: the focus goes to its first one.
-        passFocus(() => focusQuietly(panel?.querySelector<HTMLElement>(".work-row button:enabled") ?? null), from);
+        passFocus(() => panel?.querySelector<HTMLElement>(".work-row button:enabled") ?? null, from, { done: true });
       }
     } catch (failure) {
       toast(errorText(failure), "error");

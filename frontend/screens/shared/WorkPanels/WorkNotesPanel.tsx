@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { baseName, errorText, workApi, type WorkNote } from "../../../api";
 import { useApp } from "../../../state";
-import { Block, Button, EmptyState, focusIsFree, focusQuietly, Icon, passFocus, plural } from "../../../ui";
+import { Block, Button, EmptyState, Icon, plural } from "../../../ui";
 import { PersonalNotes } from "./PersonalNotes";
 import { useOpenNotes } from "./use_open_notes";
 
@@ -14,20 +14,20 @@ export interface WorkNotesPanelProps {
   selected?: number | null;
 }
 
+/** After a check: the first note it found (none: the button keeps the focus). */
+const firstNote = (button: Element) =>
+  button.closest(".work-notes")?.querySelector<HTMLElement>(".work-note-place") ?? null;
+
 export function WorkNotesPanel({ assignmentId, onOpen, selected = null }: WorkNotesPanelProps) {
   const { toast, bumpModel } = useApp();
   const [notes, setNotes] = useOpenNotes(assignmentId);
   const [checking, setChecking] = useState(false);
 
-  const check = async (from: HTMLElement) => {
+  const check = async () => {
     setChecking(true);
     try {
       const open = await workApi.review(assignmentId);
       setNotes(open);
-      // The button waited while the check ran: the focus goes to the first note it found.
-      const panel = from.closest(".work-notes");
-      if (open.length > 0 && focusIsFree(from))
-        passFocus(() => focusQuietly(panel?.querySelector<HTMLElement>(".work-note-place") ?? null), from);
       toast(open.length === 0 ? "Nothing to flag right now" : `${plural(open.length, "note")} on your work`);
       bumpModel();
     } catch (failure) {
@@ -51,7 +51,7 @@ export function WorkNotesPanel({ assignmentId, onOpen, selected = null }: WorkNo
       kicker="Notes on your work"
       className="work-notes"
       aside={
-        <Button variant="quiet" icon="search" loading={checking} onClick={(event) => void check(event.currentTarget)}>
+        <Button variant="quiet" icon="search" loading={checking} focusNext={firstNote} onClick={() => void check()}>
           Check my work
         </Button>
       }
