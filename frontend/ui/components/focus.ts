@@ -70,6 +70,9 @@ function focusIsLoose(): boolean {
   return now === null || now === document.body || !now.isConnected;
 }
 
+/** Tab or Shift+Tab: the window reads Shift+Tab as the key "Unidentified" on the Tab key. */
+export const isTabKey = (event: KeyboardEvent): boolean => event.key === "Tab" || event.code === "Tab";
+
 /**
  * Keeps the focus inside an open dialog or takeover: Tab and Shift+Tab go round its
  * controls, focus that lands outside comes back, Escape calls the latest `onClose` (null:
@@ -96,7 +99,7 @@ export function useModal<T extends HTMLElement>(
     };
     if (!root.contains(document.activeElement)) moveIn();
     const onTab = (event: KeyboardEvent) => {
-      if (event.key !== "Tab" || event.defaultPrevented || event.ctrlKey || event.altKey || !innermost()) return;
+      if (!isTabKey(event) || event.defaultPrevented || event.ctrlKey || event.altKey || !innermost()) return;
       const stops = tabStops(root);
       const now = document.activeElement;
       const inside = now instanceof Node && root.contains(now);

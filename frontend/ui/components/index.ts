@@ -19,8 +19,16 @@ export { Dialog, Toast } from "./overlays";
 export type { DialogProps, ToastKind } from "./overlays";
 export { ErrorBoundary } from "./ErrorBoundary";
 export { dialogOpen, isTyping, useShortcut } from "./keyboard";
-export { focusArrival, focusQuietly, tabStops, useArrivalFocus, useFocusFirstField, useModal, usePanel } from "./focus";
-export { focusAtEnd } from "./focus";
+export {
+  focusArrival,
+  focusAtEnd,
+  focusQuietly,
+  tabStops,
+  useArrivalFocus,
+  useFocusFirstField,
+  useModal,
+  usePanel,
+} from "./focus";
 export { focusable, focusIsFree, passFocus } from "./focus_pass";
 export { layerOpen, modalOpen, panelOpen, useLayer, useModalOpen, usePanelOpen } from "./layers";
 export type { LayerKind } from "./layers";

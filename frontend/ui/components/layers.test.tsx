@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState, type ReactNode } from "react";
 import { BackButton, Button, Dialog, Takeover, TakeoverHeader, TextField, useLayer, usePanel } from ".";
@@ -77,6 +77,15 @@ describe("modal dialogs and takeovers", () => {
       expect(back).toHaveBeenCalledOnce();
     },
   );
+
+  it("Shift+Tab as the window sends it (the key unidentified, on the Tab key) wraps to the last control", async () => {
+    render(<Behind onBack={vi.fn()}>{dialogKinds[0][1]}</Behind>);
+    await userEvent.click(screen.getByRole("button", { name: "Open it" }));
+    const name = screen.getByRole("textbox", { name: "Name" });
+    await waitFor(() => expect(name).toHaveFocus());
+    fireEvent.keyDown(name, { key: "Unidentified", code: "Tab", shiftKey: true });
+    expect(screen.getByRole("button", { name: "Save" })).toHaveFocus();
+  });
 
   it("a dialog that cannot be left now takes Escape and stays", async () => {
     render(

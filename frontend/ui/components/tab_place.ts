@@ -2,7 +2,7 @@
 // keyboard, beside what it is about: Tab and Shift+Tab reach its controls between the page's
 // controls before and after that place, as if it stood there.
 import { useEffect, useRef, type RefObject } from "react";
-import { tabStops } from "./focus";
+import { isTabKey, tabStops } from "./focus";
 import { modalOpen } from "./layers";
 
 /** The page's Tab stops with those of `box` just before `place` (at the end when null). */
@@ -20,9 +20,6 @@ function tabOrder(box: HTMLElement, place: Element | null): HTMLElement[] {
   return [...page.slice(0, at), ...own, ...page.slice(at)];
 }
 
-/** Tab or Shift+Tab: the window reads Shift+Tab as the key "Unidentified" on the Tab key. */
-const isTab = (event: KeyboardEvent) => event.key === "Tab" || event.code === "Tab";
-
 /** While the caller is shown, `box` sits in the Tab order just before `place()`. */
 export function useTabPlace(box: RefObject<HTMLElement>, place: () => Element | null): void {
   const latest = useRef(place);
@@ -30,7 +27,7 @@ export function useTabPlace(box: RefObject<HTMLElement>, place: () => Element | 
   useEffect(() => {
     const onTab = (event: KeyboardEvent) => {
       const own = box.current;
-      if (!isTab(event) || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+      if (!isTabKey(event) || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
       if (!own || modalOpen()) return;
       const now = document.activeElement;
       const order = tabOrder(own, latest.current());
