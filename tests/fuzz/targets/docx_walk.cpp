@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "files/docx_walk.hpp"
+#include "files/docx/walk.hpp"
 #include "files/unicode_text.hpp"
 #include "fuzz_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "files/docx_xml.hpp"
+#include "files/docx/xml.hpp"
 
 #include <charconv>
 #include <climits>

@@ -6,7 +6,7 @@
 
 #include <zip.h>
 
-#include "files/docx_walk.hpp"
+#include "files/docx/walk.hpp"
 #include "files/file_bytes.hpp"
 #include "files/files.hpp"
 #include "files/notes.hpp"

@@ -1,6 +1,6 @@
 // Names are compared as written, prefix included, as in the rest of the walk.
 
-#include "files/docx_math.hpp"
+#include "files/docx/math.hpp"
 
 #include <string_view>
 

@@ -1,14 +1,14 @@
 // A pull-reader walk over WordprocessingML. The reader never touches the network, expands
 // no entity, loads no DTD, and a document type declaration is refused.
 
-#include "files/docx_walk.hpp"
+#include "files/docx/walk.hpp"
 
 #include <algorithm>
 #include <climits>
 
-#include "files/docx_math.hpp"
-#include "files/docx_part_walk.hpp"
-#include "files/docx_xml.hpp"
+#include "files/docx/math.hpp"
+#include "files/docx/part_walk.hpp"
+#include "files/docx/xml.hpp"
 
 namespace ardel::files {
 namespace {

@@ -1,11 +1,11 @@
 // Element names are compared as written, prefix included: only w:, m: and mc: are known.
 
-#include "files/docx_part_walk.hpp"
+#include "files/docx/part_walk.hpp"
 
 #include <optional>
 
-#include "files/docx_symbols.hpp"
-#include "files/docx_xml.hpp"
+#include "files/docx/symbols.hpp"
+#include "files/docx/xml.hpp"
 
 namespace ardel::files {
 namespace {

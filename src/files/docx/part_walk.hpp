@@ -9,7 +9,7 @@
 
 #include <libxml/xmlreader.h>
 
-#include "files/docx_numbering.hpp"
+#include "files/docx/numbering.hpp"
 
 namespace ardel::files {
 

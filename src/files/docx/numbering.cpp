@@ -4,11 +4,11 @@
 // w:lvlRestart names, or never for 0); a w:startOverride restarts its level at the
 // instance's first paragraph there.
 
-#include "files/docx_numbering.hpp"
+#include "files/docx/numbering.hpp"
 
 #include <algorithm>
 
-#include "files/docx_xml.hpp"
+#include "files/docx/xml.hpp"
 
 namespace ardel::files {
 namespace {
