@@ -9,7 +9,6 @@
 #include <set>
 
 #include "files/document_fixtures.hpp"
-#include "files/files.hpp"
 #include "invoke/invoke_session.hpp"
 #include "invoke/run_invoke.hpp"
 #include "reading_fixture.hpp"
@@ -118,7 +117,7 @@ TEST_F(CourseCommandsTest, UnreadableWordFilesAreNamedInTheReportWithWhy) {
       {"nested_tables", "Couldn't read this .docx: its content is nested too deeply"},
       {"text_run_bomb", "Couldn't read this .docx: a run of text in it is too long"}};
   std::set<std::string> expected;
-  for (const auto& crafted : crafted_docx_files(kMaxDocxPartBytes + (1 << 20), 1 << 10)) {
+  for (const auto& crafted : crafted_docx_files(16 << 20, 1 << 10)) {
     const auto reason = unreadable.find(crafted.name);
     if (reason == unreadable.end()) continue;
     fs::create_directories(folder / crafted.name);

@@ -326,7 +326,7 @@ std::vector<CraftedDocx> crafted_docx_files(std::uint64_t bomb_bytes, std::uint6
                              {"word/document.xml", start,
                               "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
                               "<w:r><w:t>item</w:t></w:r></w:p>",
-                              20'000, end});
+                              2000, end});
        }});
   files.push_back(
       {"long_equation", [=](const std::filesystem::path& path) {

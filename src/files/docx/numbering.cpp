@@ -229,7 +229,7 @@ std::string ListNumbers::next_label(int num_id, int level) {
 
   const std::string format = definition.format.value_or("decimal");
   if (format == "bullet") return std::string(kBullet);
-  const std::string text = definition.text.value_or("");
+  const std::string_view text = definition.text ? std::string_view(*definition.text) : std::string_view();
   std::string label;
   // Every character takes at most four bytes: past this the label is surely too long.
   for (std::size_t i = 0; i < text.size() && label.size() <= 4 * kMaxLabelChars; ++i) {

@@ -182,8 +182,14 @@ void PartWalk::number_paragraph() {
   const ParagraphStyles::Numbering from_style = styles_.numbering_of(style_id_);
   const int num_id = num_id_.value_or(from_style.num_id.value_or(0));
   if (num_id == 0) return;
-  const int level =
-      list_level_.value_or(from_style.level.value_or(lists_.level_of_style(num_id, style_id_).value_or(0)));
+  int level = 0;
+  if (list_level_) {
+    level = *list_level_;
+  } else if (from_style.level) {
+    level = *from_style.level;
+  } else {
+    level = lists_.level_of_style(num_id, style_id_).value_or(0);
+  }
   const std::string label = lists_.next_label(num_id, level);
   if (!label.empty()) put(label + " ");
 }
