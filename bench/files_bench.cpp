@@ -91,6 +91,48 @@ const fs::path& docx_file() {
   return path;
 }
 
+// A document whose text stays under the text limit in a body as large as the one above:
+// each paragraph numbered through its style and heavy with run properties, an equation in
+// every tenth; the styles and the numbering beside it.
+const fs::path& styled_docx_file() {
+  static const fs::path path = [] {
+    const std::string properties =
+        "<w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Calibri\"/><w:b/><w:i/>"
+        "<w:color w:val=\"1F3864\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/><w:lang w:val=\"en-GB\"/></w:rPr>";
+    std::string body;
+    for (int row = 0; body.size() < kDocxPartBytes; ++row) {
+      body += "<w:p><w:pPr><w:pStyle w:val=\"Steps\"/><w:spacing w:after=\"120\"/></w:pPr>";
+      for (int piece = 0; piece < 12; ++piece)
+        body += "<w:r>" + properties + "<w:t>w" + std::to_string(piece) + "</w:t></w:r>";
+      if (row % 10 == 0) {
+        body +=
+            "<m:oMath><m:f><m:num><m:r><m:t>a+b</m:t></m:r></m:num><m:den><m:r><m:t>2</m:t></m:r></m:den></m:f>"
+            "<m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup></m:oMath>";
+      }
+      body += "</w:p>";
+    }
+    const std::string styles = ardel::testing::wordml_part(
+        "styles",
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"/>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"ListNumber\"><w:basedOn w:val=\"Normal\"/><w:pPr><w:numPr>"
+        "<w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Steps\"><w:basedOn w:val=\"ListNumber\"/></w:style>");
+    const std::string numbering =
+        ardel::testing::wordml_part("numbering",
+                                    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start "
+                                    "w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+                                    "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num "
+                                    "w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    fs::path file = bench_folder() / "styled.docx";
+    ardel::testing::write_docx_parts(
+        file, {{"word/document.xml", ardel::testing::wordml_part("document", "<w:body>" + body + "</w:body>")},
+               {"word/styles.xml", styles},
+               {"word/numbering.xml", numbering}});
+    return file;
+  }();
+  return path;
+}
+
 void BM_PdfText(benchmark::State& state) {
   const fs::path& file = pdf_file();
   for (auto _ : state) {
@@ -230,9 +272,10 @@ std::string plain_docx_walk(const fs::path& file) {
   return text;
 }
 
-// The reader's time over the plain walk's on the same file, as the counter "ratio".
+// The reader's time over the plain walk's on the same file, as the counter "ratio": the
+// large document, and the styled one whose text is read whole.
 void BM_DocxTextAgainstPlainWalk(benchmark::State& state) {
-  const fs::path& file = docx_file();
+  const fs::path& file = state.range(0) == 0 ? docx_file() : styled_docx_file();
   bool read = true;
   ardel::bench::run_against(
       state,
@@ -252,6 +295,6 @@ void BM_DocxTextAgainstPlainWalk(benchmark::State& state) {
 BENCHMARK(BM_PdfText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DocxText)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DocxTextAgainstPlainWalk)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_DocxTextAgainstPlainWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 }  // namespace

@@ -30,7 +30,9 @@ void add_assignment_texts(db::Database& database, const Catalogue& catalogue, co
   for (const File& file : catalogue.files) {
     if (file.assignment_id != assignment.id) continue;
     DocumentText text = text_of(database, catalogue.course, file);
-    if (text.status == TextStatus::scanned) {
+    // A file that could not be read is named with why; one that is not read at all (a
+    // picture, an old .doc) or holds no text is left out quietly.
+    if (text.status == TextStatus::scanned || text.status == TextStatus::error) {
       texts.problems.push_back(assignment.folder + "/" + file.name + ": " + text.note.value_or(""));
     } else if (text.status == TextStatus::ok && !trim_white_space(text.text).empty()) {
       entry.files.push_back(FileText{file.name, std::move(text.text)});

@@ -73,11 +73,4 @@ void append_utf8(std::string& out, char32_t c) {
   out.append(buffer, static_cast<std::size_t>(length));
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace ardel::intake

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/ascii_case.hpp"
+
 namespace ardel::intake {
 
 //! True for a character with the Unicode White_Space property.
@@ -16,7 +18,7 @@ std::string_view first_chars(std::string_view text, std::size_t max_chars);
 //! Appends one character as UTF-8.
 void append_utf8(std::string& out, char32_t c);
 //! ASCII lower case; other bytes unchanged.
-std::string ascii_lower(std::string_view text);
+using records::ascii_lower;
 
 //! Walks valid UTF-8 text character by character.
 class CharCursor {

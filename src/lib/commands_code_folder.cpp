@@ -9,6 +9,7 @@
 #include "intake/intake.hpp"
 #include "lib/command_groups.hpp"
 #include "lib/lib.hpp"
+#include "records/ascii_case.hpp"
 #include "setup/setup.hpp"
 #include "work/work.hpp"
 
@@ -87,9 +88,7 @@ Expected<std::string, AiError> open_draft(AppState& state, shell::Host& host, st
     // Only a folder or a draft document is ever handed to the opener.
     std::error_code error;
     const std::string extension = fs::path(*canonical).extension().string();
-    std::string ext = extension.empty() ? extension : extension.substr(1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string ext = records::ascii_lower(extension.empty() ? extension : extension.substr(1));
     if (!fs::is_directory(*canonical, error) && !is_draft(ext))
       return unexpected(new_ai_error("bad_request", kWorkFolderUnavailable));
     chosen = *canonical;

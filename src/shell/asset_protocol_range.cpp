@@ -1,5 +1,6 @@
 #include <charconv>
 
+#include "records/ascii_case.hpp"
 #include "shell/asset_protocol.hpp"
 
 namespace ardel::shell {
@@ -31,13 +32,7 @@ std::optional<std::uint64_t> number(std::string_view text) {
 }
 
 bool unit_matches(std::string_view text) {
-  if (text.size() < kBytesUnit.size()) return false;
-  for (std::size_t i = 0; i < kBytesUnit.size(); ++i) {
-    const char c = text[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != kBytesUnit[i]) return false;
-  }
-  return true;
+  return records::ascii_lower(text.substr(0, kBytesUnit.size())) == kBytesUnit;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "records/ascii_case.hpp"
+
 namespace ardel::shell {
 
 struct Responder::State {
@@ -25,14 +27,6 @@ void Responder::respond(Answer answer) {
 
 namespace ardel::shell {
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower(c);
-  return out;
-}
 
 bool is_scheme_char(char c, bool first) {
   const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -60,7 +54,7 @@ std::string origin_of(std::string_view uri) {
   if (authority_end == std::string_view::npos) authority_end = uri.size();
   auto authority = uri.substr(authority_start, authority_end - authority_start);
   if (authority.empty() || authority.find('@') != std::string_view::npos) return {};
-  return lowered(uri.substr(0, colon)) + "://" + lowered(authority);
+  return records::ascii_lower(uri.substr(0, colon)) + "://" + records::ascii_lower(authority);
 }
 
 bool admit_call(const CallSource& source, std::span<const std::string> page_origins,
@@ -71,7 +65,7 @@ bool admit_call(const CallSource& source, std::span<const std::string> page_orig
   bool on_page = false;
   for (const auto& origin : page_origins) on_page = on_page || (!origin.empty() && origin == document_origin);
   if (!on_page) return false;
-  return !source.origin_header || lowered(*source.origin_header) == document_origin;
+  return !source.origin_header || records::ascii_lower(*source.origin_header) == document_origin;
 }
 
 }  // namespace ardel::shell

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "records/ascii_case.hpp"
 #include "shell/shell.hpp"
 
 namespace ardel::shell {
@@ -54,10 +55,8 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 // A ".pdf" file whose mark comes after some leading bytes, as PDF readers accept it.
 bool is_pdf_with_leading_bytes(std::string_view path, std::string_view bytes) {
   if (path.size() < 4) return false;
-  std::string suffix(path.substr(path.size() - 4));
-  for (char& c : suffix)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return suffix == ".pdf" && bytes.substr(0, kPdfMarkWindowBytes).find("%PDF-") != std::string_view::npos;
+  return records::ascii_lower(path.substr(path.size() - 4)) == ".pdf" &&
+         bytes.substr(0, kPdfMarkWindowBytes).find("%PDF-") != std::string_view::npos;
 }
 
 }  // namespace

@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include "records/ascii_case.hpp"
+
 namespace ardel::shell {
 namespace {
 
 constexpr std::array<std::string_view, 4> kMailFields = {"to", "cc", "subject", "body"};
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return out;
-}
-
 bool has_scheme(std::string_view url, std::string_view scheme) {
   return url.size() > scheme.size() && url[scheme.size()] == ':' &&
-         lowered(url.substr(0, scheme.size())) == scheme;
+         records::ascii_lower(url.substr(0, scheme.size())) == scheme;
 }
 
 // "mailto:" and the address, then only the fields kept, in their order; a fragment goes.
@@ -32,7 +27,7 @@ std::string kept_mail_fields(std::string_view url) {
     const auto amp = query.find('&');
     const std::string_view field = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    const std::string name = lowered(field.substr(0, field.find('=')));
+    const std::string name = records::ascii_lower(field.substr(0, field.find('=')));
     if (std::find(kMailFields.begin(), kMailFields.end(), name) == kMailFields.end()) continue;
     out.push_back(separator);
     out.append(field);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
+#include "files/document_fixtures.hpp"
 #include "invoke/invoke_session.hpp"
 #include "invoke/run_invoke.hpp"
 #include "reading_fixture.hpp"
@@ -103,6 +106,34 @@ TEST_F(CourseCommandsTest, ReadsACourseWithProgressEventsAndSendsNothingTheSecon
   const auto calls = database.lock()->query_value<std::int64_t>(
       "SELECT count(*) FROM model_calls WHERE route = 'reader' AND purpose = 'ingest'");
   EXPECT_EQ(calls, 4);
+}
+
+// A Word file that cannot be read is named in the report with why, never passed over.
+TEST_F(CourseCommandsTest, UnreadableWordFilesAreNamedInTheReportWithWhy) {
+  const std::map<std::string, std::string> unreadable = {
+      {"bad_crc", "Couldn't read this .docx: the file is damaged (CRC error)"},
+      {"body_not_utf8", "The document body is not valid UTF-8 text."},
+      {"document_type", "Couldn't read this .docx: document type declarations are not allowed"},
+      {"nested_tables", "Couldn't read this .docx: its content is nested too deeply"},
+      {"text_run_bomb", "Couldn't read this .docx: a run of text in it is too long"}};
+  std::set<std::string> expected;
+  for (const auto& crafted : crafted_docx_files(16 << 20, 1 << 10)) {
+    const auto reason = unreadable.find(crafted.name);
+    if (reason == unreadable.end()) continue;
+    fs::create_directories(folder / crafted.name);
+    crafted.write(folder / crafted.name / "paper.docx");
+    expected.insert(crafted.name + "/paper.docx: " + reason->second);
+  }
+  auto session = signed_in_session(0);
+  const int rescanned = session->send({{"cmd", "rescan_course"}, {"args", {{"courseId", 1}}}});
+  EXPECT_TRUE(session->answer(rescanned).value().contains("ok"));
+  const int read = session->send(read_call(false));
+  const Json report = session->answer(read).value().at("ok");
+  const auto problems = report.at("problems").get<std::vector<std::string>>();
+  EXPECT_EQ(std::set<std::string>(problems.begin(), problems.end()), expected) << report;
+  EXPECT_EQ(problems.size(), expected.size()) << report;
+  EXPECT_EQ(report.at("assignmentsRead"), 1) << report;
+  EXPECT_EQ(report.at("skipped"), unreadable.size()) << report;
 }
 
 TEST_F(CourseCommandsTest, ASynchronousCommandAnswersWhileAReadingWaits) {

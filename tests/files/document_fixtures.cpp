@@ -1,8 +1,12 @@
 #include "files/document_fixtures.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <tuple>
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -169,6 +173,181 @@ void write_docx_parts(const std::filesystem::path& path, const ZipEntries& parts
   ZipEntries entries{{"[Content_Types].xml", "<Types/>"}};
   entries.insert(entries.end(), parts.begin(), parts.end());
   write_zip(path, entries);
+}
+
+namespace {
+
+// A zip source that makes a RepeatedEntry's bytes as they are read.
+struct RepeatedSource {
+  const RepeatedEntry& entry;
+  std::uint64_t size = 0;
+  std::uint64_t at = 0;
+
+  std::uint64_t copy(char* out, std::uint64_t want) {
+    std::uint64_t done = 0;
+    while (done < want && at < size) {
+      const std::uint64_t head = entry.head.size();
+      const std::uint64_t body = entry.piece.size() * entry.count;
+      std::string_view from;
+      std::uint64_t offset = 0;
+      if (at < head) {
+        from = entry.head, offset = at;
+      } else if (at < head + body) {
+        from = entry.piece, offset = (at - head) % entry.piece.size();
+      } else {
+        from = entry.tail, offset = at - head - body;
+      }
+      const std::uint64_t step = std::min<std::uint64_t>(want - done, from.size() - offset);
+      std::memcpy(out + done, from.data() + offset, step);
+      done += step;
+      at += step;
+    }
+    return done;
+  }
+};
+
+zip_int64_t repeated_callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& source = *static_cast<RepeatedSource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      source.at = 0;
+      return 0;
+    case ZIP_SOURCE_READ:
+      return static_cast<zip_int64_t>(source.copy(static_cast<char*>(data), length));
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = source.size;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return 2 * sizeof(int);
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      return -1;
+  }
+}
+
+// Every CRC stored for entry `name` (its local header and its central directory entry),
+// changed: the archive opens, and reading the entry through fails its check.
+void break_crc(const std::filesystem::path& path, std::string_view name) {
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (const auto& [signature, crc_at, name_at] :
+       {std::tuple{std::string_view("PK\x03\x04"), 14, 30}, std::tuple{std::string_view("PK\x01\x02"), 16, 46}}) {
+    for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
+      if (bytes.compare(at + static_cast<std::size_t>(name_at), name.size(), name) == 0)
+        bytes[at + static_cast<std::size_t>(crc_at)] ^= 0x55;
+    }
+  }
+  write_file(path, bytes);
+}
+
+std::string repeat(std::string_view piece, std::size_t count) {
+  std::string out;
+  out.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+}  // namespace
+
+void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& parts, const RepeatedEntry& entry) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr) throw std::runtime_error("zip_open failed for " + path.string());
+  RepeatedSource state{entry, entry.head.size() + entry.piece.size() * entry.count + entry.tail.size(), 0};
+  const auto fail = [&](const std::string& what) {
+    zip_discard(archive);
+    throw std::runtime_error(what + " failed for " + path.string());
+  };
+  ZipEntries entries{{"[Content_Types].xml", "<Types/>"}};
+  entries.insert(entries.end(), parts.begin(), parts.end());
+  for (const auto& [name, content] : entries) {
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+      zip_source_free(source);
+      fail("zip_file_add");
+    }
+  }
+  zip_source_t* source = zip_source_function(archive, repeated_callback, &state);
+  if (source == nullptr || zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+    zip_source_free(source);
+    fail("zip_file_add");
+  }
+  if (zip_close(archive) != 0) fail("zip_close");
+}
+
+std::vector<CraftedDocx> crafted_docx_files(std::uint64_t bomb_bytes, std::uint64_t equation_bytes) {
+  const std::string empty = wordml_part("document", "<w:body></w:body>");
+  const std::string start = empty.substr(0, empty.find("</w:body>"));
+  const std::string end = "</w:body></w:document>";
+  const auto paragraph = [](std::string_view text) {
+    return "<w:p><w:r><w:t>" + std::string(text) + "</w:t></w:r></w:p>";
+  };
+  const auto body = [=](std::string_view inner) { return start + std::string(inner) + end; };
+  std::vector<CraftedDocx> files;
+  files.push_back({"bad_crc", [=](const std::filesystem::path& path) {
+                     write_docx(path, body(paragraph("Some words")));
+                     break_crc(path, "word/document.xml");
+                   }});
+  files.push_back(
+      {"body_not_utf8", [=](const std::filesystem::path& path) { write_docx(path, body(paragraph("caf\xE9"))); }});
+  files.push_back({"document_type", [=](const std::filesystem::path& path) {
+                     write_docx(path, "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e \"boom\">]>" +
+                                          body(paragraph("&e;")).substr(body("").find("<w:document")));
+                   }});
+  files.push_back({"nested_tables", [=](const std::filesystem::path& path) {
+                     constexpr std::size_t kDepth = 100'000;
+                     write_docx_repeated(path, {},
+                                         {"word/document.xml", start, "<w:tbl><w:tr><w:tc>", kDepth,
+                                          paragraph("Deep") + repeat("</w:tc></w:tr></w:tbl>", kDepth) + end});
+                   }});
+  files.push_back(
+      {"long_level_text", [=](const std::filesystem::path& path) {
+         const std::string numbering =
+             wordml_part("numbering",
+                         "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                         "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"" +
+                             std::string(1'000'000, 'x') +
+                             "%1\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/>"
+                             "</w:num>");
+         write_docx_repeated(path, {{"word/numbering.xml", numbering}},
+                             {"word/document.xml", start,
+                              "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+                              "<w:r><w:t>item</w:t></w:r></w:p>",
+                              2000, end});
+       }});
+  files.push_back(
+      {"long_equation", [=](const std::filesystem::path& path) {
+         const std::string piece =
+             "<m:f><m:num><m:r><m:t>a+b</m:t></m:r></m:num><m:den><m:r><m:t>2</m:t></m:r></m:den></m:f>"
+             "<m:r><m:t>+</m:t></m:r>";
+         write_docx_repeated(path, {},
+                             {"word/document.xml", start + "<w:p><m:oMathPara><m:oMath>", piece,
+                              equation_bytes / piece.size(), "</m:oMath></m:oMathPara></w:p>" + end});
+       }});
+  files.push_back({"text_run_bomb", [=](const std::filesystem::path& path) {
+                     write_docx_repeated(path, {},
+                                         {"word/document.xml", start + "<w:p><w:r><w:t>", std::string(1024, 'x'),
+                                          bomb_bytes / 1024, "</w:t></w:r></w:p>" + end});
+                   }});
+  files.push_back(
+      {"paragraph_bomb", [=](const std::filesystem::path& path) {
+         const std::string piece = paragraph("Words and words.");
+         write_docx_repeated(path, {}, {"word/document.xml", start, piece, bomb_bytes / piece.size(), end});
+       }});
+  return files;
 }
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,28 @@ void write_zip(const std::filesystem::path& path, const ZipEntries& entries);
 void write_docx(const std::filesystem::path& path, std::string_view part);
 // Writes a DOCX with the given parts beside its content types.
 void write_docx_parts(const std::filesystem::path& path, const ZipEntries& parts);
+
+// An archive entry of `head`, then `piece` `count` times, then `tail`, made as it is written:
+// neither it nor the archive is ever whole in memory, so it may unpack to gigabytes.
+struct RepeatedEntry {
+  std::string name;
+  std::string head;
+  std::string piece;
+  std::uint64_t count = 0;
+  std::string tail;
+};
+// Writes a DOCX with the given small parts and the repeated one.
+void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& parts, const RepeatedEntry& entry);
+
+// The crafted Word files a reader must hold against, each made from XML strings: a bad CRC,
+// a body not in UTF-8, a document type declaration, 100,000 nested tables, a list level
+// text of a million letters on thousands of paragraphs, one equation of `equation_bytes`,
+// and bombs (one text run, or short paragraphs) that unpack to `bomb_bytes`.
+struct CraftedDocx {
+  std::string name;
+  std::function<void(const std::filesystem::path&)> write;
+};
+std::vector<CraftedDocx> crafted_docx_files(std::uint64_t bomb_bytes, std::uint64_t equation_bytes);
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 // UTF-8 text in another encoding (an iconv name such as "WINDOWS-1251" or "SHIFT_JIS"),

@@ -182,7 +182,13 @@ const std::string kNumbering = wordml_part(
     "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"3\"/></w:num>"
     "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
     "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>"
-    "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"0\"/></w:num>"
+    // Heading numbers, each level linked to its heading style.
+    "<w:abstractNum w:abstractNumId=\"4\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:pStyle w:val=\"Heading1\"/>"
+    "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/>"
+    "<w:pStyle w:val=\"Heading2\"/><w:numFmt w:val=\"decimal\"/><w:lvlText "
+    "w:val=\"%1.%2\"/></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"7\"><w:abstractNumId w:val=\"4\"/></w:num>");
 
 std::string item(int num_id, int level, const std::string& text) {
   return "<w:p><w:pPr><w:pStyle w:val=\"ListParagraph\"/><w:numPr><w:ilvl w:val=\"" + std::to_string(level) +
@@ -238,6 +244,88 @@ INSTANTIATE_TEST_SUITE_P(
                         return text + "1.aa x\n1.bb x";
                       }()}),
     ardel::testing::CaseName());
+
+// Paragraph styles that number their paragraphs, as Word's "List Number" and numbered
+// headings do, and styles based on them; Cycle1 and Cycle2 are based on each other.
+std::string style(const std::string& id, const std::string& inside) {
+  return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + id + "\"/>" + inside +
+         "</w:style>";
+}
+std::string numbered(int num_id, int level = -1) {
+  const std::string ilvl = level < 0 ? "" : "<w:ilvl w:val=\"" + std::to_string(level) + "\"/>";
+  return "<w:pPr><w:numPr>" + ilvl + "<w:numId w:val=\"" + std::to_string(num_id) + "\"/></w:numPr></w:pPr>";
+}
+std::string based_on(const std::string& id) { return "<w:basedOn w:val=\"" + id + "\"/>"; }
+
+const std::string kStyles = wordml_part(
+    "styles", style("Normal", "") + style("ListNumber", based_on("Normal") + numbered(1)) +
+                  style("ListNumber2", based_on("ListNumber") + numbered(1, 1)) +
+                  style("Steps", based_on("ListNumber")) + style("Heading1", based_on("Normal") + numbered(7)) +
+                  style("Heading2", based_on("Heading1")) +
+                  style("Unlisted", based_on("ListNumber") + numbered(0)) + style("Cycle1", based_on("Cycle2")) +
+                  style("Cycle2", based_on("Cycle1")) + "<w:style w:type=\"numbering\" w:styleId=\"Normal\">" +
+                  numbered(3) + "</w:style>");
+
+std::string styled(const std::string& style_id, const std::string& text, const std::string& numbering = "") {
+  return "<w:p><w:pPr><w:pStyle w:val=\"" + style_id + "\"/>" + numbering + "</w:pPr>" + run(text) + "</w:p>";
+}
+std::string own_numbering(int num_id, int level = -1) {
+  const std::string inner = numbered(num_id, level);
+  return inner.substr(std::string("<w:pPr>").size(), inner.size() - std::string("<w:pPr></w:pPr>").size());
+}
+
+class DocxStyleListTest : public ::testing::TestWithParam<StructureCase> {};
+
+TEST_P(DocxStyleListTest, NumbersTheParagraphs) {
+  const DocumentText result = read_parts({{"word/document.xml", document(GetParam().body)},
+                                          {"word/numbering.xml", kNumbering},
+                                          {"word/styles.xml", kStyles}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_EQ(result.text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, DocxStyleListTest,
+    ::testing::Values(
+        StructureCase{"StyleGivesTheList", styled("ListNumber", "Read") + styled("ListNumber", "Write"),
+                      "1. Read\n2. Write"},
+        StructureCase{"BasedOnStyleInherits", styled("Steps", "Read") + styled("Steps", "Write"),
+                      "1. Read\n2. Write"},
+        StructureCase{"OneListCountsOnAcrossStylesAndOwnNumbers",
+                      styled("ListNumber", "A") + item(1, 0, "B") + styled("Steps", "C") + item(6, 0, "D"),
+                      "1. A\n2. B\n3. C\n4. D"},
+        StructureCase{"LevelFromTheStyleChain", styled("ListNumber", "A") + styled("ListNumber2", "B"),
+                      "1. A\n1.a B"},
+        StructureCase{
+            "OwnLevelWithTheStylesList",
+            styled("ListNumber", "A") + styled("ListNumber", "B", "<w:numPr><w:ilvl w:val=\"1\"/></w:numPr>"),
+            "1. A\n1.a B"},
+        StructureCase{"OwnListOverTheStyles", styled("ListNumber", "A", own_numbering(3)), "Step III: A"},
+        StructureCase{"OwnNumIdZeroRemovesTheNumber",
+                      styled("ListNumber", "A") + styled("ListNumber", "Plain", own_numbering(0)) +
+                          styled("ListNumber", "B"),
+                      "1. A\nPlain\n2. B"},
+        StructureCase{"StyleWithNumIdZeroIsUnnumbered", styled("Unlisted", "Plain"), "Plain"},
+        StructureCase{"HeadingLevelsLinkedToTheirStyles",
+                      styled("Heading1", "Intro") + styled("Heading2", "Scope") + styled("Heading2", "Terms") +
+                          styled("Heading1", "Method"),
+                      "1 Intro\n1.1 Scope\n1.2 Terms\n2 Method"},
+        StructureCase{"BasedOnCycleEnds", styled("Cycle1", "Round") + styled("Cycle2", "About"), "Round\nAbout"},
+        StructureCase{"UnknownStyleIsUnnumbered", styled("Nowhere", "Plain") + paragraph(run("Bare")),
+                      "Plain\nBare"}),
+    ardel::testing::CaseName());
+
+TEST(DocxLists, TheDefaultParagraphStyleNumbersParagraphsWithoutProperties) {
+  const std::string styles =
+      wordml_part("styles", "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Plain\">" + numbered(2) +
+                                "</w:style>" + style("Other", ""));
+  const DocumentText result =
+      read_parts({{"word/document.xml", document(paragraph(run("Milk")) + styled("Other", "Eggs"))},
+                  {"word/numbering.xml", kNumbering},
+                  {"word/styles.xml", styles}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_EQ(result.text, "\u2022 Milk\nEggs");
+}
 
 // A crafted numbering part: starts far past any real list's, whose letters would take
 // gigabytes and whose counting on would overflow.

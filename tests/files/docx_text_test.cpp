@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -180,6 +181,63 @@ TEST(DocxText, PartCutAtTheLimitIsReadToTheCut) {
   ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
   EXPECT_EQ(result.text.rfind("first\n" + std::string(1000, 'x') + "\n", 0), 0u);
   EXPECT_TRUE(result.truncated);
+}
+
+// Each crafted file is read to a clear outcome: a text held to the limit, or the reason
+// it cannot be read; the bombs unpack past the longest text node the reader holds.
+struct CraftedCase {
+  const char* name;
+  TextStatus status;
+  std::string start;  // of the text, or the whole note
+};
+
+class DocxCraftedTest : public ::testing::TestWithParam<CraftedCase> {};
+
+TEST_P(DocxCraftedTest, GivesItsTextOrWhyNot) {
+  const CraftedCase& expected = GetParam();
+  const auto files = ardel::testing::crafted_docx_files(16 << 20, 4 << 20);
+  const auto crafted =
+      std::find_if(files.begin(), files.end(), [&](const auto& file) { return file.name == expected.name; });
+  ASSERT_NE(crafted, files.end());
+  ardel::testing::TempHome home;
+  const auto path = home.root() / (crafted->name + ".docx");
+  crafted->write(path);
+  const DocumentText result = read_document_text(path, "docx");
+  EXPECT_EQ(result.status, expected.status) << result.note.value_or("");
+  if (expected.status == TextStatus::ok) {
+    EXPECT_EQ(result.text.substr(0, expected.start.size()), expected.start);
+    EXPECT_TRUE(result.truncated);
+  } else {
+    EXPECT_EQ(result.note, expected.start);
+    EXPECT_EQ(result.text, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crafted, DocxCraftedTest,
+    ::testing::Values(
+        CraftedCase{"bad_crc", TextStatus::error, "Couldn't read this .docx: the file is damaged (CRC error)"},
+        CraftedCase{"body_not_utf8", TextStatus::error, "The document body is not valid UTF-8 text."},
+        CraftedCase{"document_type", TextStatus::error,
+                    "Couldn't read this .docx: document type declarations are not allowed"},
+        CraftedCase{"nested_tables", TextStatus::error,
+                    "Couldn't read this .docx: its content is nested too deeply"},
+        CraftedCase{"long_level_text", TextStatus::ok,
+                    std::string(100, 'x') + " item\n" + std::string(100, 'x') + " item\n"},
+        CraftedCase{"long_equation", TextStatus::ok, "(a+b)/2+(a+b)/2+"},
+        CraftedCase{"text_run_bomb", TextStatus::error,
+                    "Couldn't read this .docx: a run of text in it is too long"},
+        CraftedCase{"paragraph_bomb", TextStatus::ok, "Words and words.\nWords and words.\n"}),
+    ardel::testing::CaseName());
+
+// Text past the limit is never walked: a fault beyond it costs nothing.
+TEST(DocxText, TheWalkEndsOnceTheTextIsFull) {
+  std::string body;
+  while (body.size() < 2 * kMaxDocumentTextChars) body += paragraph(std::string(99, 'a'));
+  const DocumentText result = read_docx_file(docx_part(body + "<w:p><w:r><w:t>b</w:r></w:t></w:p>"));
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_TRUE(result.truncated);
+  EXPECT_EQ(result.text.size(), kMaxDocumentTextChars);
 }
 
 TEST(DocxText, DamagedArchivesNeverEndTheProgram) {

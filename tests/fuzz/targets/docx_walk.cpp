@@ -1,6 +1,6 @@
 // The walk over a DOCX document's parts, fed their XML directly: the first byte says whether
 // the main part was cut at the size limit; the rest is the main part, then the numbering,
-// footnotes and endnotes parts, each after a NUL byte (which no XML holds). Any text gives
+// footnotes, endnotes and styles parts, each after a NUL byte (which no XML holds). Any text gives
 // normalised text or a failure text, never a crash; text that comes out is valid UTF-8.
 
 #include <libxml/parser.h>
@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "files/docx_walk.hpp"
+#include "files/docx/walk.hpp"
 #include "files/unicode_text.hpp"
 #include "fuzz_support.hpp"
 
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files::DocxParts parts;
   parts.body_end = (data[0] & 1) != 0 ? files::PartEnd::cut : files::PartEnd::whole;
   std::string_view rest = fuzz::as_text(data + 1, size - 1);
-  for (std::string_view* part : {&parts.body, &parts.numbering, &parts.footnotes, &parts.endnotes}) {
+  for (std::string_view* part :
+       {&parts.body, &parts.numbering, &parts.footnotes, &parts.endnotes, &parts.styles}) {
     const std::size_t nul = rest.find('\0');
     *part = rest.substr(0, nul);
     if (nul == std::string_view::npos) break;

@@ -40,5 +40,9 @@ std::optional<int> int_attribute(xmlTextReader* reader, const char* name);
 
 // Whether the error stands for a character reference or entity that cannot be decoded.
 bool is_reference_error(int code);
+// Whether the reader gave up on elements nested deeper than it follows.
+bool is_depth_error(const ReaderError& error);
+// Whether the reader gave up on a text node longer than it holds.
+bool is_text_length_error(const ReaderError& error);
 
 }  // namespace ardel::files

@@ -2,6 +2,7 @@
 // The state of the walk over one WordprocessingML part (the document body, or the footnotes
 // or endnotes): the text so far and what is open around the reader's position.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,7 +10,9 @@
 
 #include <libxml/xmlreader.h>
 
-#include "files/docx_numbering.hpp"
+#include "files/docx/numbering.hpp"
+#include "files/docx/styles.hpp"
+#include "files/files.hpp"
 
 namespace ardel::files {
 
@@ -38,8 +41,9 @@ struct Note {
 
 class PartWalk {
  public:
-  PartWalk(PartKind kind, ListNumbers& lists, NoteNumbers& footnotes, NoteNumbers& endnotes)
-      : kind_(kind), lists_(lists), footnotes_(footnotes), endnotes_(endnotes) {}
+  PartWalk(PartKind kind, const ParagraphStyles& styles, ListNumbers& lists, NoteNumbers& footnotes,
+           NoteNumbers& endnotes)
+      : kind_(kind), styles_(styles), lists_(lists), footnotes_(footnotes), endnotes_(endnotes) {}
 
   // What the loop does with an element that has content.
   enum class Next { enter, skip, read_math };
@@ -54,6 +58,9 @@ class PartWalk {
   void math(const std::string& text, bool display);
 
   const std::string& output() const { return out_; }
+  // Whether the text has more visible characters than a document text keeps: what follows
+  // could only be cut off.
+  bool full() const { return visible_chars_ > kMaxDocumentTextChars; }
   // The notes of a footnotes or endnotes part, in the part's order.
   const std::vector<Note>& notes() const { return notes_; }
 
@@ -61,18 +68,15 @@ class PartWalk {
   // What separates paragraphs here: a line feed, or a space inside a table cell or a note.
   char paragraph_break() const { return open_cells_ > 0 || in_note_ ? ' ' : '\n'; }
   void break_line();
-  void put(std::string_view text) {
-    if (pending_break_) {
-      pending_break_ = false;
-      break_line();
-    }
-    out_.append(text);
-  }
+  void put(std::string_view text);
+  // The paragraph's list number, once what sets it has been read.
+  void number_paragraph();
   void start_note(xmlTextReader* reader);
   void end_note();
   void reference(xmlTextReader* reader, PartKind kind);
 
   PartKind kind_;
+  const ParagraphStyles& styles_;
   ListNumbers& lists_;
   NoteNumbers& footnotes_;
   NoteNumbers& endnotes_;
@@ -86,11 +90,17 @@ class PartWalk {
   bool pending_break_ = false;
   // Per open mc:AlternateContent: whether one of its choices has been taken.
   std::vector<bool> alternatives_;
-  // The paragraph's list membership, from its w:numPr (not one inside a w:pPrChange).
+  // The paragraph's style and list membership, from its w:pPr (not one inside a
+  // w:pPrChange); its number is put before its first content.
   int changes_open_ = 0;
+  bool in_properties_ = false;
   bool in_numbering_ = false;
-  int num_id_ = 0;
-  int list_level_ = 0;
+  bool number_pending_ = false;
+  std::string style_id_;
+  std::optional<int> num_id_;
+  std::optional<int> list_level_;
+  // Characters of the output that are neither ASCII white space nor controls.
+  std::size_t visible_chars_ = 0;
   bool in_note_ = false;
   std::size_t note_start_ = 0;
   std::string note_id_;

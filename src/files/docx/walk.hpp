@@ -13,12 +13,13 @@ namespace ardel::files {
 // breaks off.
 enum class PartEnd { whole, cut };
 
-// The parts of a DOCX the walk reads: the main document part, and the list definitions,
-// footnotes and endnotes when the archive has them (empty when it has not). A fault in one
-// of the three others loses only what follows it there.
+// The parts of a DOCX the walk reads: the main document part, and the styles, list
+// definitions, footnotes and endnotes when the archive has them (empty when it has not). A
+// fault in one of the others loses only what follows it there.
 struct DocxParts {
   std::string_view body;
   PartEnd body_end = PartEnd::whole;
+  std::string_view styles;
   std::string_view numbering;
   std::string_view footnotes;
   std::string_view endnotes;

@@ -1,4 +1,4 @@
-#include "files/docx_symbols.hpp"
+#include "files/docx/symbols.hpp"
 
 #include <array>
 #include <charconv>

@@ -4,11 +4,13 @@
 // w:lvlRestart names, or never for 0); a w:startOverride restarts its level at the
 // instance's first paragraph there.
 
-#include "files/docx_numbering.hpp"
+#include "files/docx/numbering.hpp"
 
 #include <algorithm>
 
-#include "files/docx_xml.hpp"
+#include "files/docx/xml.hpp"
+#include "files/unicode_text.hpp"
+#include "records/ascii_case.hpp"
 
 namespace ardel::files {
 namespace {
@@ -47,10 +49,17 @@ std::string roman(int value) {
   return out;
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+// The first `count` characters of UTF-8 text; a character cut off at the end goes too.
+std::string first_chars(std::string text, std::size_t count) {
+  std::size_t chars = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const bool starts_character = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    if (starts_character && ++chars > count) {
+      text.resize(at);
+      break;
+    }
   }
+  text.resize(whole_utf8_prefix(text));
   return text;
 }
 
@@ -121,6 +130,8 @@ class NumberingReader {
         level_->text = attribute(reader, "w:val");
       } else if (name == "w:lvlRestart") {
         level_->restart_after = int_attribute(reader, "w:val");
+      } else if (name == "w:pStyle") {
+        level_->style = attribute(reader, "w:val");
       } else if (name == "w:isLgl") {
         level_->legal = is_true(attribute(reader, "w:val"));
       }
@@ -150,10 +161,10 @@ std::string format_number(int value, std::string_view format) {
   if (value > 0 && value <= kMaxLetterValue && (format == "lowerLetter" || format == "upperLetter")) {
     const std::string letters(static_cast<std::size_t>((value - 1) / 26 + 1),
                               static_cast<char>('a' + (value - 1) % 26));
-    return format == "upperLetter" ? upper(letters) : letters;
+    return format == "upperLetter" ? records::ascii_upper(letters) : letters;
   }
   if (value > 0 && value < 4000 && format == "lowerRoman") return roman(value);
-  if (value > 0 && value < 4000 && format == "upperRoman") return upper(roman(value));
+  if (value > 0 && value < 4000 && format == "upperRoman") return records::ascii_upper(roman(value));
   if (value >= 0 && value < 10 && format == "decimalZero") return "0" + std::to_string(value);
   if (value > 0 && format == "ordinal") return ordinal(value);
   return std::to_string(value);
@@ -218,9 +229,10 @@ std::string ListNumbers::next_label(int num_id, int level) {
 
   const std::string format = definition.format.value_or("decimal");
   if (format == "bullet") return std::string(kBullet);
-  const std::string text = definition.text.value_or("");
+  const std::string_view text = definition.text ? std::string_view(*definition.text) : std::string_view();
   std::string label;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // Every character takes at most four bytes: past this the label is surely too long.
+  for (std::size_t i = 0; i < text.size() && label.size() <= 4 * kMaxLabelChars; ++i) {
     if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
       const int shown = text[i + 1] - '1';
       const auto shown_index = static_cast<std::size_t>(shown);
@@ -233,7 +245,19 @@ std::string ListNumbers::next_label(int num_id, int level) {
       label.push_back(text[i]);
     }
   }
-  return label;
+  return first_chars(std::move(label), kMaxLabelChars);
+}
+
+std::optional<int> ListNumbers::level_of_style(int num_id, const std::string& style_id) const {
+  const auto instance_at = instances_.find(num_id);
+  if (instance_at == instances_.end()) return std::nullopt;
+  const auto list_at = abstracts_.find(instance_at->second.abstract_id);
+  if (list_at == abstracts_.end()) return std::nullopt;
+  for (int level = 0; level < kLevels; ++level) {
+    const auto style = level_of(instance_at->second, list_at->second, level).style;
+    if (style && *style == style_id) return level;
+  }
+  return std::nullopt;
 }
 
 }  // namespace ardel::files

@@ -6,7 +6,7 @@
 
 #include <zip.h>
 
-#include "files/docx_walk.hpp"
+#include "files/docx/walk.hpp"
 #include "files/file_bytes.hpp"
 #include "files/files.hpp"
 #include "files/notes.hpp"
@@ -16,6 +16,7 @@ namespace ardel {
 namespace {
 
 constexpr const char* kMainPartName = "word/document.xml";
+constexpr const char* kStylesPartName = "word/styles.xml";
 constexpr const char* kNumberingPartName = "word/numbering.xml";
 constexpr const char* kFootnotesPartName = "word/footnotes.xml";
 constexpr const char* kEndnotesPartName = "word/endnotes.xml";
@@ -70,7 +71,9 @@ Expected<PartBytes, std::string> read_part(zip_t* archive, const char* name, zip
     const std::size_t old_size = part.bytes.size();
     part.bytes.resize(old_size + want);
     const zip_int64_t got = zip_fread(entry, part.bytes.data() + old_size, want);
-    if (got < 0) return unexpected(std::string(zip_file_strerror(entry)));
+    if (got < 0)
+      return unexpected("Couldn't read this .docx: the file is damaged (" + std::string(zip_file_strerror(entry)) +
+                        ")");
     part.bytes.resize(old_size + static_cast<std::size_t>(got));
     if (got == 0) break;
   }
@@ -101,11 +104,13 @@ Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes)
   if (!entry) return unexpected(std::string(kNoBody));
   auto part = read_part(archive.get(), kMainPartName, entry.get());
   if (!part) return unexpected(std::move(part.error()));
+  const std::string styles = read_side_part(archive.get(), kStylesPartName);
   const std::string numbering = read_side_part(archive.get(), kNumberingPartName);
   const std::string footnotes = read_side_part(archive.get(), kFootnotesPartName);
   const std::string endnotes = read_side_part(archive.get(), kEndnotesPartName);
   return files::walk_document({.body = part->bytes,
                                .body_end = part->end,
+                               .styles = styles,
                                .numbering = numbering,
                                .footnotes = footnotes,
                                .endnotes = endnotes});

@@ -1,4 +1,4 @@
-#include "files/docx_xml.hpp"
+#include "files/docx/xml.hpp"
 
 #include <charconv>
 #include <climits>
@@ -73,6 +73,15 @@ bool is_reference_error(int code) {
     default:
       return false;
   }
+}
+
+// libxml2 gives both its general error codes, so its messages tell them apart.
+bool is_depth_error(const ReaderError& error) {
+  return error.code == XML_ERR_INTERNAL_ERROR && error.message.find("Excessive depth") != std::string::npos;
+}
+
+bool is_text_length_error(const ReaderError& error) {
+  return error.message.find("huge text") != std::string::npos;
 }
 
 }  // namespace ardel::files

@@ -1,11 +1,11 @@
 // Element names are compared as written, prefix included: only w:, m: and mc: are known.
 
-#include "files/docx_part_walk.hpp"
+#include "files/docx/part_walk.hpp"
 
 #include <optional>
 
-#include "files/docx_symbols.hpp"
-#include "files/docx_xml.hpp"
+#include "files/docx/symbols.hpp"
+#include "files/docx/xml.hpp"
 
 namespace ardel::files {
 namespace {
@@ -36,16 +36,22 @@ std::string note_label(PartKind kind, int number) {
 }
 
 PartWalk::Next PartWalk::start(xmlTextReader* reader, std::string_view name) {
+  if (number_pending_ && !in_properties_ && name != "w:pPr") number_paragraph();
   if (name.starts_with("w:")) {
     const std::string_view local = name.substr(2);
-    if (local == "t") {
+    if (local == "p") {
+      number_pending_ = true;
+      style_id_.clear();
+      num_id_.reset();
+      list_level_.reset();
+    } else if (local == "t") {
       in_text_ = true;
     } else if (local == "r") {
       ++open_runs_;
     } else if (local == "tc") {
       ++open_cells_;
     } else if (local == "pPr") {
-      if (changes_open_ == 0) num_id_ = list_level_ = 0;
+      if (changes_open_ == 0) in_properties_ = true;
     } else if (local == "pPrChange") {
       ++changes_open_;
     } else if (local == "numPr") {
@@ -75,6 +81,7 @@ PartWalk::Next PartWalk::start(xmlTextReader* reader, std::string_view name) {
 }
 
 void PartWalk::empty(xmlTextReader* reader, std::string_view name) {
+  if (number_pending_ && !in_properties_ && name != "w:pPr") number_paragraph();
   if (!name.starts_with("w:")) {
     if ((name == "mc:Choice" || name == "mc:Fallback") && !alternatives_.empty()) alternatives_.back() = true;
     return;
@@ -85,6 +92,8 @@ void PartWalk::empty(xmlTextReader* reader, std::string_view name) {
   } else if (open_runs_ == 0) {
     if (in_numbering_ && local == "ilvl") list_level_ = int_attribute(reader, "w:val").value_or(0);
     if (in_numbering_ && local == "numId") num_id_ = int_attribute(reader, "w:val").value_or(0);
+    if (in_properties_ && changes_open_ == 0 && local == "pStyle")
+      style_id_ = attribute(reader, "w:val").value_or("");
   } else if (local == "tab" || local == "ptab") {
     put("\t");
   } else if (local == "noBreakHyphen") {
@@ -111,6 +120,7 @@ void PartWalk::end(std::string_view name) {
   } else if (local == "r") {
     if (open_runs_ > 0) --open_runs_;
   } else if (local == "p") {
+    if (number_pending_) number_paragraph();
     if (pending_break_) {
       pending_break_ = false;
       break_line();
@@ -135,10 +145,9 @@ void PartWalk::end(std::string_view name) {
     }
   } else if (local == "pPr") {
     if (changes_open_ > 0) return;
+    in_properties_ = false;
     in_numbering_ = false;
-    if (num_id_ == 0) return;
-    const std::string label = lists_.next_label(num_id_, list_level_);
-    if (!label.empty()) put(label + " ");
+    if (number_pending_) number_paragraph();
   } else if (local == "pPrChange") {
     if (changes_open_ > 0) --changes_open_;
   } else if (local == "numPr") {
@@ -152,6 +161,37 @@ void PartWalk::end(std::string_view name) {
   } else if ((local == "footnote" || local == "endnote") && in_note_) {
     end_note();
   }
+}
+
+void PartWalk::put(std::string_view text) {
+  if (pending_break_) {
+    pending_break_ = false;
+    break_line();
+  }
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte != 0x7F && (byte & 0xC0) != 0x80) ++visible_chars_;
+  }
+  out_.append(text);
+}
+
+// A paragraph's own w:numId (0 for none) and w:ilvl stand over its style's; a level set by
+// neither is the one the list links to the style, else the first.
+void PartWalk::number_paragraph() {
+  number_pending_ = false;
+  const ParagraphStyles::Numbering from_style = styles_.numbering_of(style_id_);
+  const int num_id = num_id_.value_or(from_style.num_id.value_or(0));
+  if (num_id == 0) return;
+  int level = 0;
+  if (list_level_) {
+    level = *list_level_;
+  } else if (from_style.level) {
+    level = *from_style.level;
+  } else {
+    level = lists_.level_of_style(num_id, style_id_).value_or(0);
+  }
+  const std::string label = lists_.next_label(num_id, level);
+  if (!label.empty()) put(label + " ");
 }
 
 void PartWalk::math(const std::string& text, bool display) {

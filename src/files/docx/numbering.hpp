@@ -26,12 +26,20 @@ class ListNumbers {
   // counted; empty when the list or its level is not defined or shows no number.
   std::string next_label(int num_id, int level);
 
+  // The level of list instance `num_id` whose w:pStyle names the style, if one does: the
+  // level a paragraph of that style is at when neither it nor its style sets one.
+  std::optional<int> level_of_style(int num_id, const std::string& style_id) const;
+
+  // Labels are held to this many characters, whatever the level text asks for.
+  static constexpr std::size_t kMaxLabelChars = 100;
+
   // What a level definition sets; an unset field takes its default.
   struct Level {
     std::optional<int> start;
     std::optional<std::string> format;
     std::optional<std::string> text;
     std::optional<int> restart_after;  // 1-based level; 0 never restarts
+    std::optional<std::string> style;  // the paragraph style linked to the level
     bool legal = false;
     bool defined = false;
   };

@@ -1,24 +1,26 @@
 // A pull-reader walk over WordprocessingML. The reader never touches the network, expands
 // no entity, loads no DTD, and a document type declaration is refused.
 
-#include "files/docx_walk.hpp"
+#include "files/docx/walk.hpp"
 
 #include <algorithm>
 #include <climits>
 
-#include "files/docx_math.hpp"
-#include "files/docx_part_walk.hpp"
-#include "files/docx_xml.hpp"
+#include "files/docx/math.hpp"
+#include "files/docx/part_walk.hpp"
+#include "files/docx/xml.hpp"
+#include "files/unicode_text.hpp"
 
 namespace ardel::files {
 namespace {
 
 enum class PartOutcome { read, broken, document_type };
 
-// Feeds the part's nodes to the walk; an element the walk skips is passed over whole.
+// Feeds the part's nodes to the walk; an element the walk skips is passed over whole. The
+// walk ends once its text is full.
 PartOutcome walk_part(xmlTextReader* reader, PartWalk& walk) {
   int step = xmlTextReaderRead(reader);
-  while (step == 1) {
+  while (step == 1 && !walk.full()) {
     switch (xmlTextReaderNodeType(reader)) {
       case XML_READER_TYPE_ELEMENT: {
         const std::string_view name = node_name(reader);
@@ -33,11 +35,10 @@ PartOutcome walk_part(xmlTextReader* reader, PartWalk& walk) {
         }
         if (next == PartWalk::Next::read_math) {
           const bool display = name == "m:oMathPara";
-          const xmlNode* equation = xmlTextReaderExpand(reader);
-          if (equation == nullptr) return PartOutcome::broken;
-          walk.math(linear_math(equation), display);
-          step = xmlTextReaderNext(reader);
-          continue;
+          const std::optional<std::string> equation = linear_math(reader);
+          if (!equation) return PartOutcome::broken;
+          walk.math(*equation, display);
+          break;
         }
         break;
       }
@@ -61,13 +62,13 @@ PartOutcome walk_part(xmlTextReader* reader, PartWalk& walk) {
 
 // The notes of a footnotes or endnotes part, one line each after its number: first those
 // the body refers to, in its order, then any others in the part's order.
-std::string notes_text(std::string_view xml, PartKind kind, ListNumbers& lists, NoteNumbers& footnotes,
-                       NoteNumbers& endnotes) {
+std::string notes_text(std::string_view xml, PartKind kind, const ParagraphStyles& styles, ListNumbers& lists,
+                       NoteNumbers& footnotes, NoteNumbers& endnotes) {
   if (xml.empty()) return {};
   ReaderError error;
   const Reader reader = open_part_reader(xml, error);
   if (!reader) return {};
-  PartWalk walk(kind, lists, footnotes, endnotes);
+  PartWalk walk(kind, styles, lists, footnotes, endnotes);
   if (walk_part(reader.get(), walk) == PartOutcome::document_type) return {};
   NoteNumbers& numbers = kind == PartKind::endnotes ? endnotes : footnotes;
   std::vector<std::pair<int, const Note*>> ordered;
@@ -84,6 +85,16 @@ std::string notes_text(std::string_view xml, PartKind kind, ListNumbers& lists, 
   return out;
 }
 
+// Why the body could not be read, in the student's words where the reader's would not do.
+std::string reader_failure(const ReaderError& error, PartEnd end) {
+  if (is_depth_error(error)) return "its content is nested too deeply";
+  if (is_text_length_error(error)) return "a run of text in it is too long";
+  if (error.seen) return error.message;
+  if (end == PartEnd::cut)
+    return "no text in the first " + std::to_string(kMaxDocxPartBytes >> 20) + " MB of the document body";
+  return "the document body is not well-formed XML";
+}
+
 }  // namespace
 
 Expected<DocumentText, std::string> walk_document(const DocxParts& parts) {
@@ -93,24 +104,28 @@ Expected<DocumentText, std::string> walk_document(const DocxParts& parts) {
   const Reader reader = open_part_reader(parts.body, error);
   if (!reader) return unexpected(std::string("Couldn't read this .docx: out of memory"));
 
+  const ParagraphStyles styles = ParagraphStyles::read(parts.styles);
   ListNumbers lists = ListNumbers::read(parts.numbering);
   NoteNumbers footnotes;
   NoteNumbers endnotes;
-  PartWalk body(PartKind::body, lists, footnotes, endnotes);
+  PartWalk body(PartKind::body, styles, lists, footnotes, endnotes);
   const PartOutcome outcome = walk_part(reader.get(), body);
   if (outcome == PartOutcome::document_type)
     return unexpected(std::string("Couldn't read this .docx: document type declarations are not allowed"));
-  if (outcome == PartOutcome::broken && parts.body_end == PartEnd::whole) {
-    if (!error.seen) error.message = "the document body is not well-formed XML";
+  // A body cut at the size limit breaks off where it was cut: what was read before stands,
+  // unless nothing was.
+  const bool cut_short = outcome == PartOutcome::broken && parts.body_end == PartEnd::cut;
+  if (outcome == PartOutcome::broken && (!cut_short || count_alphanumeric(body.output()) == 0)) {
     // The reader parses ahead of the nodes it hands out, so where a bad reference stood is
     // not known here; a reference that cannot be decoded is reported as itself.
     if (is_reference_error(error.code)) return unexpected(error.message);
-    return unexpected("Couldn't read this .docx: " + error.message);
+    return unexpected("Couldn't read this .docx: " + reader_failure(error, parts.body_end));
   }
+  if (body.full()) return normalize_document_text(body.output());
   std::string text = body.output();
   for (const auto& [xml, kind] :
        {std::pair{parts.footnotes, PartKind::footnotes}, std::pair{parts.endnotes, PartKind::endnotes}}) {
-    const std::string notes = notes_text(xml, kind, lists, footnotes, endnotes);
+    const std::string notes = notes_text(xml, kind, styles, lists, footnotes, endnotes);
     if (!notes.empty()) text += "\n\n" + notes;
   }
   return normalize_document_text(text);

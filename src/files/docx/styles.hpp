@@ -1,0 +1,37 @@
+#pragma once
+// Paragraph styles of a DOCX (word/styles.xml), as far as list numbering goes: the list
+// and level each style sets in its w:pPr/w:numPr, and the style it is based on.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ardel::files {
+
+class ParagraphStyles {
+ public:
+  // The styles of a styles part; what the part holds up to a fault in its XML is kept, and
+  // an empty part defines none.
+  static ParagraphStyles read(std::string_view styles_xml);
+
+  // What a style gives its paragraphs: the list instance (0 for none) and the level, each
+  // from the nearest style of its w:basedOn chain that sets it; unset when none does.
+  struct Numbering {
+    std::optional<int> num_id;
+    std::optional<int> level;
+  };
+  // For `style_id`, or the default paragraph style when it is empty or not defined.
+  Numbering numbering_of(const std::string& style_id) const;
+
+  struct Style {
+    std::string based_on;
+    Numbering numbering;
+  };
+
+ private:
+  std::unordered_map<std::string, Style> styles_;
+  std::string default_id_;
+};
+
+}  // namespace ardel::files
