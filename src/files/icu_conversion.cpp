@@ -33,27 +33,32 @@ void write_replacement(const void* context, UConverterToUnicodeArgs* args, const
   ++*static_cast<std::size_t*>(const_cast<void*>(context));
 }
 
-bool is_c1_control(std::string_view text, std::size_t at) {
-  return text[at] == '\xC2' && at + 1 < text.size() && static_cast<std::uint8_t>(text[at + 1]) >= 0x80 &&
-         static_cast<std::uint8_t>(text[at + 1]) <= 0x9F;
+// The byte offset of the next C1 control character (U+0080 to U+009F: 0xC2 and a byte from
+// 0x80 to 0x9F) at or after `from`, or npos.
+std::size_t find_c1_control(std::string_view text, std::size_t from) {
+  for (std::size_t at = text.find('\xC2', from); at != std::string_view::npos; at = text.find('\xC2', at + 1)) {
+    const auto next = at + 1 < text.size() ? static_cast<std::uint8_t>(text[at + 1]) : 0;
+    if (next >= 0x80 && next <= 0x9F) return at;
+  }
+  return std::string_view::npos;
 }
 
 // No text holds C1 control characters: in a code page's output they are bytes it leaves
 // undefined (Windows-1252's 0x81, 0x8D, 0x8F, 0x90, 0x9D) or bytes a guessed ISO-8859 part
 // does not use. Each becomes U+FFFD.
 void replace_c1_controls(Converted& converted) {
-  std::size_t at = converted.text.find('\xC2');
-  if (at == std::string::npos) return;
-  std::string out(converted.text, 0, at);
-  for (; at < converted.text.size(); ++at) {
-    if (is_c1_control(converted.text, at)) {
-      out += "\xEF\xBF\xBD";
-      ++converted.replacements;
-      ++at;
-    } else {
-      out.push_back(converted.text[at]);
-    }
+  const std::string_view text = converted.text;
+  std::size_t control = find_c1_control(text, 0);
+  if (control == std::string_view::npos) return;
+  std::string out;
+  out.reserve(text.size() + 64);
+  std::size_t from = 0;
+  for (; control != std::string_view::npos; control = find_c1_control(text, from)) {
+    out.append(text.substr(from, control - from)).append("\xEF\xBF\xBD");
+    ++converted.replacements;
+    from = control + 2;
   }
+  out.append(text.substr(from));
   converted.text = std::move(out);
 }
 

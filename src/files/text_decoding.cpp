@@ -52,17 +52,31 @@ struct Utf8Tally {
   std::size_t ill_formed = 0;
 };
 
+// The count stops early once the bytes are plainly in another encoding: this many ill-formed
+// sequences, and this many times as many as the well-formed ones.
+constexpr std::size_t kPlainlyNotUtf8 = 256;
+constexpr std::size_t kPlainlyNotUtf8Ratio = 8;
+
+// The offset of the first byte past ASCII at or after `at`, eight bytes at a time.
+std::size_t skip_ascii(std::string_view bytes, std::size_t at) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < bytes.size() && static_cast<std::uint8_t>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
 Utf8Tally tally_utf8(std::string_view bytes) {
   Utf8Tally tally;
-  for (std::size_t at = 0; at < bytes.size();) {
-    if (static_cast<std::uint8_t>(bytes[at]) < 0x80) {
-      ++at;
-      continue;
-    }
-    if (files::decode_utf8(bytes, at) < 0)
-      ++tally.ill_formed;
-    else
+  for (std::size_t at = skip_ascii(bytes, 0); at < bytes.size(); at = skip_ascii(bytes, at)) {
+    if (files::decode_utf8(bytes, at) >= 0) {
       ++tally.multibyte;
+    } else if (++tally.ill_formed >= kPlainlyNotUtf8 &&
+               tally.ill_formed > kPlainlyNotUtf8Ratio * tally.multibyte) {
+      break;
+    }
   }
   return tally;
 }

@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodePageTest,
                                            CodePageCase{"ChineseGb18030", "GB18030", kChineseSimplified},
                                            CodePageCase{"ChineseBig5", "BIG5", kChineseTraditional},
                                            CodePageCase{"MacRomanQuotes", "MACINTOSH", kMacQuotes},
+                                           CodePageCase{"FrenchMacRoman", "MACINTOSH", kFrench},
                                            CodePageCase{"ShortBig5", "BIG5", "作業週五交。", Expect::Note},
                                            CodePageCase{"ShortCp949", "CP949", "똠방각하 숙제", Expect::Note}),
                          ardel::testing::CaseName());
