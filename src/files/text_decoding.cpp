@@ -11,7 +11,6 @@
 #include "files/files.hpp"
 #include "files/icu_conversion.hpp"
 #include "files/unicode_text.hpp"
-#include "records/json_text.hpp"
 
 namespace ardel {
 namespace {
@@ -45,18 +44,6 @@ constexpr std::array<ByteOrderMark, 4> kByteOrderMarks{{
     {std::string_view("\xFE\xFF", 2), "UTF-16BE"},
 }};
 
-// How the bytes look as UTF-8: sequences of two to four bytes that are well-formed, and
-// ill-formed ones.
-struct Utf8Tally {
-  std::size_t multibyte = 0;
-  std::size_t ill_formed = 0;
-};
-
-// The count stops early once the bytes are plainly in another encoding: this many ill-formed
-// sequences, and this many times as many as the well-formed ones.
-constexpr std::size_t kPlainlyNotUtf8 = 256;
-constexpr std::size_t kPlainlyNotUtf8Ratio = 8;
-
 // The offset of the first byte past ASCII at or after `at`, eight bytes at a time.
 std::size_t skip_ascii(std::string_view bytes, std::size_t at) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -68,17 +55,40 @@ std::size_t skip_ascii(std::string_view bytes, std::size_t at) {
   return at;
 }
 
-Utf8Tally tally_utf8(std::string_view bytes) {
-  Utf8Tally tally;
-  for (std::size_t at = skip_ascii(bytes, 0); at < bytes.size(); at = skip_ascii(bytes, at)) {
+// The bytes read as UTF-8, each ill-formed sequence as U+FFFD, with the count of the
+// well-formed sequences of two to four bytes and of the ill-formed ones.
+struct Utf8Reading {
+  std::string text;
+  std::size_t multibyte = 0;
+  std::size_t ill_formed = 0;
+};
+
+// Whether a reading stops early (its text then partial) once the bytes are plainly in another
+// encoding: this many ill-formed sequences, and this many times as many as well-formed ones.
+enum class Stop { WhenPlainlyNotUtf8, Never };
+constexpr std::size_t kPlainlyNotUtf8 = 256;
+constexpr std::size_t kPlainlyNotUtf8Ratio = 8;
+
+Utf8Reading read_as_utf8(std::string_view bytes, Stop stop) {
+  Utf8Reading reading;
+  reading.text.reserve(bytes.size() + 16);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t past_ascii = skip_ascii(bytes, at);
+    reading.text.append(bytes.substr(at, past_ascii - at));
+    at = past_ascii;
+    if (at == bytes.size()) break;
+    const std::size_t start = at;
     if (files::decode_utf8(bytes, at) >= 0) {
-      ++tally.multibyte;
-    } else if (++tally.ill_formed >= kPlainlyNotUtf8 &&
-               tally.ill_formed > kPlainlyNotUtf8Ratio * tally.multibyte) {
-      break;
+      ++reading.multibyte;
+      reading.text.append(bytes.substr(start, at - start));
+      continue;
     }
+    reading.text.append(kReplacement);
+    if (++reading.ill_formed >= kPlainlyNotUtf8 && reading.ill_formed > kPlainlyNotUtf8Ratio * reading.multibyte &&
+        stop == Stop::WhenPlainlyNotUtf8)
+      break;
   }
-  return tally;
+  return reading;
 }
 
 std::size_t count_past_ascii(std::string_view bytes) {
@@ -112,8 +122,8 @@ DecodedText decoded(files::Converted converted, std::string encoding, std::strin
   return {std::move(converted.text), std::move(encoding), unsure ? Reading::Unsure : Reading::Sure};
 }
 
-DecodedText as_utf8(std::string_view bytes, std::size_t ill_formed, files::Certainty certainty) {
-  return decoded({to_valid_utf8(bytes), ill_formed}, "UTF-8", bytes, certainty);
+DecodedText as_utf8(Utf8Reading reading, std::string_view bytes, files::Certainty certainty) {
+  return decoded({std::move(reading.text), reading.ill_formed}, "UTF-8", bytes, certainty);
 }
 
 DecodedText decode_guessed(std::string_view bytes) {
@@ -127,7 +137,7 @@ DecodedText decode_guessed(std::string_view bytes) {
     if (auto text = files::convert_to_utf8(bytes, "windows-1252"))
       return decoded(std::move(*text), "windows-1252", bytes, files::Certainty::Unsure);
   }
-  return as_utf8(bytes, tally_utf8(bytes).ill_formed, files::Certainty::Unsure);
+  return as_utf8(read_as_utf8(bytes, Stop::Never), bytes, files::Certainty::Unsure);
 }
 
 DecodedText decode_without_mark(std::string_view bytes, TextEnding ending) {
@@ -136,17 +146,17 @@ DecodedText decode_without_mark(std::string_view bytes, TextEnding ending) {
       if (auto text = files::convert_to_utf8(bytes, encoding)) return decoded(std::move(*text), encoding, bytes);
     }
   }
-  // A character cut in two by a read limit does not make the text any less UTF-8.
+  // A character cut in two by a read limit does not make the text any less UTF-8; it is one
+  // U+FFFD at the end.
   const std::string_view whole =
       ending == TextEnding::Cut ? bytes.substr(0, files::whole_utf8_prefix(bytes)) : bytes;
-  const Utf8Tally tally = tally_utf8(whole);
-  if (tally.ill_formed == 0) {
-    if (whole.size() == bytes.size()) return {std::string(bytes), "UTF-8", Reading::Sure};
-    return as_utf8(bytes, 0, files::Certainty::Sure);
-  }
+  Utf8Reading reading = read_as_utf8(whole, Stop::WhenPlainlyNotUtf8);
   // UTF-8 with a few stray bytes stays UTF-8, judged on the whole text. Legacy text holds
   // well-formed UTF-8 sequences by chance, but far fewer than ill-formed ones.
-  if (tally.multibyte >= tally.ill_formed) return as_utf8(bytes, tally.ill_formed, files::Certainty::Sure);
+  if (reading.multibyte >= reading.ill_formed) {
+    if (whole.size() < bytes.size()) reading.text.append(kReplacement);
+    return as_utf8(std::move(reading), bytes, files::Certainty::Sure);
+  }
   return decode_guessed(bytes);
 }
 
@@ -176,7 +186,7 @@ DecodedText decode(std::string_view bytes, TextEnding ending) {
   }
   // A UTF-8 mark declares the text UTF-8 whatever else it holds; the mark stays.
   if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark)
-    return as_utf8(bytes, tally_utf8(bytes).ill_formed, files::Certainty::Sure);
+    return as_utf8(read_as_utf8(bytes, Stop::Never), bytes, files::Certainty::Sure);
   return decode_without_mark(bytes, ending);
 }
 
