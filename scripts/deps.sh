@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libsqlite3-dev nlohmann-json3-dev libasio-dev
-  libpoppler-cpp-dev libzip-dev libxml2-dev libicu-dev libbrotli-dev
+  libpoppler-cpp-dev libzip-dev libxml2-dev libicu-dev libuchardet-dev libbrotli-dev
   libsecret-1-dev libsodium-dev libcurl4-openssl-dev libarchive-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver dbus dbus-x11 gnome-keyring openbox xdotool x11-utils

@@ -20,6 +20,8 @@ constexpr std::array<std::string_view, 19> kPlainTextExtensions{
 
 constexpr std::array<std::string_view, 4> kStatusWords{"ok", "scanned", "unsupported", "error"};
 
+constexpr std::string_view kUnsureEncodingNote = "This file's characters may be read wrongly: save it as UTF-8";
+
 DocumentText too_large() {
   return document_text_failure(TextStatus::unsupported, std::string(files::kTooLargeNote));
 }
@@ -28,7 +30,10 @@ DocumentText read_plain_text(const std::filesystem::path& path) {
   auto file = files::read_file_bytes(path, kMaxDocumentFileBytes);
   if (!file) return document_text_failure(TextStatus::error, std::move(file.error()));
   if (file->over_limit) return too_large();
-  return normalize_document_text(decode_text_bytes(file->bytes));
+  const DecodedText decoded = decode_plain_text(file->bytes);
+  DocumentText result = normalize_document_text(decoded.text);
+  if (decoded.reading == Reading::Unsure) result.note = std::string(kUnsureEncodingNote);
+  return result;
 }
 
 }  // namespace

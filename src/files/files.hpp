@@ -44,9 +44,11 @@ TextStatus text_status_from_word(std::string_view word);
 //! The result of every document read.
 struct DocumentText {
   TextStatus status = TextStatus::ok;
-  std::string text;                 //!< normalised; empty unless `status` is ok
-  bool truncated = false;           //!< the text was cut at kMaxDocumentTextChars
-  std::optional<std::string> note;  //!< for the student when `status` is not ok
+  std::string text;        //!< normalised; empty unless `status` is ok
+  bool truncated = false;  //!< the text was cut at kMaxDocumentTextChars
+  //! for the student when `status` is not ok; with ok, only for a plain text whose
+  //! characters may be read wrongly
+  std::optional<std::string> note;
 
   friend bool operator==(const DocumentText&, const DocumentText&) = default;
 };
@@ -92,12 +94,26 @@ Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes)
 //! Whether a byte string is a file's whole content or was cut at a read limit.
 enum class TextEnding { Whole, Cut };
 
+//! Whether a text's encoding was told for sure, or guessed from too little (or decoded
+//! with many U+FFFD) so that its characters may be wrong.
+enum class Reading { Sure, Unsure };
+
+//! A plain-text file's bytes decoded, and the encoding they were read in (ICU's name).
+struct DecodedText {
+  std::string text;
+  std::string encoding;
+  Reading reading = Reading::Sure;
+};
+
 //! A plain-text file's bytes as UTF-8: by a UTF-16 or UTF-32 byte-order mark (either byte
-//! order; the mark goes), as they are when they are UTF-8 (a UTF-8 mark stays), else in
-//! the encoding ICU's charset detection is confident of, else as Windows-1252 when mostly
-//! ASCII, else as UTF-8. Each sequence that cannot be decoded becomes U+FFFD; with
-//! `TextEnding::Cut` a character cut in two at the end does too, and counts for nothing
-//! in choosing the encoding.
+//! order; the mark goes); as UTF-16 when NULs fill every other byte; as UTF-8 when they are
+//! UTF-8 (a UTF-8 mark stays) or UTF-8 but for a few bytes, judged on the whole text; else
+//! in uchardet's guess (Latin-1 read as Windows-1252). Each byte or sequence that cannot
+//! be decoded, and each NUL, becomes U+FFFD; with `TextEnding::Cut` a character cut in two
+//! at the end does too, and counts for nothing in choosing the encoding.
+DecodedText decode_plain_text(std::string_view bytes, TextEnding ending = TextEnding::Whole);
+
+//! The text of decode_plain_text alone.
 std::string decode_text_bytes(std::string_view bytes, TextEnding ending = TextEnding::Whole);
 
 //! Ends lines at line feeds, carriage return line feeds and lone carriage returns; drops

@@ -1,35 +1,33 @@
-// Plain-text bytes to UTF-8: by byte-order mark, as UTF-8 when they are UTF-8, else by
-// ICU's charset detection, Windows-1252 or UTF-8 with replacement characters.
+// Plain-text bytes to UTF-8: by byte-order mark; as UTF-16 when NULs fill every other byte;
+// as UTF-8 when they are UTF-8 but for a few bytes; else in uchardet's guess, read by ICU.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <string_view>
 
-#include <unicode/ucnv.h>
-#include <unicode/ucsdet.h>
-
+#include "files/encoding_guess.hpp"
 #include "files/files.hpp"
+#include "files/icu_conversion.hpp"
 #include "files/unicode_text.hpp"
-#include "records/json_text.hpp"
 
 namespace ardel {
 namespace {
 
-// The detector looks at this much of a text; more makes it slower, not surer.
-constexpr std::size_t kDetectionSampleBytes = 256 * 1024;
-// ICU's confidence (0 to 100) from which its guess is taken: for the words that hold
-// bytes past ASCII alone, and for the whole sample. ASCII words (commands, names, numbers)
-// match the n-grams of Latin languages and pull the whole sample's guess towards Latin-1,
-// so the first guess is made without them.
-constexpr std::int32_t kConfidentForWords = 25;
-constexpr std::int32_t kConfidentForWhole = 50;
-// Bytes that are not UTF-8 are still read as UTF-8 when its well-formed multi-byte
-// sequences are at least this many times as many as the ill-formed ones.
-constexpr std::size_t kUtf8Margin = 4;
-// A text counts as mostly ASCII when at most one byte in this many is not.
+// UTF-16 without a mark: at least one code unit in this many has a NUL byte (the high byte
+// of every ASCII character: spaces and digits in any script), on one side only, with at
+// most one NUL on the other side for this many on that one.
+constexpr std::size_t kUtf16NulShare = 8;
+constexpr std::size_t kUtf16NulMargin = 16;
+// A reading holds many U+FFFD when they are more than this many, and more than one in this
+// many of the characters past ASCII.
+constexpr std::size_t kFewReplacements = 4;
+constexpr std::size_t kManyReplacementsShare = 16;
+// Without a guess, a text counts as mostly ASCII when at most one byte in this many is not.
 constexpr std::size_t kMostlyAsciiRatio = 4;
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 struct ByteOrderMark {
   std::string_view bytes;
@@ -46,148 +44,162 @@ constexpr std::array<ByteOrderMark, 4> kByteOrderMarks{{
     {std::string_view("\xFE\xFF", 2), "UTF-16BE"},
 }};
 
-struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-struct DetectorCloser {
-  void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
-};
-using Detector = std::unique_ptr<UCharsetDetector, DetectorCloser>;
-
-Converter open_converter(const char* encoding) {
-  UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(encoding, &status));
-  if (U_FAILURE(status)) return nullptr;
-  return converter;
-}
-
-// The bytes in `encoding` as UTF-8, each ill-formed or unmapped sequence as U+FFFD; none
-// when ICU has no converter of that name.
-std::optional<std::string> convert_to_utf8(std::string_view bytes, const char* encoding) {
-  Converter source = open_converter(encoding);
-  Converter target = open_converter("UTF-8");
-  if (!source || !target) return std::nullopt;
-  std::string out;
-  out.resize(bytes.size() + bytes.size() / 2 + 16);
-  std::array<UChar, 1024> pivot{};
-  UChar* pivot_source = pivot.data();
-  UChar* pivot_target = pivot.data();
-  const char* from = bytes.data();
-  const char* const from_end = bytes.data() + bytes.size();
-  std::size_t written = 0;
-  bool first = true;
-  while (true) {
-    char* to = out.data() + written;
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_convertEx(target.get(), source.get(), &to, out.data() + out.size(), &from, from_end, pivot.data(),
-                   &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, true, &status);
-    first = false;
-    written = static_cast<std::size_t>(to - out.data());
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      out.resize(out.size() * 2);
-      continue;
-    }
-    if (U_FAILURE(status)) return std::nullopt;
-    break;
+// The offset of the first byte past ASCII at or after `at`, eight bytes at a time.
+std::size_t skip_ascii(std::string_view bytes, std::size_t at) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
   }
-  out.resize(written);
-  return out;
+  while (at < bytes.size() && static_cast<std::uint8_t>(bytes[at]) < 0x80) ++at;
+  return at;
 }
 
-// How the bytes look as UTF-8: sequences of two to four bytes that are well-formed, and
-// ill-formed ones.
-struct Utf8Tally {
+// The bytes read as UTF-8, each ill-formed sequence as U+FFFD, with the count of the
+// well-formed sequences of two to four bytes and of the ill-formed ones.
+struct Utf8Reading {
+  std::string text;
   std::size_t multibyte = 0;
   std::size_t ill_formed = 0;
-  std::size_t non_ascii_bytes = 0;
 };
 
-Utf8Tally tally_utf8(std::string_view bytes) {
-  Utf8Tally tally;
+// Whether a reading stops early (its text then partial) once the bytes are plainly in another
+// encoding: this many ill-formed sequences, and this many times as many as well-formed ones.
+enum class Stop { WhenPlainlyNotUtf8, Never };
+constexpr std::size_t kPlainlyNotUtf8 = 256;
+constexpr std::size_t kPlainlyNotUtf8Ratio = 8;
+
+Utf8Reading read_as_utf8(std::string_view bytes, Stop stop) {
+  Utf8Reading reading;
+  reading.text.reserve(bytes.size() + 16);
   for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t past_ascii = skip_ascii(bytes, at);
+    reading.text.append(bytes.substr(at, past_ascii - at));
+    at = past_ascii;
+    if (at == bytes.size()) break;
     const std::size_t start = at;
-    if (files::decode_utf8(bytes, at) < 0)
-      ++tally.ill_formed;
-    else if (at - start > 1)
-      ++tally.multibyte;
+    if (files::decode_utf8(bytes, at) >= 0) {
+      ++reading.multibyte;
+      reading.text.append(bytes.substr(start, at - start));
+      continue;
+    }
+    reading.text.append(kReplacement);
+    if (++reading.ill_formed >= kPlainlyNotUtf8 && reading.ill_formed > kPlainlyNotUtf8Ratio * reading.multibyte &&
+        stop == Stop::WhenPlainlyNotUtf8)
+      break;
   }
-  tally.non_ascii_bytes = static_cast<std::size_t>(std::count_if(
+  return reading;
+}
+
+std::size_t count_past_ascii(std::string_view bytes) {
+  return static_cast<std::size_t>(std::count_if(
       bytes.begin(), bytes.end(), [](char byte) { return static_cast<std::uint8_t>(byte) >= 0x80; }));
-  return tally;
 }
 
-bool is_unicode_encoding_name(std::string_view name) { return name.substr(0, 3) == "UTF"; }
+bool has_nul(std::string_view bytes) { return std::memchr(bytes.data(), 0, bytes.size()) != nullptr; }
 
-// The words of the sample (split at ASCII white space, which no byte of a legacy
-// multi-byte character is) that hold a byte past ASCII, joined by spaces.
-std::string non_ascii_words(std::string_view sample) {
-  std::string words;
-  const auto is_space = [](char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; };
-  for (std::size_t at = 0; at < sample.size();) {
-    while (at < sample.size() && is_space(sample[at])) ++at;
-    const std::size_t start = at;
-    bool past_ascii = false;
-    for (; at < sample.size() && !is_space(sample[at]); ++at)
-      past_ascii |= static_cast<std::uint8_t>(sample[at]) >= 0x80;
-    if (!past_ascii) continue;
-    if (!words.empty()) words.push_back(' ');
-    words.append(sample.substr(start, at - start));
-  }
-  return words;
+// UTF-16 of either byte order told by where its NULs are; none when the NULs say nothing.
+const char* utf16_without_mark(std::string_view bytes) {
+  std::array<std::size_t, 2> nuls{};
+  for (std::size_t at = 0; at < bytes.size(); ++at)
+    if (bytes[at] == '\0') ++nuls[at % 2];
+  const std::size_t units = bytes.size() / 2;
+  const auto high_byte_is = [&](std::size_t side) {
+    return nuls[side] * kUtf16NulShare >= units && nuls[1 - side] * kUtf16NulMargin <= nuls[side];
+  };
+  if (high_byte_is(1)) return "UTF-16LE";
+  if (high_byte_is(0)) return "UTF-16BE";
+  return nullptr;
 }
 
-// ICU's guess for the sample when it is at least `confident` of it; Unicode encodings are
-// left out, since their marks were looked for and the text is no UTF-8.
-std::optional<std::string> detect_encoding(std::string_view sample, std::int32_t confident) {
-  UErrorCode status = U_ZERO_ERROR;
-  Detector detector(ucsdet_open(&status));
-  if (U_FAILURE(status)) return std::nullopt;
-  ucsdet_setText(detector.get(), sample.data(), static_cast<std::int32_t>(sample.size()), &status);
-  const UCharsetMatch* match = ucsdet_detect(detector.get(), &status);
-  if (U_FAILURE(status) || match == nullptr) return std::nullopt;
-  const std::int32_t confidence = ucsdet_getConfidence(match, &status);
-  const char* name = ucsdet_getName(match, &status);
-  if (U_FAILURE(status) || name == nullptr || confidence < confident) return std::nullopt;
-  if (is_unicode_encoding_name(name)) return std::nullopt;
-  // Latin-1 as the detector names it is read as its Windows superset, which gives the
-  // bytes 0x80 to 0x9F their printable characters.
-  if (std::string_view(name) == "ISO-8859-1") return std::string("windows-1252");
-  return std::string(name);
+bool is_many(std::size_t replacements, std::string_view bytes) {
+  return replacements > kFewReplacements && replacements * kManyReplacementsShare > count_past_ascii(bytes);
 }
 
-std::string decode_legacy(std::string_view bytes) {
-  const std::string_view sample = bytes.substr(0, kDetectionSampleBytes);
-  // UTF-8 with a few stray bytes stays UTF-8. Legacy multi-byte text holds well-formed
-  // UTF-8 sequences by chance, but far fewer than ill-formed ones.
-  const Utf8Tally tally = tally_utf8(sample);
-  if (tally.multibyte >= kUtf8Margin * tally.ill_formed) return to_valid_utf8(bytes);
-  auto encoding = detect_encoding(non_ascii_words(sample), kConfidentForWords);
-  if (!encoding) encoding = detect_encoding(sample, kConfidentForWhole);
-  if (encoding) {
-    if (auto text = convert_to_utf8(bytes, encoding->c_str())) return std::move(*text);
+DecodedText decoded(files::Converted converted, std::string encoding, std::string_view bytes,
+                    files::Certainty certainty = files::Certainty::Sure) {
+  const bool unsure = certainty == files::Certainty::Unsure || is_many(converted.replacements, bytes);
+  return {std::move(converted.text), std::move(encoding), unsure ? Reading::Unsure : Reading::Sure};
+}
+
+DecodedText as_utf8(Utf8Reading reading, std::string_view bytes, files::Certainty certainty) {
+  return decoded({std::move(reading.text), reading.ill_formed}, "UTF-8", bytes, certainty);
+}
+
+DecodedText decode_guessed(std::string_view bytes) {
+  const files::EncodingGuess guess = files::guess_encoding(bytes);
+  if (!guess.encoding.empty()) {
+    if (auto text = files::convert_to_utf8(bytes, guess.encoding.c_str()))
+      return decoded(std::move(*text), guess.encoding, bytes, guess.certainty);
   }
-  if (tally.non_ascii_bytes * kMostlyAsciiRatio <= sample.size()) {
-    if (auto text = convert_to_utf8(bytes, "windows-1252")) return std::move(*text);
+  // No guess, or one ICU cannot read: a text of a few accents in Windows-1252 loses least.
+  if (count_past_ascii(bytes) * kMostlyAsciiRatio <= bytes.size()) {
+    if (auto text = files::convert_to_utf8(bytes, "windows-1252"))
+      return decoded(std::move(*text), "windows-1252", bytes, files::Certainty::Unsure);
   }
-  return to_valid_utf8(bytes);
+  return as_utf8(read_as_utf8(bytes, Stop::Never), bytes, files::Certainty::Unsure);
+}
+
+DecodedText decode_without_mark(std::string_view bytes, TextEnding ending) {
+  if (has_nul(bytes)) {
+    if (const char* encoding = utf16_without_mark(bytes)) {
+      if (auto text = files::convert_to_utf8(bytes, encoding)) return decoded(std::move(*text), encoding, bytes);
+    }
+  }
+  // A character cut in two by a read limit does not make the text any less UTF-8; it is one
+  // U+FFFD at the end.
+  const std::string_view whole =
+      ending == TextEnding::Cut ? bytes.substr(0, files::whole_utf8_prefix(bytes)) : bytes;
+  Utf8Reading reading = read_as_utf8(whole, Stop::WhenPlainlyNotUtf8);
+  // UTF-8 with a few stray bytes stays UTF-8, judged on the whole text. Legacy text holds
+  // well-formed UTF-8 sequences by chance, but far fewer than ill-formed ones.
+  if (reading.multibyte >= reading.ill_formed) {
+    if (whole.size() < bytes.size()) reading.text.append(kReplacement);
+    return as_utf8(std::move(reading), bytes, files::Certainty::Sure);
+  }
+  return decode_guessed(bytes);
+}
+
+// A NUL is no character of any text: each becomes U+FFFD, and the reading is unsure.
+void replace_nuls(DecodedText& decoded) {
+  const std::string_view text = decoded.text;
+  std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return;
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  std::size_t from = 0;
+  for (; nul != std::string_view::npos; nul = text.find('\0', from)) {
+    out.append(text.substr(from, nul - from)).append(kReplacement);
+    from = nul + 1;
+  }
+  out.append(text.substr(from));
+  decoded.text = std::move(out);
+  decoded.reading = Reading::Unsure;
+}
+
+DecodedText decode(std::string_view bytes, TextEnding ending) {
+  for (const ByteOrderMark& mark : kByteOrderMarks) {
+    if (bytes.substr(0, mark.bytes.size()) != mark.bytes) continue;
+    const std::string_view rest = bytes.substr(mark.bytes.size());
+    if (auto text = files::convert_to_utf8(rest, mark.encoding))
+      return decoded(std::move(*text), mark.encoding, rest);
+  }
+  // A UTF-8 mark declares the text UTF-8 whatever else it holds; the mark stays.
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+    return as_utf8(read_as_utf8(bytes, Stop::Never), bytes, files::Certainty::Sure);
+  return decode_without_mark(bytes, ending);
 }
 
 }  // namespace
 
+DecodedText decode_plain_text(std::string_view bytes, TextEnding ending) {
+  DecodedText result = decode(bytes, ending);
+  replace_nuls(result);
+  return result;
+}
+
 std::string decode_text_bytes(std::string_view bytes, TextEnding ending) {
-  for (const ByteOrderMark& mark : kByteOrderMarks) {
-    if (bytes.substr(0, mark.bytes.size()) != mark.bytes) continue;
-    if (auto text = convert_to_utf8(bytes.substr(mark.bytes.size()), mark.encoding)) return std::move(*text);
-  }
-  // A UTF-8 mark declares the text UTF-8 whatever else it holds; the mark stays.
-  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return to_valid_utf8(bytes);
-  // A character cut in two by a read limit does not make the text any less UTF-8.
-  const std::string_view whole =
-      ending == TextEnding::Cut ? bytes.substr(0, files::whole_utf8_prefix(bytes)) : bytes;
-  if (files::is_valid_utf8(whole)) return whole.size() == bytes.size() ? std::string(bytes) : to_valid_utf8(bytes);
-  return decode_legacy(bytes);
+  return decode_plain_text(bytes, ending).text;
 }
 
 }  // namespace ardel

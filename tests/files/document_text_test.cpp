@@ -69,7 +69,10 @@ TEST(ReadDocumentText, FileAtTheCapIsRead) {
   const DocumentText result = read_document_text(path, "txt");
   EXPECT_EQ(result.status, TextStatus::ok);
   EXPECT_TRUE(result.truncated);
-  EXPECT_EQ(result.text, std::string(kMaxDocumentTextChars, '\0'));
+  // A sparse file is NULs, which no text holds.
+  std::string replacements;
+  for (std::size_t i = 0; i < kMaxDocumentTextChars; ++i) replacements += "\uFFFD";
+  EXPECT_EQ(result.text, replacements);
 }
 
 TEST(ReadDocumentText, MissingFileCannotBeOpened) {

@@ -286,6 +286,31 @@ TEST_F(CatalogueCommandsTest, TextInOtherEncodingsReadsInTheViewerAndThePeek) {
             })));
 }
 
+// What the guess used to get wrong: UTF-8 with one pasted Windows apostrophe, UTF-16 with no
+// byte-order mark, Ukrainian KOI8-U and Italian Windows-1252.
+TEST_F(CatalogueCommandsTest, GuessedEncodingsReadAsTheTextTheySay) {
+  const std::string ukrainian = "Їжак шукає ґудзик під ялинкою, а її брат читає книжку про історію України.";
+  const std::string italian = "Non è più possibile aprire il file: può darsi che sia stato spostato o cancellato.";
+  put(course() / "menu.txt", "Read the caf\xC3\xA9 menu.\nIt\x92s good.");
+  put(course() / "wide.txt", encode_text("Week one — read chapter 1.\nThen chapter 2.", "UTF-16LE"));
+  put(course() / "ukrainian.txt", encode_text(ukrainian, "KOI8-U"));
+  put(course() / "italian.txt", encode_text(italian, "WINDOWS-1252"));
+  auto ids = import_file_ids();
+  const auto read = [&](const std::string& name) {
+    return R"({"cmd":"read_text_file","args":{"fileId":)" + std::to_string(ids[name]) + "}}";
+  };
+  const auto result =
+      answers_of(run({read("menu.txt"), read("wide.txt"), read("ukrainian.txt"), read("italian.txt")}));
+  using nlohmann::json;
+  const auto lines = [](std::initializer_list<std::string> texts) {
+    return json{{"lines", json(texts)}, {"truncated", false}};
+  };
+  EXPECT_EQ(result.at(0).at("ok"), lines({"Read the café menu.", "It\uFFFDs good."}));
+  EXPECT_EQ(result.at(1).at("ok"), lines({"Week one — read chapter 1.", "Then chapter 2."}));
+  EXPECT_EQ(result.at(2).at("ok"), lines({ukrainian}));
+  EXPECT_EQ(result.at(3).at("ok"), lines({italian}));
+}
+
 // Past the file limit the walk keeps shallower files and documents, and the import and the
 // rescan name what they left out: files at the limit, folders too deep, unreadable names.
 TEST_F(CatalogueCommandsTest, ImportAndRescanNameTheFoldersTheyPassedOver) {
