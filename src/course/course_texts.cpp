@@ -31,10 +31,15 @@ void add_assignment_texts(db::Database& database, const Catalogue& catalogue, co
     if (file.assignment_id != assignment.id) continue;
     DocumentText text = text_of(database, catalogue.course, file);
     // A file that could not be read is named with why; one that is not read at all (a
-    // picture, an old .doc) or holds no text is left out quietly.
-    if (text.status == TextStatus::scanned || text.status == TextStatus::error) {
+    // picture, an old .doc) or holds no text is left out quietly. A text read with a doubt
+    // (its characters' encoding was a guess) is read and named with the doubt.
+    const auto name_it = [&] {
       texts.problems.push_back(assignment.folder + "/" + file.name + ": " + text.note.value_or(""));
+    };
+    if (text.status == TextStatus::scanned || text.status == TextStatus::error) {
+      name_it();
     } else if (text.status == TextStatus::ok && !trim_white_space(text.text).empty()) {
+      if (text.note) name_it();
       entry.files.push_back(FileText{file.name, std::move(text.text)});
     }
   }

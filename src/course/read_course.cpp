@@ -58,6 +58,8 @@ asio::awaitable<Expected<Unit, AiError>> read_syllabus(Run& run) {
     run.report.problems.push_back(syllabus.name + ": " + note_or_unreadable(syllabus.text.note));
     co_return Unit{};
   }
+  // A syllabus read with a doubt about its characters is read, and the doubt is said.
+  if (syllabus.text.note) run.report.problems.push_back(syllabus.name + ": " + *syllabus.text.note);
   const std::string fingerprint = content_fingerprint(std::vector<std::string_view>{syllabus.text.text});
   if (!run.force) {
     auto stored =

@@ -136,6 +136,23 @@ TEST_F(CourseCommandsTest, UnreadableWordFilesAreNamedInTheReportWithWhy) {
   EXPECT_EQ(report.at("skipped"), unreadable.size()) << report;
 }
 
+TEST_F(CourseCommandsTest, TextsWhoseEncodingIsUnsureAreReadAndNamedInTheReport) {
+  fs::create_directories(folder / "hw9");
+  std::ofstream(folder / "hw9" / "notes.txt", std::ios::binary) << "Caf\xE9 at 9, room 4.\n";
+  std::ofstream(folder / "Syllabus.txt", std::ios::binary) << "Calculus: limits, then d\xE9"
+                                                              "riv\xE9"
+                                                              "es.";
+  auto session = signed_in_session(0);
+  const int rescanned = session->send({{"cmd", "rescan_course"}, {"args", {{"courseId", 1}}}});
+  EXPECT_TRUE(session->answer(rescanned).value().contains("ok"));
+  const int read = session->send(read_call(false));
+  const Json report = session->answer(read).value().at("ok");
+  const auto problems = report.at("problems").get<std::vector<std::string>>();
+  const std::string doubt = ": This file's characters may be read wrongly: save it as UTF-8";
+  EXPECT_EQ(problems, (std::vector<std::string>{"hw9/notes.txt" + doubt, "Syllabus.txt" + doubt})) << report;
+  EXPECT_EQ(report.at("skipped"), 0) << report;
+}
+
 TEST_F(CourseCommandsTest, ASynchronousCommandAnswersWhileAReadingWaits) {
   auto session = signed_in_session(1500);
   const int reading = session->send(read_call(false));
