@@ -49,6 +49,14 @@ class CourseCommandsTest : public ::testing::Test {
     EXPECT_TRUE(session->answer(verified).value().contains("ok"));
     return session;
   }
+  //! The reading's report after the course folder, changed by the test, is scanned again.
+  Json report_after_rescan() {
+    auto session = signed_in_session(0);
+    const int rescanned = session->send({{"cmd", "rescan_course"}, {"args", {{"courseId", 1}}}});
+    EXPECT_TRUE(session->answer(rescanned).value().contains("ok"));
+    const int read = session->send(read_call(false));
+    return session->answer(read).value().at("ok");
+  }
   std::size_t reads_sent() const {
     std::size_t reads = 0;
     for (const Json& request : standin->requests())
@@ -124,11 +132,7 @@ TEST_F(CourseCommandsTest, UnreadableWordFilesAreNamedInTheReportWithWhy) {
     crafted.write(folder / crafted.name / "paper.docx");
     expected.insert(crafted.name + "/paper.docx: " + reason->second);
   }
-  auto session = signed_in_session(0);
-  const int rescanned = session->send({{"cmd", "rescan_course"}, {"args", {{"courseId", 1}}}});
-  EXPECT_TRUE(session->answer(rescanned).value().contains("ok"));
-  const int read = session->send(read_call(false));
-  const Json report = session->answer(read).value().at("ok");
+  const Json report = report_after_rescan();
   const auto problems = report.at("problems").get<std::vector<std::string>>();
   EXPECT_EQ(std::set<std::string>(problems.begin(), problems.end()), expected) << report;
   EXPECT_EQ(problems.size(), expected.size()) << report;
@@ -142,11 +146,7 @@ TEST_F(CourseCommandsTest, TextsWhoseEncodingIsUnsureAreReadAndNamedInTheReport)
   std::ofstream(folder / "Syllabus.txt", std::ios::binary) << "Calculus: limits, then d\xE9"
                                                               "riv\xE9"
                                                               "es.";
-  auto session = signed_in_session(0);
-  const int rescanned = session->send({{"cmd", "rescan_course"}, {"args", {{"courseId", 1}}}});
-  EXPECT_TRUE(session->answer(rescanned).value().contains("ok"));
-  const int read = session->send(read_call(false));
-  const Json report = session->answer(read).value().at("ok");
+  const Json report = report_after_rescan();
   const auto problems = report.at("problems").get<std::vector<std::string>>();
   const std::string doubt = ": This file's characters may be read wrongly: save it as UTF-8";
   EXPECT_EQ(problems, (std::vector<std::string>{"hw9/notes.txt" + doubt, "Syllabus.txt" + doubt})) << report;

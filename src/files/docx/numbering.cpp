@@ -173,24 +173,8 @@ std::string format_number(int value, std::string_view format) {
 ListNumbers ListNumbers::read(std::string_view numbering_xml) {
   ListNumbers lists;
   if (numbering_xml.empty()) return lists;
-  ReaderError error;
-  const Reader reader = open_part_reader(numbering_xml, error);
-  if (!reader) return lists;
   NumberingReader definitions(lists.abstracts_, lists.instances_);
-  while (xmlTextReaderRead(reader.get()) == 1) {
-    switch (xmlTextReaderNodeType(reader.get())) {
-      case XML_READER_TYPE_ELEMENT:
-        definitions.start(reader.get(), node_name(reader.get()), xmlTextReaderIsEmptyElement(reader.get()) == 1);
-        break;
-      case XML_READER_TYPE_END_ELEMENT:
-        definitions.end(node_name(reader.get()));
-        break;
-      case XML_READER_TYPE_DOCUMENT_TYPE:
-        return {};
-      default:
-        break;
-    }
-  }
+  if (!walk_part_elements(numbering_xml, definitions)) return {};
   return lists;
 }
 

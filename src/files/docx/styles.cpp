@@ -71,24 +71,8 @@ class StylesReader {
 ParagraphStyles ParagraphStyles::read(std::string_view styles_xml) {
   ParagraphStyles styles;
   if (styles_xml.empty()) return styles;
-  ReaderError error;
-  const Reader reader = open_part_reader(styles_xml, error);
-  if (!reader) return styles;
   StylesReader definitions(styles.styles_, styles.default_id_);
-  while (xmlTextReaderRead(reader.get()) == 1) {
-    switch (xmlTextReaderNodeType(reader.get())) {
-      case XML_READER_TYPE_ELEMENT:
-        definitions.start(reader.get(), node_name(reader.get()), xmlTextReaderIsEmptyElement(reader.get()) == 1);
-        break;
-      case XML_READER_TYPE_END_ELEMENT:
-        definitions.end(node_name(reader.get()));
-        break;
-      case XML_READER_TYPE_DOCUMENT_TYPE:
-        return {};
-      default:
-        break;
-    }
-  }
+  if (!walk_part_elements(styles_xml, definitions)) return {};
   return styles;
 }
 

@@ -32,6 +32,31 @@ Reader open_part_reader(std::string_view xml, ReaderError& error);
 // The name of the reader's current node, prefix included.
 std::string_view node_name(xmlTextReader* reader);
 
+// Walks a small part (numbering, styles) element by element into `handler`'s `start(reader,
+// name, empty)` and `end(name)`; false when the part cannot be read or declares a document
+// type, whose definitions are then not to be trusted.
+template <class Handler>
+bool walk_part_elements(std::string_view xml, Handler& handler) {
+  ReaderError error;
+  const Reader reader = open_part_reader(xml, error);
+  if (!reader) return false;
+  while (xmlTextReaderRead(reader.get()) == 1) {
+    switch (xmlTextReaderNodeType(reader.get())) {
+      case XML_READER_TYPE_ELEMENT:
+        handler.start(reader.get(), node_name(reader.get()), xmlTextReaderIsEmptyElement(reader.get()) == 1);
+        break;
+      case XML_READER_TYPE_END_ELEMENT:
+        handler.end(node_name(reader.get()));
+        break;
+      case XML_READER_TYPE_DOCUMENT_TYPE:
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 // The value of the current element's attribute with this qualified name, if it has one.
 std::optional<std::string> attribute(xmlTextReader* reader, const char* name);
 
