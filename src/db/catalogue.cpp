@@ -44,7 +44,7 @@ constexpr std::string_view kFileUpsert =
 // An assignment goes when no file refers to it and nothing of the student's hangs on it.
 constexpr std::string_view kDeleteEmptyAssignments =
     "DELETE FROM assignments WHERE course_id = ?1"
-    " AND id NOT IN (SELECT DISTINCT assignment_id FROM files WHERE assignment_id IS NOT NULL)"
+    " AND NOT EXISTS (SELECT 1 FROM files t WHERE t.assignment_id = assignments.id)"
     " AND NOT EXISTS (SELECT 1 FROM assignment_setup t WHERE t.assignment_id = assignments.id)"
     " AND NOT EXISTS (SELECT 1 FROM milestones t WHERE t.assignment_id = assignments.id)"
     " AND NOT EXISTS (SELECT 1 FROM work_notes t WHERE t.assignment_id = assignments.id)"

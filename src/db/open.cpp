@@ -136,7 +136,6 @@ Expected<Database, std::string> open_app_database(const std::filesystem::path& d
     back_up_old_version(connection, data_folder);
     migrate(connection);
     ensure_autoincrement_ids(connection);
-    ensure_lookup_indexes(connection);
     return Database(std::move(connection));
   } catch (const Error& error) {
     return unexpected(std::string(error.what()));

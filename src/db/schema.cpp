@@ -304,11 +304,34 @@ constexpr std::string_view kStep14 = R"(
 DELETE FROM text_cache;
 )";
 
-// Indexes the migration scripts lack, created at every opening after the steps: the
-// schema version stays that of the scripts, and a database without them reads the same,
-// only slower.
-constexpr std::string_view kLookupIndexes = R"(
+// The Word and plain-text readers changed again: texts kept by the older readers are read again.
+constexpr std::string_view kStep15 = R"(
+DELETE FROM text_cache;
+)";
+
+// Every statement reads the rows of its answer through an index, and a parent's delete
+// finds its children through one. A board's items by the milestone their move names use the
+// very expression the session store reads (a move that does not parse names none);
+// `board_items_session` is kept where an older program already made it.
+constexpr std::string_view kStep16 = R"(
 CREATE INDEX IF NOT EXISTS board_items_session ON board_items(session_id, position);
+CREATE INDEX board_items_milestone
+  ON board_items((CASE WHEN json_valid(move) THEN json_extract(move, '$.milestoneId') END))
+  WHERE (CASE WHEN json_valid(move) THEN json_extract(move, '$.milestoneId') END) IS NOT NULL;
+CREATE INDEX units_course ON units(course_id, position);
+CREATE INDEX concepts_unit ON concepts(unit_id, position);
+CREATE INDEX assessments_course ON assessments(course_id, position);
+CREATE INDEX assignments_assessment ON assignments(assessment_id);
+CREATE INDEX files_assignment ON files(assignment_id);
+CREATE INDEX files_syllabus ON files(course_id, kind = 'pdf' DESC) WHERE is_syllabus = 1;
+CREATE INDEX lessons_course ON lessons(course_id, created_at);
+CREATE INDEX sessions_course ON sessions(course_id, track);
+CREATE INDEX sessions_open ON sessions(course_id, track) WHERE ended_at IS NULL;
+CREATE INDEX sessions_assignment ON sessions(assignment_id);
+CREATE INDEX cards_due_at ON cards(due_at);
+CREATE INDEX mastery_recent ON mastery(course_id, last_at);
+CREATE INDEX work_notes_assignment ON work_notes(assignment_id, status, rel_path, line);
+CREATE INDEX work_reviews_assignment ON work_reviews(assignment_id);
 )";
 
 std::string concat(std::initializer_list<std::string_view> parts) {
@@ -365,6 +388,8 @@ const std::vector<std::string>& migration_scripts() {
       std::string(kStep12),
       std::string(kStep13),
       std::string(kStep14),
+      std::string(kStep15),
+      std::string(kStep16),
   };
   return scripts;
 }
@@ -384,8 +409,6 @@ void run_migration_step(Connection& connection, int step) {
     throw;
   }
 }
-
-void ensure_lookup_indexes(Connection& connection) { connection.execute_batch(kLookupIndexes); }
 
 void ensure_autoincrement_ids(Connection& connection) {
   for (const AutoincrementTable& table : kAutoincrementTables) {

@@ -16,10 +16,6 @@ const std::vector<std::string>& migration_scripts();
 //! step's transaction is rolled back, so the database keeps version k-1.
 void run_migration_step(Connection& connection, int step);
 
-//! Creates the indexes the migration scripts lack (a board's items by session and position)
-//! where they are missing; rows and the schema version stay as they are.
-void ensure_lookup_indexes(Connection& connection);
-
 //! Gives `files` and `milestones` AUTOINCREMENT ids where an older program created them
 //! without, keeping every row; each table is rebuilt in its own transaction.
 void ensure_autoincrement_ids(Connection& connection);

@@ -14,9 +14,10 @@ void restart_one_milestone(db::Connection& connection, std::int64_t assignment_i
   connection.execute("UPDATE milestones SET status = 'todo', done_at = NULL WHERE id = ?1", milestone_id);
   connection.execute("DELETE FROM work_reviews WHERE assignment_id = ?1 AND milestone_id = ?2", assignment_id,
                      milestone_id);
+  // The expression of the board's milestone index (a move that does not parse names none).
   connection.execute(
       "UPDATE board_items SET move = json_remove(move, '$.milestoneId')"
-      " WHERE json_extract(move, '$.milestoneId') = ?1",
+      " WHERE (CASE WHEN json_valid(move) THEN json_extract(move, '$.milestoneId') END) = ?1",
       milestone_id);
 }
 

@@ -129,6 +129,50 @@ TEST(OpenAppDatabase, CurrentVersionWithoutTheBoardIndexGainsItKeepingRows) {
   EXPECT_FALSE(fs::exists(backup_file(home, kSchemaVersion)));
 }
 
+std::vector<std::string> index_names(Connection& connection) {
+  Statement names = connection.prepare(
+      "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+  std::vector<std::string> found;
+  while (names.step()) found.push_back(names.get<std::string>(0));
+  return found;
+}
+
+// A database as version 14 wrote it, with rows in it: the step that adds the lookup indexes
+// gives it every index a new database has, and every row stays as it was.
+TEST(OpenAppDatabase, VersionFourteenGainsTheLookupIndexesKeepingItsRows) {
+  testing::TempHome fresh_home;
+  const std::vector<std::string> fresh = index_names(*testing::open_fresh(fresh_home).lock());
+  testing::TempHome home;
+  build_database_at(home, 14);
+  constexpr std::string_view kRows = R"(
+    INSERT INTO courses (id, name, folder) VALUES (1, 'Biology', '/c/bio');
+    INSERT INTO assignments (id, course_id, name, folder) VALUES (1, 1, 'Lab', 'Lab');
+    INSERT INTO milestones (id, assignment_id, position, title) VALUES (7, 1, 0, 'Plan');
+    INSERT INTO sessions (id, course_id, assignment_id, track) VALUES (1, 1, 1, 'assignment');
+    INSERT INTO board_items (key, session_id, position, blocks, move)
+      VALUES ('s1-0', 1, 0, '[]', '{"action":"explain","milestoneId":7}'), ('s1-1', 1, 1, '[]', 'not json');
+    INSERT INTO cards (id, course_id, concept, front, back, due_at) VALUES ('c1', 1, 'cells', 'f', 'b', 5);
+    INSERT INTO work_notes (assignment_id, rel_path, line, text) VALUES (1, 'main.py', 1, 'note');
+    INSERT INTO text_cache VALUES (1, 'Lab/a.txt', 0, 'ok', 'text', NULL);
+  )";
+  Connection::open(database_file(home).string()).execute_batch(kRows);
+  Database database = testing::open_fresh(home);
+  auto db = database.lock();
+  EXPECT_EQ(db->query_value<int>("PRAGMA user_version"), kSchemaVersion);
+  EXPECT_EQ(index_names(*db), fresh);
+  EXPECT_EQ(db->query_value<std::string>("SELECT group_concat(key || '=' || move, ' ') FROM board_items"),
+            "s1-0={\"action\":\"explain\",\"milestoneId\":7} s1-1=not json");
+  EXPECT_EQ(db->query_value<std::string>(
+                "SELECT key FROM board_items"
+                " WHERE (CASE WHEN json_valid(move) THEN json_extract(move, '$.milestoneId') END) = 7"),
+            "s1-0");
+  EXPECT_EQ(db->query_value<std::string>("SELECT id || due_at FROM cards"), "c15");
+  EXPECT_EQ(db->query_value<std::string>("SELECT text FROM work_notes WHERE assignment_id = 1"), "note");
+  EXPECT_EQ(db->query_value<int>("SELECT count(*) FROM text_cache"), 0);  // read again by today's readers
+  EXPECT_EQ(db->query_value<std::string>("PRAGMA integrity_check"), "ok");
+  EXPECT_TRUE(fs::exists(backup_file(home, 14)));
+}
+
 TEST(OpenAppDatabase, NewerVersionIsRefusedAndLeftUntouched) {
   testing::TempHome home;
   build_database_at(home, kSchemaVersion);

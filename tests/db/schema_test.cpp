@@ -15,7 +15,7 @@ struct TableShape {
   std::string name;
   std::vector<std::string> columns;       // "name TYPE [NOT NULL] [DEFAULT x] [PKn]"
   std::vector<std::string> foreign_keys;  // "column -> table(column) ON DELETE action"
-  std::vector<std::string> indexes;       // "origin[ name](columns)", origin c/u/pk
+  std::vector<std::string> indexes;       // "origin[ name](columns)", origin c/u/pk, <expr> for an expression
 };
 
 const std::vector<TableShape> kTables = {
@@ -29,13 +29,13 @@ const std::vector<TableShape> kTables = {
       "due_at INTEGER", "summary TEXT", "questions TEXT NOT NULL DEFAULT '[]'", "due TEXT",
       "assessment_id INTEGER", "read_fp TEXT"},
      {"course_id -> courses(id) ON DELETE CASCADE", "assessment_id -> assessments(id) ON DELETE SET NULL"},
-     {"u(course_id,folder)"}},
+     {"u(course_id,folder)", "c assignments_assessment(assessment_id)"}},
     {"files",
      {"id INTEGER PK1", "course_id INTEGER NOT NULL", "assignment_id INTEGER", "rel_path TEXT NOT NULL",
       "name TEXT NOT NULL", "ext TEXT NOT NULL", "kind TEXT NOT NULL", "size INTEGER NOT NULL",
       "modified INTEGER NOT NULL", "is_syllabus INTEGER NOT NULL DEFAULT 0"},
      {"course_id -> courses(id) ON DELETE CASCADE", "assignment_id -> assignments(id) ON DELETE SET NULL"},
-     {"u(course_id,rel_path)"}},
+     {"u(course_id,rel_path)", "c files_assignment(assignment_id)", "c files_syllabus(course_id,<expr>)"}},
     {"providers",
      {"id TEXT PK1", "kind TEXT NOT NULL", "preset TEXT NOT NULL", "name TEXT NOT NULL", "base_url TEXT NOT NULL"},
      {},
@@ -60,16 +60,16 @@ const std::vector<TableShape> kTables = {
      {"id INTEGER PK1", "course_id INTEGER NOT NULL", "position INTEGER NOT NULL", "title TEXT NOT NULL",
       "starts TEXT", "ends TEXT", "summary TEXT NOT NULL DEFAULT ''"},
      {"course_id -> courses(id) ON DELETE CASCADE"},
-     {}},
+     {"c units_course(course_id,position)"}},
     {"concepts",
      {"id INTEGER PK1", "unit_id INTEGER NOT NULL", "position INTEGER NOT NULL", "name TEXT NOT NULL"},
      {"unit_id -> units(id) ON DELETE CASCADE"},
-     {}},
+     {"c concepts_unit(unit_id,position)"}},
     {"assessments",
      {"id INTEGER PK1", "course_id INTEGER NOT NULL", "position INTEGER NOT NULL", "title TEXT NOT NULL",
       "kind TEXT NOT NULL DEFAULT 'other'", "due TEXT", "weight TEXT", "unit_titles TEXT NOT NULL DEFAULT '[]'"},
      {"course_id -> courses(id) ON DELETE CASCADE"},
-     {}},
+     {"c assessments_course(course_id,position)"}},
     {"text_cache",
      {"course_id INTEGER NOT NULL PK1", "rel_path TEXT NOT NULL PK2", "modified INTEGER NOT NULL",
       "status TEXT NOT NULL", "text TEXT NOT NULL", "note TEXT"},
@@ -80,18 +80,19 @@ const std::vector<TableShape> kTables = {
       "title TEXT NOT NULL", "json TEXT NOT NULL", "notes TEXT NOT NULL DEFAULT '[]'",
       "created_at INTEGER NOT NULL DEFAULT unixepoch()"},
      {"course_id -> courses(id) ON DELETE CASCADE"},
-     {"pk(id)"}},
+     {"pk(id)", "c lessons_course(course_id,created_at)"}},
     {"sessions",
      {"id INTEGER PK1", "course_id INTEGER NOT NULL", "assignment_id INTEGER",
       "started_at INTEGER NOT NULL DEFAULT unixepoch()", "ended_at INTEGER", "summary TEXT", "plan TEXT",
       "track TEXT NOT NULL DEFAULT 'course'"},
      {"course_id -> courses(id) ON DELETE CASCADE", "assignment_id -> assignments(id) ON DELETE SET NULL"},
-     {}},
+     {"c sessions_course(course_id,track)", "c sessions_open(course_id,track)",
+      "c sessions_assignment(assignment_id)"}},
     {"board_items",
      {"key TEXT PK1", "session_id INTEGER NOT NULL", "position INTEGER NOT NULL", "say TEXT",
       "blocks TEXT NOT NULL", "move TEXT NOT NULL", "created_at INTEGER NOT NULL DEFAULT unixepoch()"},
      {"session_id -> sessions(id) ON DELETE CASCADE"},
-     {"c board_items_session(session_id,position)", "pk(key)"}},
+     {"c board_items_session(session_id,position)", "c board_items_milestone(<expr>)", "pk(key)"}},
     {"events",
      {"id INTEGER PK1", "session_id INTEGER NOT NULL", "item_key TEXT", "at INTEGER NOT NULL DEFAULT unixepoch()",
       "kind TEXT NOT NULL", "payload TEXT NOT NULL", "text TEXT NOT NULL"},
@@ -102,7 +103,7 @@ const std::vector<TableShape> kTables = {
       "attempts INTEGER NOT NULL DEFAULT 0", "correct INTEGER NOT NULL DEFAULT 0",
       "last_at INTEGER NOT NULL DEFAULT unixepoch()"},
      {"course_id -> courses(id) ON DELETE CASCADE"},
-     {"pk(course_id,concept)"}},
+     {"pk(course_id,concept)", "c mastery_recent(course_id,last_at)"}},
     {"notebooks",
      {"course_id INTEGER PK1", "text TEXT NOT NULL DEFAULT ''", "updated_at INTEGER NOT NULL DEFAULT unixepoch()"},
      {"course_id -> courses(id) ON DELETE CASCADE"},
@@ -113,7 +114,7 @@ const std::vector<TableShape> kTables = {
       "ease REAL NOT NULL DEFAULT 2.5", "reps INTEGER NOT NULL DEFAULT 0", "lapses INTEGER NOT NULL DEFAULT 0",
       "created_at INTEGER NOT NULL DEFAULT unixepoch()"},
      {"course_id -> courses(id) ON DELETE CASCADE"},
-     {"c cards_due(course_id,due_at)", "pk(id)"}},
+     {"c cards_due(course_id,due_at)", "c cards_due_at(due_at)", "pk(id)"}},
     {"assignment_setup",
      {"assignment_id INTEGER PK1", "questions TEXT NOT NULL DEFAULT '[]'", "known TEXT NOT NULL DEFAULT '[]'",
       "answers TEXT NOT NULL DEFAULT '{}'", "scope TEXT", "planned_at INTEGER",
@@ -137,12 +138,12 @@ const std::vector<TableShape> kTables = {
       "line_text TEXT NOT NULL DEFAULT ''", "text TEXT NOT NULL", "kind TEXT NOT NULL DEFAULT 'fix'",
       "status TEXT NOT NULL DEFAULT 'open'", "created_at INTEGER NOT NULL DEFAULT unixepoch()"},
      {"assignment_id -> assignments(id) ON DELETE CASCADE"},
-     {}},
+     {"c work_notes_assignment(assignment_id,status,rel_path,line)"}},
     {"work_reviews",
      {"id INTEGER PK1", "assignment_id INTEGER NOT NULL", "milestone_id INTEGER",
       "at INTEGER NOT NULL DEFAULT unixepoch()", "evidence TEXT NOT NULL"},
      {"assignment_id -> assignments(id) ON DELETE CASCADE"},
-     {}},
+     {"c work_reviews_assignment(assignment_id)"}},
     {"code_folders",
      {"assignment_id INTEGER PK1", "path TEXT NOT NULL"},
      {"assignment_id -> assignments(id) ON DELETE CASCADE"},
@@ -196,8 +197,8 @@ std::vector<std::string> indexes_of(Connection& connection, const std::string& t
   while (list.step()) {
     const auto name = list.get<std::string>(0);
     const auto origin = list.get<std::string>(1);
-    Statement info =
-        connection.prepare("SELECT group_concat(name, ',') FROM pragma_index_info(?1) ORDER BY seqno");
+    Statement info = connection.prepare(
+        "SELECT group_concat(COALESCE(name, '<expr>'), ',') FROM pragma_index_info(?1) ORDER BY seqno");
     info.bind_all(name);
     info.expect_row();
     found.push_back(origin + (origin == "c" ? " " + name : "") + "(" + info.get<std::string>(0) + ")");
