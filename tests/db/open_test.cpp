@@ -166,6 +166,11 @@ TEST(OpenAppDatabase, VersionFourteenGainsTheLookupIndexesKeepingItsRows) {
                 "SELECT key FROM board_items"
                 " WHERE (CASE WHEN json_valid(move) THEN json_extract(move, '$.milestoneId') END) = 7"),
             "s1-0");
+  Statement plan = db->prepare(
+      "EXPLAIN QUERY PLAN SELECT 1 FROM board_items"
+      " WHERE (CASE WHEN json_valid(move) THEN json_extract(move, '$.milestoneId') END) = 7");
+  ASSERT_TRUE(plan.step());
+  EXPECT_EQ(plan.get<std::string>(3), "SEARCH board_items USING INDEX board_items_milestone (<expr>=?)");
   EXPECT_EQ(db->query_value<std::string>("SELECT id || due_at FROM cards"), "c15");
   EXPECT_EQ(db->query_value<std::string>("SELECT text FROM work_notes WHERE assignment_id = 1"), "note");
   EXPECT_EQ(db->query_value<int>("SELECT count(*) FROM text_cache"), 0);  // read again by today's readers
