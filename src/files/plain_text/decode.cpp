@@ -30,6 +30,8 @@ using files::ReadingLooks;
 // one in this many of them is out of place but for U+FFFD and the like (a text with a few
 // of those is still read right; many make a decoded text unsure, below).
 constexpr std::size_t kSureCharsPastAscii = 16;
+// UTF-8 needs fewer: legacy text holds one or two well-formed sequences by chance, rarely more.
+constexpr std::size_t kSureUtf8CharsPastAscii = 3;
 constexpr std::size_t kCleanShare = 200;
 // A reading other than the detector's wins for sure by this many fewer characters out of place
 // than every other; UTF-8 by as many.
@@ -113,9 +115,11 @@ class Candidates {
   // that differs by a margin, but for the detector's guess over Windows-1252.
   bool is_sure(const Candidate& best) const {
     const ReadingLooks& looks = best.looks;
-    if ((looks.out_of_place - looks.broken) * kCleanShare > looks.past_ascii) return false;
     const bool utf8 = same_encoding(best.encoding, kUtf8);
-    if (!utf8 && looks.past_ascii < kSureCharsPastAscii) return false;
+    // In UTF-8 each U+FFFD is a stray sequence of the file, never a character a page lacks.
+    const std::size_t out_of_place = utf8 ? looks.out_of_place : looks.out_of_place - looks.broken;
+    if (out_of_place * kCleanShare > looks.past_ascii) return false;
+    if (looks.past_ascii < (utf8 ? kSureUtf8CharsPastAscii : kSureCharsPastAscii) && !seven_bit_) return false;
     for (const Candidate& other : list_) {
       if (&other == &best || other.text == best.text) continue;
       // Seven-bit escapes read as UTF-8 are no evidence against the detector.
