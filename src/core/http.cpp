@@ -6,6 +6,7 @@
 
 #include "core/answer_room.hpp"
 #include "core/http.hpp"
+#include "records/ascii_case.hpp"
 
 namespace ardel::core {
 namespace {
@@ -106,8 +107,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   exchange->header_started = true;
   exchange->header_ended = bytes <= 2 && (bytes == 0 || data[0] == '\r' || data[0] == '\n');
   std::string line(data, bytes);
-  std::string lower = line;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = records::ascii_lower(line);
   // We ask for no content coding, so a coded body is one we cannot read.
   constexpr std::string_view kCoding = "content-encoding:";
   if (lower.rfind(kCoding, 0) == 0 && lower.find_first_not_of(" \t\r\n", kCoding.size()) != std::string::npos &&

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/request.hpp"
+#include "records/ascii_case.hpp"
 
 namespace ardel::core {
 namespace {
@@ -56,9 +57,8 @@ bool is_text_or_null(const Json& value) { return value.is_string() || value.is_n
 
 bool is_event_stream(std::string_view content_type) {
   constexpr std::string_view kType = "text/event-stream";
-  if (content_type.size() < kType.size()) return false;
-  for (std::size_t i = 0; i < kType.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(content_type[i])) != kType[i]) return false;
+  if (content_type.size() < kType.size() || records::ascii_lower(content_type.substr(0, kType.size())) != kType)
+    return false;
   return content_type.size() == kType.size() || content_type[kType.size()] == ';' ||
          content_type[kType.size()] == ' ';
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/core.hpp"
+#include "records/ascii_case.hpp"
 
 namespace ardel::core {
 namespace {
@@ -22,8 +23,8 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
   return std::string(owned.get());
 }
 
-bool is_loopback_host(std::string host) {
-  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool is_loopback_host(std::string_view written) {
+  const std::string host = records::ascii_lower(written);
   if (host == "localhost" || host == "[::1]" || host == "::1") return true;
   // 127.0.0.0/8 written as four decimal parts
   if (host.rfind("127.", 0) != 0) return false;

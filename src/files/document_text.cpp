@@ -30,7 +30,7 @@ DocumentText read_plain_text(const std::filesystem::path& path) {
   auto file = files::read_file_bytes(path, kMaxDocumentFileBytes);
   if (!file) return document_text_failure(TextStatus::error, std::move(file.error()));
   if (file->over_limit) return too_large();
-  const DecodedText decoded = decode_plain_text(file->bytes);
+  const DecodedText decoded = decode_plain_text(file->bytes, TextEnding::Whole, kMaxDocumentTextChars);
   DocumentText result = normalize_document_text(decoded.text);
   if (decoded.reading == Reading::Unsure) result.note = std::string(kUnsureEncodingNote);
   return result;

@@ -94,8 +94,8 @@ Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes)
 //! Whether a byte string is a file's whole content or was cut at a read limit.
 enum class TextEnding { Whole, Cut };
 
-//! Whether a text's encoding was told for sure, or guessed from too little (or decoded
-//! with many U+FFFD) so that its characters may be wrong.
+//! Whether a text's encoding was told on strong evidence, or guessed (or decoded with many
+//! U+FFFD) so that its characters may be wrong.
 enum class Reading { Sure, Unsure };
 
 //! A plain-text file's bytes decoded, and the encoding they were read in (ICU's name).
@@ -105,13 +105,20 @@ struct DecodedText {
   Reading reading = Reading::Sure;
 };
 
-//! A plain-text file's bytes as UTF-8: by a UTF-16 or UTF-32 byte-order mark (either byte
-//! order; the mark goes); as UTF-16 when NULs fill every other byte; as UTF-8 when they are
-//! UTF-8 (a UTF-8 mark stays) or UTF-8 but for a few bytes, judged on the whole text; else
-//! in uchardet's guess (Latin-1 read as Windows-1252). Each byte or sequence that cannot
-//! be decoded, and each NUL, becomes U+FFFD; with `TextEnding::Cut` a character cut in two
-//! at the end does too, and counts for nothing in choosing the encoding.
-DecodedText decode_plain_text(std::string_view bytes, TextEnding ending = TextEnding::Whole);
+//! Every character of the text, with no limit.
+inline constexpr std::size_t kWholeText = static_cast<std::size_t>(-1);
+
+//! A plain-text file's bytes as UTF-8, in one decision by the evidence of the whole file: by
+//! a byte-order mark (a UTF-8 mark stays, the others go); as UTF-16 or UTF-32 by where their
+//! NULs are; else in the reading that looks best, on a fair sample of the file, of UTF-8,
+//! uchardet's guess (Latin-1 read as Windows-1252) and Windows-1252, sure only on strong
+//! evidence. Seven-bit text with escapes (ISO-2022, HZ) is read as uchardet says. Each byte
+//! or sequence that cannot be decoded, and each NUL, becomes U+FFFD, but a single stray byte
+//! in UTF-8 that Windows-1252 has a character for is that character; with `TextEnding::Cut`
+//! a character cut in two at the end counts for nothing in the choice. Decoding stops once
+//! the text holds more than `keep_chars` characters that normalize_document_text keeps.
+DecodedText decode_plain_text(std::string_view bytes, TextEnding ending = TextEnding::Whole,
+                              std::size_t keep_chars = kWholeText);
 
 //! The text of decode_plain_text alone.
 std::string decode_text_bytes(std::string_view bytes, TextEnding ending = TextEnding::Whole);

@@ -156,9 +156,9 @@ const std::string kEnglish = "Café ∑ — notes for week one.\nRead the café 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BytesTest,
     ::testing::Values(
-        // A curly apostrophe pasted from a Windows text into UTF-8 costs only itself.
+        // A curly apostrophe pasted from a Windows text into UTF-8 reads as itself.
         BytesCase{"Utf8WithOneStrayWindowsByte", "Read the caf\xC3\xA9 menu. It\x92s \xE2\x80\x94 good.",
-                  "Read the café menu. It\uFFFDs — good."},
+                  "Read the café menu. It’s — good."},
         BytesCase{"Utf16LittleEndianWithoutMark", encode_text(kEnglish, "UTF-16LE"), kEnglish},
         BytesCase{"Utf16BigEndianWithoutMark", encode_text(kEnglish, "UTF-16BE"), kEnglish},
         BytesCase{"RussianUtf16WithoutMark", encode_text(kRussian, "UTF-16LE"),

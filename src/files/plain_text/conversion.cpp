@@ -1,0 +1,166 @@
+#include "files/plain_text/conversion.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
+#include "files/unicode_text.hpp"
+
+namespace ardel::files {
+namespace {
+
+// The bytes are converted this many at a time, so that the conversion can stop at the
+// text kept.
+constexpr std::size_t kSliceBytes = 64 * 1024;
+// A byte becomes at most this many bytes of UTF-8 (one UTF-16 unit, or U+FFFD).
+constexpr std::size_t kMostBytesPerByte = 3;
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+struct ConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter open_converter(const char* encoding) {
+  UErrorCode status = U_ZERO_ERROR;
+  Converter converter(ucnv_open(encoding, &status));
+  if (U_FAILURE(status)) return nullptr;
+  return converter;
+}
+
+// Windows-1252's characters at 0x80 to 0x9F; 0 where it has none.
+constexpr std::array<UChar, 32> kWindows1252High{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+struct Counts {
+  Converted* converted;
+  bool utf8;
+  const char* last_end = nullptr;  // where the last ill-formed sequence ended
+};
+
+// ICU's own substitute is the code page's substitution character for unmapped sequences
+// (U+001A in several), which the text's normalisation would drop without a trace. In UTF-8,
+// a single stray byte that Windows-1252 has a character for is that character, unless it
+// follows another ill-formed sequence (a broken character's rest, not a pasted one).
+void write_replacement(const void* context, UConverterToUnicodeArgs* args, const char* bytes,
+                       std::int32_t length, UConverterCallbackReason reason, UErrorCode* status) {
+  if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+  *status = U_ZERO_ERROR;
+  auto& counts = *static_cast<Counts*>(const_cast<void*>(context));
+  const bool follows_another = counts.last_end != nullptr && args->source - length == counts.last_end;
+  counts.last_end = args->source;
+  if (counts.utf8 && length == 1 && !follows_another) {
+    const auto byte = static_cast<std::uint8_t>(bytes[0]);
+    if (byte >= 0x80 && byte <= 0x9F && kWindows1252High[byte - 0x80] != 0) {
+      ucnv_cbToUWriteUChars(args, &kWindows1252High[byte - 0x80], 1, 0, status);
+      ++counts.converted->punctuation;
+      return;
+    }
+  }
+  static constexpr UChar kReplacementChar = 0xFFFD;
+  ucnv_cbToUWriteUChars(args, &kReplacementChar, 1, 0, status);
+  ++counts.converted->replacements;
+}
+
+// No text holds NULs, nor (but in UTF-8) C1 control characters: in a code page's output they
+// are bytes it leaves undefined (Windows-1252's 0x81, 0x8D, 0x8F, 0x90, 0x9D) or bytes a
+// guessed ISO-8859 part does not use. Each becomes U+FFFD, in the text from `from` on.
+void replace_controls(Converted& converted, std::size_t from, bool utf8) {
+  // The length of the NUL or C1 control character at `at`, or 0.
+  const auto control_at = [utf8](std::string_view text, std::size_t at) -> std::size_t {
+    if (text[at] == '\0') return 1;
+    if (utf8 || text[at] != '\xC2' || at + 1 >= text.size()) return 0;
+    const auto next = static_cast<std::uint8_t>(text[at + 1]);
+    return next >= 0x80 && next <= 0x9F ? 2 : 0;
+  };
+  std::string& text = converted.text;
+  std::size_t at = from;
+  while (at < text.size() && control_at(text, at) == 0) ++at;
+  if (at == text.size()) return;
+  const std::string rest = text.substr(at);
+  text.resize(at);
+  for (std::size_t in = 0; in < rest.size();) {
+    const std::size_t length = control_at(rest, in);
+    if (length == 0) {
+      text.push_back(rest[in++]);
+      continue;
+    }
+    text.append(kReplacement);
+    ++converted.replacements;
+    converted.nuls += rest[in] == '\0' ? 1 : 0;
+    in += length;
+  }
+}
+
+// Characters in the text from `from` on that the normalisation surely keeps.
+std::size_t count_kept(std::string_view text, std::size_t from) {
+  std::size_t kept = 0;
+  for (std::size_t at = from; at < text.size();) {
+    const auto byte = static_cast<std::uint8_t>(text[at]);
+    if (byte < 0x80) {
+      kept += byte > 0x20 ? 1 : 0;
+      ++at;
+      continue;
+    }
+    const std::int32_t c = decode_utf8(text, at);
+    kept += c >= 0 && !is_white_space(static_cast<char32_t>(c)) ? 1 : 0;
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* encoding, std::size_t keep_chars) {
+  Converter source = open_converter(encoding);
+  Converter target = open_converter("UTF-8");
+  if (!source || !target) return std::nullopt;
+  Converted result;
+  const bool utf8 = ucnv_getType(source.get()) == UCNV_UTF8;
+  Counts counts{&result, utf8};
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setToUCallBack(source.get(), write_replacement, &counts, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string& out = result.text;
+  std::array<UChar, 1024> pivot{};
+  UChar* pivot_source = pivot.data();
+  UChar* pivot_target = pivot.data();
+  const char* from = bytes.data();
+  const char* const end = bytes.data() + bytes.size();
+  std::size_t kept = 0;
+  bool first = true;
+  while (true) {
+    const char* const slice_end = end - from > static_cast<std::ptrdiff_t>(kSliceBytes) ? from + kSliceBytes : end;
+    const bool last = slice_end == end;
+    const std::size_t before = out.size();
+    std::size_t written = before;
+    while (true) {
+      out.resize(std::max(out.size(), written + static_cast<std::size_t>(slice_end - from) * kMostBytesPerByte + 16));
+      char* to = out.data() + written;
+      status = U_ZERO_ERROR;
+      ucnv_convertEx(target.get(), source.get(), &to, out.data() + out.size(), &from, slice_end, pivot.data(),
+                     &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, last, &status);
+      first = false;
+      written = static_cast<std::size_t>(to - out.data());
+      if (status != U_BUFFER_OVERFLOW_ERROR) break;
+      out.resize(out.size() * 2);
+    }
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(written);
+    replace_controls(result, before, utf8);
+    if (last) break;
+    if (keep_chars != kWholeText) {
+      kept += count_kept(out, before);
+      if (kept > keep_chars) break;
+    }
+  }
+  return result;
+}
+
+}  // namespace ardel::files

@@ -1,0 +1,25 @@
+#pragma once
+// How a reading of a text looks: how many of its characters past ASCII sit where no writing
+// puts them, a sign that the bytes were read in the wrong encoding.
+
+#include <cstddef>
+#include <string_view>
+
+namespace ardel::files {
+
+struct ReadingLooks {
+  std::size_t past_ascii = 0;  // characters past ASCII
+  std::size_t out_of_place = 0;
+  std::size_t broken = 0;  // of those, U+FFFD and the control, private-use and unassigned
+};
+
+// Out of place, each counted once: U+FFFD, control, private-use and unassigned characters (a
+// run of them once);
+// two letters side by side of different scripts (Latin and Cyrillic, say; Han, kana and
+// Hangul count as one) or a capital just after a small letter; a symbol, or a number that is
+// no digit, next to a letter past ASCII ("Ã©" for UTF-8's "é") or to another such symbol
+// ("√©"), or between two letters ("Stra§e"); punctuation between two Latin, Greek or Cyrillic letters ("pr‚processeur"),
+// apostrophes and hyphens aside. Only pairs that hold a character past ASCII count.
+ReadingLooks judge_reading(std::string_view utf8);
+
+}  // namespace ardel::files

@@ -1,0 +1,217 @@
+// Plain text whose encoding a few hand rules used to get wrong with no word: real sentences,
+// encoded by the test, read back through the decoder and read_document_text.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "files/case_name.hpp"
+#include "files/document_fixtures.hpp"
+#include "files/files.hpp"
+#include "support/temp_home.hpp"
+
+namespace ardel {
+namespace {
+
+using ardel::testing::encode_text;
+using ardel::testing::write_file;
+
+constexpr std::string_view kUnsureNote = "This file's characters may be read wrongly: save it as UTF-8";
+
+DocumentText read_bytes(const std::string& bytes) {
+  ardel::testing::TempHome home;
+  const auto path = home.root() / "notes.txt";
+  write_file(path, bytes);
+  return read_document_text(path, "txt");
+}
+
+std::string repeated(std::string_view text, std::size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out.append(text);
+  return out;
+}
+
+std::string normalized(std::string_view text) { return normalize_document_text(text).text; }
+
+// How a reading came out: the true letters and no note, a note, or wrong letters with no word.
+enum class Outcome { Right, Noted, WrongSilent };
+
+Outcome outcome_of(const DocumentText& read, std::string_view truth) {
+  if (read.note) return Outcome::Noted;
+  return read.text == normalized(truth) ? Outcome::Right : Outcome::WrongSilent;
+}
+
+const std::string kTrademarks =
+    "Open Word™ and type “hello” — it’s easy… Java™ and Oracle® are trademarks; the licence "
+    "costs 20 € – “cheap”, they say. Don’t forget: Windows® 95™, Office™ and “Excel” — all ™.\n";
+
+// Windows-1252 with its symbols, quotes and dashes reads as Windows-1252: MacRoman reads the
+// same bytes as letters ("Wordô", "ìhelloî"), but no rarer page wins on a tie.
+TEST(PlainTextCases, Windows1252SymbolsAreNotMacRoman) {
+  for (const std::string& text : {std::string("Open Word™ and type “hello” — it’s easy…"),
+                                 std::string("Java™ and Oracle®"), kTrademarks, repeated(kTrademarks, 5000)}) {
+    const DecodedText decoded = decode_plain_text(encode_text(text, "WINDOWS-1252"));
+    EXPECT_EQ(decoded.text, text);
+  }
+  const DocumentText long_read = read_bytes(encode_text(repeated(kTrademarks, 5000), "WINDOWS-1252"));
+  EXPECT_EQ(outcome_of(long_read, repeated(kTrademarks, 5000)), Outcome::Right);
+}
+
+const std::string kChangelog =
+    "ardel (1.4-2) unstable; urgency=medium\n\n  * Fix the build with the new compiler.\n"
+    "  * Thanks to Américo Monteiro for the Portuguese translation.\n\n"
+    " -- Sébastien Villemot <sebastien@debian.org>  Mon, 04 Mar 2024 10:11:12 +0100\n\n"
+    "ardel (1.4-1) unstable; urgency=low\n\n  * New upstream release.\n  * Update the watch file.\n"
+    "  * Drop the patch applied upstream; refresh the others.\n\n"
+    " -- Sébastien Villemot <sebastien@debian.org>  Sat, 10 Feb 2024 09:00:00 +0100\n";
+
+// UTF-8 with a few stray bytes of any kind stays UTF-8: its well-formed characters outweigh
+// them. Windows quotes read as themselves, the rest as U+FFFD.
+TEST(PlainTextCases, Utf8WithStrayBytesStaysUtf8) {
+  struct Stray {
+    std::string bytes;
+    std::string reads_as;
+  };
+  const std::vector<Stray> strays{{"\x93quoted\x94 and it\x92s", "“quoted” and it’s"},
+                                  {"\xED\xA0\xBD\xED\xB8\x80", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+                                  {"\xC0\xAF", "\uFFFD\uFFFD"},
+                                  {"\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"}};
+  for (const Stray& stray : strays) {
+    const std::string bytes = kChangelog + "  * Note: " + stray.bytes + ".\n";
+    const DecodedText decoded = decode_plain_text(bytes);
+    EXPECT_EQ(decoded.encoding, "UTF-8") << stray.reads_as;
+    EXPECT_EQ(decoded.text, kChangelog + "  * Note: " + stray.reads_as + ".\n");
+  }
+}
+
+const std::string kFrench =
+    "Le cours d'économie présente les théories de la croissance. Les étudiants liront un chapitre "
+    "par semaine et rédigeront une synthèse à la fin du trimestre ; la note finale tiendra compte "
+    "de la participation en séance. L’élève doit rendre son œuvre « complète » avant la fête de Noël.\n";
+
+// The encoding is judged on the whole file, not on how it begins: Windows-1252 at the head of
+// a file that is UTF-8 after it reads as UTF-8, and the mixture is noted.
+TEST(PlainTextCases, MixedFileIsJudgedOnTheWhole) {
+  const std::string head = repeated(kFrench, 17 * 1024);
+  const std::string tail = repeated(kFrench, 294 * 1024);
+  const DecodedText decoded = decode_plain_text(encode_text(head, "WINDOWS-1252") + tail);
+  EXPECT_EQ(decoded.encoding, "UTF-8");
+  EXPECT_EQ(decoded.reading, Reading::Unsure);
+  EXPECT_EQ(decoded.text.substr(decoded.text.size() - tail.size()), tail);
+}
+
+// Seven-bit encodings are all ASCII bytes with escapes: the detector reads them.
+TEST(PlainTextCases, SevenBitEncodingsAreRead) {
+  const std::string japanese = "日本語の授業では、毎週ひらがなとカタカナの練習をします。宿題は金曜日までに提出してください。";
+  const std::string korean = "안녕하세요. 이 강의는 프로그래밍의 기초를 소개합니다. 숙제는 매주 금요일 자정까지 제출해야 합니다.";
+  for (const auto& [text, encoding] : {std::pair{japanese, "ISO-2022-JP"}, std::pair{korean, "ISO-2022-KR"}}) {
+    const DocumentText read = read_bytes(encode_text(text, encoding));
+    EXPECT_EQ(read.text, normalized(text)) << encoding;
+    EXPECT_EQ(read.note, std::nullopt) << encoding;
+  }
+}
+
+// A short line of CJK in English notes may be well-formed UTF-8 by chance: not sure without
+// more evidence.
+TEST(PlainTextCases, ShortCjkInEnglishIsNeverSilentlyWrong) {
+  const std::string english = "Meeting notes for Friday. Review the parser tests and the build.\n";
+  for (const auto& [line, encoding] :
+       {std::pair{"系统需要修复", "GBK"}, std::pair{"系統需要修復", "BIG5"}, std::pair{"ファイル", "SHIFT_JIS"},
+        std::pair{"시스템", "EUC-KR"}, std::pair{"系统", "GBK"}}) {
+    const std::string text = english + "Todo: " + line + "\n" + english;
+    EXPECT_NE(outcome_of(read_bytes(encode_text(text, encoding)), text), Outcome::WrongSilent) << encoding;
+  }
+}
+
+// Pages no candidate reads right show their doubt.
+TEST(PlainTextCases, PagesReadWrongAreNoted) {
+  const std::string cp850 = "Le préprocesseur lit le fichier à côté de l'éditeur; ça évite une étape.\n";
+  const std::string latin9 = "Le nœud est prêt, ça coûte 5 €. Œuvre complète, sœur et cœur à l'été.\n";
+  for (const auto& [text, encoding] : {std::pair{cp850, "CP850"}, std::pair{latin9, "ISO-8859-15"},
+                                       std::pair{repeated(cp850, 5000), "CP850"},
+                                       std::pair{repeated(latin9, 5000), "ISO-8859-15"}}) {
+    EXPECT_NE(outcome_of(read_bytes(encode_text(text, encoding)), text), Outcome::WrongSilent) << encoding;
+  }
+}
+
+// UTF-32 of either byte order without a mark, by its NULs.
+TEST(PlainTextCases, Utf32WithoutMark) {
+  const std::string text = "Café notes — week one. Введение в программирование. 日本語.\n";
+  for (const char* encoding : {"UTF-32LE", "UTF-32BE"}) {
+    const DocumentText read = read_bytes(encode_text(text, encoding));
+    EXPECT_EQ(read.text, normalized(text)) << encoding;
+    EXPECT_EQ(read.note, std::nullopt) << encoding;
+  }
+}
+
+// What is decoded follows the text kept, not the bytes: a file of NULs or compressed data
+// beyond its text is not decoded to its end.
+TEST(PlainTextCases, DecodingStopsAtTheTextKept) {
+  std::string notes = repeated("Week one: sorting and searching.\n", 1 << 20);
+  notes.append(std::string(std::size_t{50} << 20, '\0'));
+  const DecodedText decoded = decode_plain_text(notes, TextEnding::Whole, kMaxDocumentTextChars);
+  EXPECT_LT(decoded.text.size(), std::size_t{4} << 20);
+  std::string data;
+  for (std::uint32_t state = 1; data.size() < (std::size_t{20} << 20);) {
+    state = state * 1664525U + 1013904223U;
+    data.push_back(static_cast<char>(state >> 24U));
+  }
+  const DecodedText garbage = decode_plain_text(data, TextEnding::Whole, kMaxDocumentTextChars);
+  EXPECT_LT(garbage.text.size(), std::size_t{2} << 20);
+  EXPECT_EQ(garbage.reading, Reading::Unsure);
+}
+
+// The class: sentences of many languages in every code page that holds them, at a short and
+// a longer length. Never wrong letters with no word.
+struct Sentence {
+  const char* language;
+  std::string text;
+};
+
+const std::vector<Sentence> kSentences{
+    {"English", "Read chapter three before the lab; the café opens at nine — don’t be late.\n"},
+    {"French", kFrench},
+    {"German", "Die Übungen müssen bis Freitag abgegeben werden. Größere Änderungen bespricht man in der Sprechstunde.\n"},
+    {"Spanish", "El profesor explicará la lección el miércoles; los niños traerán su cuaderno y el diccionario español.\n"},
+    {"Czech", "Příliš žluťoučký kůň úpěl ďábelské ódy. Studenti odevzdají domácí úkol každý pátek do půlnoci.\n"},
+    {"Polish", "Zażółć gęślą jaźń. Studenci oddają zadanie domowe w każdy piątek przed północą, a egzamin jest w czerwcu.\n"},
+    {"Russian", "Этот курс знакомит студентов с основами алгоритмов и структур данных. Домашние задания сдаются в пятницу.\n"},
+    {"Greek", "Οι φοιτητές παραδίδουν τις εργασίες κάθε Παρασκευή. Η εξέταση γίνεται στο τέλος του εξαμήνου.\n"},
+    {"Turkish", "Öğrenciler ödevlerini her cuma gece yarısına kadar teslim eder; sınav dönem sonunda yapılır.\n"},
+    {"Japanese", "日本語の授業では、毎週ひらがなとカタカナの練習をします。宿題は金曜日までに提出してください。\n"},
+    {"Chinese", "本课程介绍算法和数据结构的基础知识。作业每周五午夜前提交，期末考试在学期末举行。\n"},
+    {"Korean", "안녕하세요. 이 강의는 프로그래밍의 기초를 소개합니다. 숙제는 매주 금요일 자정까지 제출해야 합니다.\n"},
+};
+
+const std::vector<const char*> kCodePages{
+    "WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252", "WINDOWS-1253", "WINDOWS-1254", "ISO-8859-2", "ISO-8859-5",
+    "ISO-8859-7",   "KOI8-R",       "MACINTOSH",    "SHIFT_JIS",    "EUC-JP",       "GBK",        "BIG5",
+    "EUC-KR",       "ISO-2022-JP",  "UTF-16LE",     "UTF-16BE",     "UTF-32LE",     "UTF-8"};
+
+TEST(PlainTextCases, EveryCodePageIsReadRightOrNoted) {
+  std::size_t tried = 0;
+  for (const Sentence& sentence : kSentences) {
+    for (const char* encoding : kCodePages) {
+      std::string bytes;
+      try {
+        bytes = encode_text(sentence.text, encoding);
+      } catch (const std::runtime_error&) {
+        continue;  // the page cannot hold the language
+      }
+      const std::string longer = repeated(sentence.text, 2000);
+      const Outcome short_read = outcome_of(read_bytes(bytes), sentence.text);
+      const Outcome long_read = outcome_of(read_bytes(encode_text(longer, encoding)), longer);
+      EXPECT_NE(short_read, Outcome::WrongSilent) << sentence.language << " " << encoding;
+      EXPECT_NE(long_read, Outcome::WrongSilent) << sentence.language << " " << encoding;
+      ++tried;
+    }
+  }
+  EXPECT_GT(tried, kSentences.size() * 3);
+}
+
+}  // namespace
+}  // namespace ardel
