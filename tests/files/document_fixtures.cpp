@@ -171,10 +171,9 @@ std::string relationships_part(const std::vector<std::pair<std::string, std::str
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
   int id = 0;
   for (const auto& [type, target] : relationships) {
-    const std::string uri =
-        type.find(':') == std::string::npos
-            ? "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type
-            : type;
+    const std::string uri = type.find(':') == std::string::npos
+                                ? "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type
+                                : type;
     xml += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + uri + "\" Target=\"" + target + "\"/>";
   }
   return xml + "</Relationships>";
@@ -199,7 +198,8 @@ ZipEntries package_entries(const ZipEntries& parts, const std::vector<std::strin
     std::vector<std::pair<std::string, std::string>> related;
     for (const char* kind : {"styles", "numbering", "footnotes", "endnotes"}) {
       const std::string target = std::string(kind) + ".xml";
-      if (std::find(names.begin(), names.end(), "word/" + target) != names.end()) related.emplace_back(kind, target);
+      if (std::find(names.begin(), names.end(), "word/" + target) != names.end())
+        related.emplace_back(kind, target);
     }
     entries.emplace_back("word/_rels/document.xml.rels", relationships_part(related));
   }

@@ -21,13 +21,14 @@ std::string paragraph(const std::string& inner) { return "<w:p>" + inner + "</w:
 
 // A body with a numbered paragraph and a footnote: its text shows whether the list
 // definitions and the footnotes were found.
-const std::string kBody = document(
-    "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" + run("Read") +
-    "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>");
+const std::string kBody =
+    document("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" + run("Read") +
+             "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>");
 const std::string kNumbering = wordml_part(
     "numbering",
     "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
-    "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId "
+    "w:val=\"0\"/></w:num>");
 const std::string kFootnotes =
     wordml_part("footnotes", "<w:footnote w:id=\"1\"><w:p>" + run("A note.") + "</w:p></w:footnote>");
 const std::string kWhole = "1. Read[1]\n\n[1] A note.";
@@ -91,18 +92,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {"shared/lists.xml", kNumbering},
                      {"text/notes/foot.xml", kFootnotes}},
                     kWhole},
-        PackageCase{"StrictRelationshipTypes",
-                    {{"_rels/.rels",
-                      relationships_part(
-                          {{"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument", "word/d.xml"}})},
-                     {"word/_rels/d.xml.rels",
-                      relationships_part(
-                          {{"http://purl.oclc.org/ooxml/officeDocument/relationships/numbering", "numbering.xml"},
-                           {"http://purl.oclc.org/ooxml/officeDocument/relationships/footnotes", "footnotes.xml"}})},
-                     {"word/d.xml", kBody},
-                     {"word/numbering.xml", kNumbering},
-                     {"word/footnotes.xml", kFootnotes}},
-                    kWhole},
+        PackageCase{
+            "StrictRelationshipTypes",
+            {{"_rels/.rels",
+              relationships_part({{"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
+                                   "word/d.xml"}})},
+             {"word/_rels/d.xml.rels",
+              relationships_part(
+                  {{"http://purl.oclc.org/ooxml/officeDocument/relationships/numbering", "numbering.xml"},
+                   {"http://purl.oclc.org/ooxml/officeDocument/relationships/footnotes", "footnotes.xml"}})},
+             {"word/d.xml", kBody},
+             {"word/numbering.xml", kNumbering},
+             {"word/footnotes.xml", kFootnotes}},
+            kWhole},
         PackageCase{"PartNamesDifferingInCaseAreOnePart",
                     {{"_rels/.rels", package_relationships("word/document.xml")},
                      {"Word/_rels/Document.xml.rels", side_relationships("NUMBERING.xml", "footnotes.xml")},
@@ -149,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"word/footnotes.xml", kFootnotes}},
                     "Read[1]\n\n[1] A note."},
         PackageCase{"MainPartEscapingThePackage",
-                    {{"_rels/.rels", package_relationships("../word/document.xml")},
-                     {"word/document.xml", kBody}},
+                    {{"_rels/.rels", package_relationships("../word/document.xml")}, {"word/document.xml", kBody}},
                     std::string(kNoBody),
                     false},
         PackageCase{"MainPartMissing",
@@ -159,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         // The package's relationships are the only way to its main part.
         PackageCase{"NoPackageRelationships", {{"word/document.xml", kBody}}, std::string(kNoBody), false},
-        PackageCase{"NoOfficeDocumentRelationship",
-                    {{"_rels/.rels", relationships_part({{"styles", "word/document.xml"}})},
-                     {"word/document.xml", kBody}},
-                    std::string(kNoBody),
-                    false},
+        PackageCase{
+            "NoOfficeDocumentRelationship",
+            {{"_rels/.rels", relationships_part({{"styles", "word/document.xml"}})}, {"word/document.xml", kBody}},
+            std::string(kNoBody),
+            false},
         PackageCase{"PackageRelationshipsNotXml",
                     {{"_rels/.rels", "officeDocument word/document.xml"}, {"word/document.xml", kBody}},
                     std::string(kNoBody),
@@ -181,12 +182,13 @@ TEST(DocxPackage, TheStylesPartIsFoundByItsRelationship) {
       document("<w:p><w:pPr><w:pStyle w:val=\"Steps\"/></w:pPr>" + run("Mix") + "</w:p>" + paragraph(run("Bake")));
   ardel::testing::TempHome home;
   const auto path = home.root() / "doc.docx";
-  ardel::testing::write_zip(path, {{"_rels/.rels", package_relationships("/word/document2.xml")},
-                                   {"word/_rels/document2.xml.rels",
-                                    relationships_part({{"styles", "styles2.xml"}, {"numbering", "numbering.xml"}})},
-                                   {"word/document2.xml", body},
-                                   {"word/styles2.xml", styles},
-                                   {"word/numbering.xml", kNumbering}});
+  ardel::testing::write_zip(path,
+                            {{"_rels/.rels", package_relationships("/word/document2.xml")},
+                             {"word/_rels/document2.xml.rels",
+                              relationships_part({{"styles", "styles2.xml"}, {"numbering", "numbering.xml"}})},
+                             {"word/document2.xml", body},
+                             {"word/styles2.xml", styles},
+                             {"word/numbering.xml", kNumbering}});
   const DocumentText result = read_document_text(path, "docx");
   ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
   EXPECT_EQ(result.text, "1. Mix\nBake");

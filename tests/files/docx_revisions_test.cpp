@@ -48,7 +48,8 @@ std::string numbered(int num_id) {
 const std::string kNumbering = wordml_part(
     "numbering",
     "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
-    "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId "
+    "w:val=\"0\"/></w:num>");
 const std::string kStyles = wordml_part(
     "styles",
     "<w:style w:type=\"paragraph\" w:styleId=\"Listed\"><w:pPr>" + numbered(1) +
@@ -98,20 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
                                       "w:char=\"F061\"/><w:delText>x</w:delText></w:r>") +
                                run("b")),
                      "ab"},
-        RevisionCase{"AMovedAwayRuby",
-                     paragraph(run("Kept") + change("moveFrom", 2,
-                                                    "<w:r><w:ruby><w:rt><w:r><w:t>yomi</w:t></w:r></w:rt><w:rubyBase>"
-                                                    "<w:r><w:t>Base</w:t></w:r></w:rubyBase></w:ruby></w:r>")),
-                     "Kept"},
+        RevisionCase{
+            "AMovedAwayRuby",
+            paragraph(run("Kept") + change("moveFrom", 2,
+                                           "<w:r><w:ruby><w:rt><w:r><w:t>yomi</w:t></w:r></w:rt><w:rubyBase>"
+                                           "<w:r><w:t>Base</w:t></w:r></w:rubyBase></w:ruby></w:r>")),
+            "Kept"},
         RevisionCase{"ChangesInsideAnEquation",
-                     paragraph("<m:oMath><m:r><m:t>x</m:t></m:r>" +
-                               change("del", 1, "<m:r><m:t>+1</m:t></m:r>") +
+                     paragraph("<m:oMath><m:r><m:t>x</m:t></m:r>" + change("del", 1, "<m:r><m:t>+1</m:t></m:r>") +
                                change("moveFrom", 2, "<m:r><m:t>-y</m:t></m:r>") +
                                change("ins", 3, "<m:r><m:t>+2</m:t></m:r>") + "</m:oMath>"),
                      "x+2"},
         RevisionCase{"ADeletedParagraphLeavesNoLine",
-                     paragraph(run("A")) + marked("del", deleted("Gone entirely.")) + paragraph(run("B")),
-                     "A\nB"},
+                     paragraph(run("A")) + marked("del", deleted("Gone entirely.")) + paragraph(run("B")), "A\nB"},
         RevisionCase{"ADeletedMarkJoinsTheParagraphToTheNext",
                      marked("del", run("Half ")) + paragraph(run("and half.")), "Half and half."},
         RevisionCase{"AnInsertedMarkStays", marked("ins", run("One")) + paragraph(run("Two")), "One\nTwo"},
@@ -120,10 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                          moved_from("Moved", numbered(1)) + "<w:p><w:pPr>" + numbered(1) + "</w:pPr>" +
                          run("Two") + "</w:p>" + moved_to("Moved", numbered(1)),
                      "1. One\n2. Two\n3. Moved"},
-        RevisionCase{"RangeMarkersWriteNothing",
-                     paragraph(range("moveFrom", 4, "") + range("moveTo", 5, run("kept")) +
-                               "<w:customXmlMoveFromRangeStart w:id=\"6\"/><w:customXmlMoveFromRangeEnd w:id=\"6\"/>"),
-                     "kept"}),
+        RevisionCase{
+            "RangeMarkersWriteNothing",
+            paragraph(range("moveFrom", 4, "") + range("moveTo", 5, run("kept")) +
+                      "<w:customXmlMoveFromRangeStart w:id=\"6\"/><w:customXmlMoveFromRangeEnd w:id=\"6\"/>"),
+            "kept"}),
     ardel::testing::CaseName());
 
 // Formatting as it was before a tracked change (w:pPrChange, w:rPrChange, ...) is not in
@@ -132,16 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
     FormerProperties, DocxRevisionTest,
     ::testing::Values(
         RevisionCase{"AParagraphsFormerList",
-                     "<w:p><w:pPr><w:pPrChange w:id=\"1\"><w:pPr>" + numbered(1) + "</w:pPr></w:pPrChange></w:pPr>" +
-                         run("Plain") + "</w:p>",
+                     "<w:p><w:pPr><w:pPrChange w:id=\"1\"><w:pPr>" + numbered(1) +
+                         "</w:pPr></w:pPrChange></w:pPr>" + run("Plain") + "</w:p>",
                      "Plain"},
-        RevisionCase{"AParagraphsFormerStyle",
-                     "<w:p><w:pPr><w:pPrChange w:id=\"1\"><w:pPr><w:pStyle w:val=\"Listed\"/></w:pPr></w:pPrChange>"
-                     "</w:pPr>" +
-                         run("Plain") + "</w:p>",
-                     "Plain"},
-        RevisionCase{"AStylesFormerList", "<w:p><w:pPr><w:pStyle w:val=\"WasListed\"/></w:pPr>" + run("Plain") + "</w:p>",
-                     "Plain"},
+        RevisionCase{
+            "AParagraphsFormerStyle",
+            "<w:p><w:pPr><w:pPrChange w:id=\"1\"><w:pPr><w:pStyle w:val=\"Listed\"/></w:pPr></w:pPrChange>"
+            "</w:pPr>" +
+                run("Plain") + "</w:p>",
+            "Plain"},
+        RevisionCase{"AStylesFormerList",
+                     "<w:p><w:pPr><w:pStyle w:val=\"WasListed\"/></w:pPr>" + run("Plain") + "</w:p>", "Plain"},
         RevisionCase{"TheStyleInEffectStillNumbers",
                      "<w:p><w:pPr><w:pStyle w:val=\"Listed\"/></w:pPr>" + run("Step") + "</w:p>", "1. Step"},
         RevisionCase{"AMarksFormerDeletion",

@@ -155,12 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "w:char=\"2192\"/><w:sym w:font=\"Wingdings\" w:char=\"F0E0\"/></w:r>"),
                       "x\u22650, \u03b1\u2192"},
         StructureCase{"RubyReadingAfterItsBase",
-                      paragraph(ruby("漢字", "かんじ") + run("を") +
-                                ruby("勉強", "べんきょう") + run("します")),
+                      paragraph(ruby("漢字", "かんじ") + run("を") + ruby("勉強", "べんきょう") + run("します")),
                       "漢字(かんじ)を勉強(べんきょう)"
                       "します"},
-        StructureCase{"RubyWithoutAReadingIsItsBase", paragraph(ruby("漢字", " ") + run("です")),
-                      "漢字です"},
+        StructureCase{"RubyWithoutAReadingIsItsBase", paragraph(ruby("漢字", " ") + run("です")), "漢字です"},
         StructureCase{"PositionalTab",
                       paragraph("<w:r><w:t>Name</w:t><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" "
                                 "w:leader=\"none\"/><w:t>Date</w:t></w:r>"),
@@ -411,18 +409,16 @@ TEST_P(DocxListStyleTest, NumbersTheParagraphs) {
 
 INSTANTIATE_TEST_SUITE_P(
     ListStyles, DocxListStyleTest,
-    ::testing::Values(StructureCase{"LevelsOfTheListStyle",
-                                    item(21, 0, "A") + item(21, 1, "B") + item(21, 2, "C") + item(21, 1, "D") +
-                                        item(21, 0, "E"),
-                                    "1. A\n1.1. B\n1.1.1. C\n1.2. D\n2. E"},
-                      StructureCase{"ListsOfOneListStyleCountOn",
-                                    item(20, 0, "A") + item(21, 0, "B") + styled("OutlinePara", "C"),
-                                    "1. A\n2. B\n3. C"},
-                      StructureCase{"AStartOverrideRestartsAListOfTheStyle",
-                                    item(21, 0, "A") + item(21, 0, "B") + item(22, 0, "C"), "1. A\n2. B\n1. C"},
-                      StructureCase{"ALinkToNoListNumbersNothing",
-                                    item(23, 0, "A") + item(24, 0, "B") + item(25, 0, "C") + item(26, 0, "D"),
-                                    "A\nB\nC\nD"}),
+    ::testing::Values(
+        StructureCase{"LevelsOfTheListStyle",
+                      item(21, 0, "A") + item(21, 1, "B") + item(21, 2, "C") + item(21, 1, "D") + item(21, 0, "E"),
+                      "1. A\n1.1. B\n1.1.1. C\n1.2. D\n2. E"},
+        StructureCase{"ListsOfOneListStyleCountOn",
+                      item(20, 0, "A") + item(21, 0, "B") + styled("OutlinePara", "C"), "1. A\n2. B\n3. C"},
+        StructureCase{"AStartOverrideRestartsAListOfTheStyle",
+                      item(21, 0, "A") + item(21, 0, "B") + item(22, 0, "C"), "1. A\n2. B\n1. C"},
+        StructureCase{"ALinkToNoListNumbersNothing",
+                      item(23, 0, "A") + item(24, 0, "B") + item(25, 0, "C") + item(26, 0, "D"), "A\nB\nC\nD"}),
     ardel::testing::CaseName());
 
 // An on/off value reads the same in the styles and the list definitions: "0", "false" and
@@ -451,14 +447,14 @@ TEST(DocxOnOff, ValuesReadTheSameInStylesAndLists) {
       const std::string is_default = missing ? "" : " w:default=\"" + *c.value + "\"";
       const std::string styles = wordml_part("styles", "<w:style w:type=\"paragraph\"" + is_default +
                                                            " w:styleId=\"Plain\">" + numbered(2) + "</w:style>");
-      const DocumentText result = read_parts(
-          {{"word/document.xml", document(item(1, 0, "x") + item(1, 1, "y") + paragraph(run("Milk")))},
-           {"word/numbering.xml", numbering},
-           {"word/styles.xml", styles}});
+      const DocumentText result =
+          read_parts({{"word/document.xml", document(item(1, 0, "x") + item(1, 1, "y") + paragraph(run("Milk")))},
+                      {"word/numbering.xml", numbering},
+                      {"word/styles.xml", styles}});
       const bool legal = missing || c.on;
       const bool by_default = !missing && c.on;
-      EXPECT_EQ(result.text, std::string("I. x\n") + (legal ? "1.1" : "I.1") + " y\n" +
-                                 (by_default ? "\u2022 " : "") + "Milk")
+      EXPECT_EQ(result.text,
+                std::string("I. x\n") + (legal ? "1.1" : "I.1") + " y\n" + (by_default ? "\u2022 " : "") + "Milk")
           << (missing ? "missing" : "given");
     }
   }

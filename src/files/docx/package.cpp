@@ -98,7 +98,8 @@ std::optional<std::string> related_part(const std::vector<Relationship>& relatio
     const std::string_view type(relationship.type);
     bool of_kind = false;
     for (const std::string_view base : kRelationshipTypeBases)
-      of_kind = of_kind || (type.size() == base.size() + kind.size() && type.starts_with(base) && type.ends_with(kind));
+      of_kind =
+          of_kind || (type.size() == base.size() + kind.size() && type.starts_with(base) && type.ends_with(kind));
     if (!of_kind) continue;
     if (auto part = resolve_target(source, relationship.target)) return part;
   }
