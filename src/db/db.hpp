@@ -261,7 +261,7 @@ class Database {
 inline constexpr std::string_view kAppIdentifier = "app.ardel.study";
 inline constexpr std::string_view kDatabaseFileName = "ardel.sqlite3";
 //! The number of migration steps; a migrated database's user_version.
-inline constexpr int kSchemaVersion = 14;
+inline constexpr int kSchemaVersion = 15;
 inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
 inline constexpr std::string_view kNewerDatabaseMessage =
     "Your Ardel data was saved by a newer version of Ardel. Update Ardel to open it.";

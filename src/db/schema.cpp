@@ -304,6 +304,13 @@ constexpr std::string_view kStep14 = R"(
 DELETE FROM text_cache;
 )";
 
+// The Word and plain-text readers changed what they make of files again (Word parts found
+// by the package's relationships, tracked changes read accepted, lists numbered through list
+// styles, ruby): texts kept by the older readers are read again.
+constexpr std::string_view kStep15 = R"(
+DELETE FROM text_cache;
+)";
+
 // Indexes the migration scripts lack, created at every opening after the steps: the
 // schema version stays that of the scripts, and a database without them reads the same,
 // only slower.
@@ -365,6 +372,7 @@ const std::vector<std::string>& migration_scripts() {
       std::string(kStep12),
       std::string(kStep13),
       std::string(kStep14),
+      std::string(kStep15),
   };
   return scripts;
 }
