@@ -235,23 +235,27 @@ TEST_P(TextCacheAfterAnUpdate, TextsKeptByTheOlderReadersAreReadAgain) {
   EXPECT_EQ(database.lock()->query_value<std::string>("SELECT text FROM text_cache"), c.text);
 }
 
-std::string word_run(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string word_run(const std::string& text) {
+  return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     OlderReaders, TextCacheAfterAnUpdate,
-    ::testing::Values(
-        OlderReaderCase{"PlainTextInAnotherEncoding", 13, "menu.txt", "txt",
-                        [](const fs::path& path) { ardel::testing::write_file(path, "Read the caf\xC3\xA9 menu."); },
-                        "Read the caf\xEF\xBF\xBD menu.", "Read the caf\xC3\xA9 menu."},
-        OlderReaderCase{"WordTextMovedUnderTrackChanges", 14, "essay.docx", "docx",
-                        [](const fs::path& path) {
-                          ardel::testing::write_docx(
-                              path, ardel::testing::docx_part("<w:p>" + word_run("Read ") + "<w:moveFrom w:id=\"1\">" +
-                                                              word_run("twice ") + "</w:moveFrom>" +
-                                                              word_run("the text") + "<w:moveTo w:id=\"2\">" +
-                                                              word_run(" twice") + "</w:moveTo></w:p>"));
-                        },
-                        "Read twice the text twice", "Read the text twice"}),
+    ::testing::Values(OlderReaderCase{"PlainTextInAnotherEncoding", 13, "menu.txt", "txt",
+                                      [](const fs::path& path) {
+                                        ardel::testing::write_file(path, "Read the caf\xC3\xA9 menu.");
+                                      },
+                                      "Read the caf\xEF\xBF\xBD menu.", "Read the caf\xC3\xA9 menu."},
+                      OlderReaderCase{"WordTextMovedUnderTrackChanges", 14, "essay.docx", "docx",
+                                      [](const fs::path& path) {
+                                        ardel::testing::write_docx(
+                                            path, ardel::testing::docx_part(
+                                                      "<w:p>" + word_run("Read ") + "<w:moveFrom w:id=\"1\">" +
+                                                      word_run("twice ") + "</w:moveFrom>" + word_run("the text") +
+                                                      "<w:moveTo w:id=\"2\">" + word_run(" twice") +
+                                                      "</w:moveTo></w:p>"));
+                                      },
+                                      "Read twice the text twice", "Read the text twice"}),
     ardel::testing::CaseName());
 
 }  // namespace

@@ -265,10 +265,11 @@ TEST_F(ScanTest, AtTheLimitEveryPartOfTheCourseKeepsItsShare) {
     const FolderScan result = scan();
     EXPECT_TRUE(result.truncated);
     ASSERT_EQ(result.files.size(), kMaxScanFiles);
-    for (const auto& [folder, expected] : shape.kept) {
+    for (const auto& share : shape.kept) {
+      const std::string& folder = share.first;
       const auto below = std::count_if(result.files.begin(), result.files.end(),
                                        [&](const ScannedFile& file) { return file.rel_path.starts_with(folder); });
-      EXPECT_EQ(static_cast<std::size_t>(below), expected) << folder;
+      EXPECT_EQ(static_cast<std::size_t>(below), share.second) << folder;
     }
   }
 }
