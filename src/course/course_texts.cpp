@@ -30,17 +30,19 @@ void add_assignment_texts(db::Database& database, const Catalogue& catalogue, co
   for (const File& file : catalogue.files) {
     if (file.assignment_id != assignment.id) continue;
     DocumentText text = text_of(database, catalogue.course, file);
-    // A file that could not be read is named with why; one that is not read at all (a
-    // picture, an old .doc) or holds no text is left out quietly. A text read with a doubt
-    // (its characters' encoding was a guess) is read and named with the doubt.
+    // A file of a kind that is read but could not be (damaged, a scan, too large) is named
+    // with why, and so is one that could not be opened; one of a kind that is not read (a
+    // picture, an old .doc) or that holds no text is left out quietly. A text read with a
+    // doubt (its characters' encoding was a guess) is read and named with the doubt.
     const auto name_it = [&] {
-      texts.problems.push_back(assignment.folder + "/" + file.name + ": " + text.note.value_or(""));
+      texts.problems.push_back(assignment.folder + "/" + file.name + ": " + note_or_unreadable(text.note));
     };
-    if (text.status == TextStatus::scanned || text.status == TextStatus::error) {
-      name_it();
-    } else if (text.status == TextStatus::ok && !trim_white_space(text.text).empty()) {
+    if (text.status == TextStatus::ok) {
+      if (trim_white_space(text.text).empty()) continue;
       if (text.note) name_it();
       entry.files.push_back(FileText{file.name, std::move(text.text)});
+    } else if (text.status != TextStatus::unsupported || is_read_kind(file.ext)) {
+      name_it();
     }
   }
   texts.assignments.push_back(std::move(entry));

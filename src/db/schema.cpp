@@ -304,7 +304,9 @@ constexpr std::string_view kStep14 = R"(
 DELETE FROM text_cache;
 )";
 
-// The Word and plain-text readers changed again: texts kept by the older readers are read again.
+// The Word and plain-text readers changed what they make of files again (Word parts found
+// by the package's relationships, tracked changes read accepted, lists numbered through list
+// styles, ruby): texts kept by the older readers are read again.
 constexpr std::string_view kStep15 = R"(
 DELETE FROM text_cache;
 )";

@@ -22,6 +22,10 @@ constexpr std::array<std::string_view, 4> kStatusWords{"ok", "scanned", "unsuppo
 
 constexpr std::string_view kUnsureEncodingNote = "This file's characters may be read wrongly: save it as UTF-8";
 
+bool is_plain_text(std::string_view ext) {
+  return std::find(kPlainTextExtensions.begin(), kPlainTextExtensions.end(), ext) != kPlainTextExtensions.end();
+}
+
 DocumentText too_large() {
   return document_text_failure(TextStatus::unsupported, std::string(files::kTooLargeNote));
 }
@@ -46,6 +50,8 @@ TextStatus text_status_from_word(std::string_view word) {
   return static_cast<TextStatus>(found - kStatusWords.begin());
 }
 
+bool is_read_kind(std::string_view ext) { return is_plain_text(ext) || ext == "pdf" || ext == "docx"; }
+
 DocumentText document_text_failure(TextStatus status, std::string note) {
   DocumentText result;
   result.status = status;
@@ -59,8 +65,7 @@ DocumentText read_document_text(const std::filesystem::path& path, std::string_v
     return document_text_failure(TextStatus::error, "Can't open: " + files::system_error_text(errno));
   if (static_cast<std::uint64_t>(info.st_size) > kMaxDocumentFileBytes) return too_large();
 
-  if (std::find(kPlainTextExtensions.begin(), kPlainTextExtensions.end(), ext) != kPlainTextExtensions.end())
-    return read_plain_text(path);
+  if (is_plain_text(ext)) return read_plain_text(path);
   if (ext == "pdf") return read_pdf_text(path);
   if (ext == "docx") {
     auto docx = read_docx_text(path);

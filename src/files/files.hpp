@@ -56,6 +56,11 @@ struct DocumentText {
 //! A result with the given status, an empty text and the note.
 DocumentText document_text_failure(TextStatus status, std::string note);
 
+//! Whether files with the extension `ext` (lower case, without the dot) are of a kind
+//! read_document_text reads: plain text, "pdf", "docx". A result other than ok for one of
+//! them means the file could not be read; for any other kind it is not read at all.
+bool is_read_kind(std::string_view ext);
+
 //! Reads the file at `path` by its extension `ext` (without the dot, already lower-cased
 //! by the caller; compared byte for byte): plain text, "pdf", "docx"; everything else is
 //! `unsupported` with a note. Never fails.

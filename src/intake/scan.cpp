@@ -1,6 +1,7 @@
 // Walking a course folder into the list of files the catalogue stores: breadth-first, and
-// at the file limit syllabus files first, then documents, then the rest, each folder
-// taking its turn so that a big folder's surplus is what is left out.
+// at the file limit syllabus files first, then documents, then the rest, the parts of the
+// course taking turns (its top-level folders, and within each its own folders, down the
+// tree) so that a big part's surplus is what is left out.
 
 #include <sys/stat.h>
 
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "intake/intake.hpp"
 #include "intake/paths.hpp"
@@ -136,7 +139,7 @@ class FolderWalker {
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     const bool over = walk_stopped_ || seen_.size() > kMaxScanFiles;
     if (over) {
-      const std::vector<std::size_t> turns = turns_in_folder();
+      const std::vector<std::size_t> turns = turns_in_tree();
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return std::tie(seen_[a].rank, turns[a]) < std::tie(seen_[b].rank, turns[b]);
       });
@@ -163,13 +166,54 @@ class FolderWalker {
   }
 
  private:
-  //! Each file's place among the files of its rank in its folder: the folders take turns,
-  //! one file each in walk order, so every folder keeps a share of the limit and only the
-  //! biggest folders' last files are left out.
-  std::vector<std::size_t> turns_in_folder() const {
+  //! The files below one folder, by where they are.
+  struct Tree {
+    std::vector<std::size_t> own;         // its own files, in walk order
+    std::map<std::string, Tree> folders;  // its folders, by name
+  };
+
+  //! The files of a tree in the order of their turns: its own files as one part and each of
+  //! its folders as another take turns, one file each, a part dropping out once it has no
+  //! more; within a folder its parts take turns the same way.
+  static std::vector<std::size_t> turns_of(const Tree& tree) {
+    std::vector<std::vector<std::size_t>> parts;
+    if (!tree.own.empty()) parts.push_back(tree.own);
+    for (const auto& [name, folder] : tree.folders) parts.push_back(turns_of(folder));
+    std::vector<std::size_t> order;
+    std::vector<std::size_t> next(parts.size(), 0);
+    std::vector<std::size_t> left(parts.size());
+    for (std::size_t i = 0; i < left.size(); ++i) left[i] = i;
+    while (!left.empty()) {
+      std::size_t kept = 0;
+      for (const std::size_t part : left) {
+        order.push_back(parts[part][next[part]++]);
+        if (next[part] < parts[part].size()) left[kept++] = part;
+      }
+      left.resize(kept);
+    }
+    return order;
+  }
+
+  //! Each file's place among the files of its rank in the order of their turns, so that
+  //! every part of the course keeps a share of the limit and only the biggest parts' last
+  //! files are left out.
+  std::vector<std::size_t> turns_in_tree() const {
+    std::map<Rank, Tree> trees;
+    for (std::size_t i = 0; i < seen_.size(); ++i) {
+      Tree* tree = &trees[seen_[i].rank];
+      const std::string_view prefix = seen_[i].rel_prefix;
+      for (std::size_t at = 0; at < prefix.size();) {
+        const std::size_t slash = prefix.find('/', at);
+        tree = &tree->folders[std::string(prefix.substr(at, slash - at))];
+        at = slash + 1;
+      }
+      tree->own.push_back(i);
+    }
     std::vector<std::size_t> turns(seen_.size());
-    std::map<std::pair<std::string_view, Rank>, std::size_t> met;
-    for (std::size_t i = 0; i < seen_.size(); ++i) turns[i] = met[{seen_[i].rel_prefix, seen_[i].rank}]++;
+    for (const auto& [rank, tree] : trees) {
+      const std::vector<std::size_t> order = turns_of(tree);
+      for (std::size_t turn = 0; turn < order.size(); ++turn) turns[order[turn]] = turn;
+    }
     return turns;
   }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "files/document_fixtures.hpp"
+#include "files/files.hpp"
 #include "invoke/invoke_session.hpp"
 #include "invoke/run_invoke.hpp"
 #include "reading_fixture.hpp"
@@ -138,6 +139,24 @@ TEST_F(CourseCommandsTest, UnreadableWordFilesAreNamedInTheReportWithWhy) {
   EXPECT_EQ(problems.size(), expected.size()) << report;
   EXPECT_EQ(report.at("assignmentsRead"), 1) << report;
   EXPECT_EQ(report.at("skipped"), unreadable.size()) << report;
+}
+
+// A file of a kind the program reads that it could not read is named with why, whatever
+// kept it from being read; one of a kind it does not read is not, however large.
+TEST_F(CourseCommandsTest, FilesOfAKindThatIsReadButTooLargeAreNamedInTheReport) {
+  fs::create_directories(folder / "photos");
+  for (const char* name : {"album.docx", "scans.pdf", "log.txt", "notes.md", "old.doc", "film.mp4", "big.png"})
+    write_sparse_file(folder / "photos" / name, kMaxDocumentFileBytes + 1);
+  std::ofstream(folder / "photos" / "small.doc") << "old";
+  const Json report = report_after_rescan();
+  const auto problems = report.at("problems").get<std::vector<std::string>>();
+  const std::string why = ": Too large to read (over 60 MB).";
+  EXPECT_EQ(std::set<std::string>(problems.begin(), problems.end()),
+            (std::set<std::string>{"photos/album.docx" + why, "photos/log.txt" + why, "photos/notes.md" + why,
+                                   "photos/scans.pdf" + why}))
+      << report;
+  EXPECT_EQ(problems.size(), 4u) << report;
+  EXPECT_EQ(report.at("assignmentsRead"), 1) << report;
 }
 
 TEST_F(CourseCommandsTest, TextsWhoseEncodingIsUnsureAreReadAndNamedInTheReport) {

@@ -165,14 +165,56 @@ void write_zip(const std::filesystem::path& path, const ZipEntries& entries) {
   }
 }
 
+std::string relationships_part(const std::vector<std::pair<std::string, std::string>>& relationships) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  int id = 0;
+  for (const auto& [type, target] : relationships) {
+    const std::string uri = type.find(':') == std::string::npos
+                                ? "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type
+                                : type;
+    xml += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + uri + "\" Target=\"" + target + "\"/>";
+  }
+  return xml + "</Relationships>";
+}
+
+namespace {
+
+bool is_relationships_part(const std::string& name) {
+  return name.starts_with("_rels/") || name.find("/_rels/") != std::string::npos;
+}
+
+// The entries of a package around `parts` (and the parts named in `more`, added apart):
+// its content types, and unless the parts bring relationships of their own, those Word
+// writes: the package's to word/document.xml, and that part's to each of the styles,
+// list definitions, footnotes and endnotes parts there is.
+ZipEntries package_entries(const ZipEntries& parts, const std::vector<std::string>& more = {}) {
+  ZipEntries entries{{"[Content_Types].xml", "<Types/>"}};
+  std::vector<std::string> names = more;
+  for (const auto& [name, content] : parts) names.push_back(name);
+  if (std::none_of(names.begin(), names.end(), is_relationships_part)) {
+    entries.emplace_back("_rels/.rels", relationships_part({{"officeDocument", "word/document.xml"}}));
+    std::vector<std::pair<std::string, std::string>> related;
+    for (const char* kind : {"styles", "numbering", "footnotes", "endnotes"}) {
+      const std::string target = std::string(kind) + ".xml";
+      if (std::find(names.begin(), names.end(), "word/" + target) != names.end())
+        related.emplace_back(kind, target);
+    }
+    entries.emplace_back("word/_rels/document.xml.rels", relationships_part(related));
+  }
+  entries.insert(entries.end(), parts.begin(), parts.end());
+  return entries;
+}
+
+}  // namespace
+
 void write_docx(const std::filesystem::path& path, std::string_view part) {
-  write_zip(path, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", std::string(part)}});
+  write_docx_parts(path, {{"word/document.xml", std::string(part)}});
 }
 
 void write_docx_parts(const std::filesystem::path& path, const ZipEntries& parts) {
-  ZipEntries entries{{"[Content_Types].xml", "<Types/>"}};
-  entries.insert(entries.end(), parts.begin(), parts.end());
-  write_zip(path, entries);
+  write_zip(path, package_entries(parts));
 }
 
 namespace {
@@ -271,8 +313,7 @@ void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& pa
     zip_discard(archive);
     throw std::runtime_error(what + " failed for " + path.string());
   };
-  ZipEntries entries{{"[Content_Types].xml", "<Types/>"}};
-  entries.insert(entries.end(), parts.begin(), parts.end());
+  const ZipEntries entries = package_entries(parts, {entry.name});
   for (const auto& [name, content] : entries) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
     if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {

@@ -35,9 +35,15 @@ std::string wordml_part(std::string_view root, std::string_view content);
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 // Writes a ZIP archive with the entries (name, content) to `path`.
 void write_zip(const std::filesystem::path& path, const ZipEntries& entries);
+// A relationships part with one relationship per (type, target), the type given by its
+// last segment ("officeDocument", "styles") or as a whole URI.
+std::string relationships_part(const std::vector<std::pair<std::string, std::string>>& relationships);
 // Writes a DOCX whose main document part is `part`.
 void write_docx(const std::filesystem::path& path, std::string_view part);
-// Writes a DOCX with the given parts beside its content types.
+// Writes a DOCX with the given parts beside its content types; unless the parts include
+// relationships parts, with the relationships Word writes from the package to
+// word/document.xml and from there to word/styles.xml, numbering.xml, footnotes.xml and
+// endnotes.xml, those of them that are given.
 void write_docx_parts(const std::filesystem::path& path, const ZipEntries& parts);
 
 // An archive entry of `head`, then `piece` `count` times, then `tail`, made as it is written:
@@ -49,7 +55,8 @@ struct RepeatedEntry {
   std::uint64_t count = 0;
   std::string tail;
 };
-// Writes a DOCX with the given small parts and the repeated one.
+// Writes a DOCX with the given small parts and the repeated one, related as write_docx_parts
+// relates them.
 void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& parts, const RepeatedEntry& entry);
 
 // The crafted Word files a reader must hold against, each made from XML strings: a bad CRC,

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "files/case_name.hpp"
 #include "files/document_fixtures.hpp"
 #include "files/files.hpp"
@@ -51,6 +54,14 @@ std::string text_box(const std::string& content) {
          "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>"
          "</mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
          content + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+// Ruby as Word writes it: the reading (w:rt) before its base text (w:rubyBase).
+std::string ruby(const std::string& base, const std::string& reading) {
+  return "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"distributeSpace\"/><w:hps w:val=\"10\"/>"
+         "<w:hpsRaise w:val=\"18\"/><w:hpsBaseText w:val=\"21\"/><w:lid w:val=\"ja-JP\"/></w:rubyPr><w:rt>"
+         "<w:r><w:rPr><w:sz w:val=\"10\"/></w:rPr><w:t xml:space=\"preserve\">" +
+         reading + "</w:t></w:r></w:rt><w:rubyBase>" + run(base) + "</w:rubyBase></w:ruby></w:r>";
 }
 
 std::string math_run(const std::string& text) { return "<m:r><m:t>" + text + "</m:t></m:r>"; }
@@ -143,6 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "<w:sym w:font=\"Symbol\" w:char=\"F061\"/><w:sym w:font=\"Arial\" "
                                 "w:char=\"2192\"/><w:sym w:font=\"Wingdings\" w:char=\"F0E0\"/></w:r>"),
                       "x\u22650, \u03b1\u2192"},
+        StructureCase{"RubyReadingAfterItsBase",
+                      paragraph(ruby("漢字", "かんじ") + run("を") + ruby("勉強", "べんきょう") + run("します")),
+                      "漢字(かんじ)を勉強(べんきょう)"
+                      "します"},
+        StructureCase{"RubyWithoutAReadingIsItsBase", paragraph(ruby("漢字", " ") + run("です")), "漢字です"},
         StructureCase{"PositionalTab",
                       paragraph("<w:r><w:t>Name</w:t><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" "
                                 "w:leader=\"none\"/><w:t>Date</w:t></w:r>"),
@@ -344,6 +360,104 @@ TEST(DocxLists, HugeStartsGiveShortLabels) {
        {"word/numbering.xml", numbering}});
   ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
   EXPECT_EQ(result.text, "1000000. a\n1000001. b\n1000000) c\n1000001) d");
+}
+
+// Lists numbered through a list style, as Word writes them: the style's own list (w:num 20)
+// defines the levels (w:styleLink), and the lists that use the style name it
+// (w:numStyleLink) and define nothing. Links that lead to no list: to a style that is not
+// there, round Loop1 and Loop2, which name each other, and to a style whose list is only a
+// former one.
+const std::string kLinkedNumbering = wordml_part(
+    "numbering",
+    "<w:abstractNum w:abstractNumId=\"10\"><w:styleLink w:val=\"Outline\"/>"
+    "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl>"
+    "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.%2.\"/></w:lvl>"
+    "<w:lvl w:ilvl=\"2\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.%2.%3.\"/>"
+    "</w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"11\"><w:numStyleLink w:val=\"Outline\"/></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"12\"><w:numStyleLink w:val=\"Nowhere\"/></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"13\"><w:numStyleLink w:val=\"Loop1\"/></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"14\"><w:numStyleLink w:val=\"Loop2\"/></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"15\"><w:numStyleLink w:val=\"Changed\"/></w:abstractNum>"
+    "<w:num w:numId=\"20\"><w:abstractNumId w:val=\"10\"/></w:num>"
+    "<w:num w:numId=\"21\"><w:abstractNumId w:val=\"11\"/></w:num>"
+    "<w:num w:numId=\"22\"><w:abstractNumId w:val=\"11\"/><w:lvlOverride w:ilvl=\"0\">"
+    "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>"
+    "<w:num w:numId=\"23\"><w:abstractNumId w:val=\"12\"/></w:num>"
+    "<w:num w:numId=\"24\"><w:abstractNumId w:val=\"13\"/></w:num>"
+    "<w:num w:numId=\"25\"><w:abstractNumId w:val=\"14\"/></w:num>"
+    "<w:num w:numId=\"26\"><w:abstractNumId w:val=\"15\"/></w:num>");
+std::string list_style(const std::string& id, int num_id) {
+  return "<w:style w:type=\"numbering\" w:styleId=\"" + id + "\">" + numbered(num_id) + "</w:style>";
+}
+const std::string kListStyles = wordml_part(
+    "styles", list_style("Outline", 20) + list_style("Loop1", 25) + list_style("Loop2", 24) +
+                  style("OutlinePara", numbered(21)) +
+                  // A former list of the list style, in a tracked change of its formatting.
+                  "<w:style w:type=\"numbering\" w:styleId=\"Changed\"><w:pPr><w:pPrChange w:id=\"1\"><w:pPr>" +
+                  own_numbering(20) + "</w:pPr></w:pPrChange></w:pPr></w:style>");
+
+class DocxListStyleTest : public ::testing::TestWithParam<StructureCase> {};
+
+TEST_P(DocxListStyleTest, NumbersTheParagraphs) {
+  const DocumentText result = read_parts({{"word/document.xml", document(GetParam().body)},
+                                          {"word/numbering.xml", kLinkedNumbering},
+                                          {"word/styles.xml", kListStyles}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_EQ(result.text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListStyles, DocxListStyleTest,
+    ::testing::Values(
+        StructureCase{"LevelsOfTheListStyle",
+                      item(21, 0, "A") + item(21, 1, "B") + item(21, 2, "C") + item(21, 1, "D") + item(21, 0, "E"),
+                      "1. A\n1.1. B\n1.1.1. C\n1.2. D\n2. E"},
+        StructureCase{"ListsOfOneListStyleCountOn",
+                      item(20, 0, "A") + item(21, 0, "B") + styled("OutlinePara", "C"), "1. A\n2. B\n3. C"},
+        StructureCase{"AStartOverrideRestartsAListOfTheStyle",
+                      item(21, 0, "A") + item(21, 0, "B") + item(22, 0, "C"), "1. A\n2. B\n1. C"},
+        StructureCase{"ALinkToNoListNumbersNothing",
+                      item(23, 0, "A") + item(24, 0, "B") + item(25, 0, "C") + item(26, 0, "D"), "A\nB\nC\nD"}),
+    ardel::testing::CaseName());
+
+// An on/off value reads the same in the styles and the list definitions: "0", "false" and
+// "off" are off, any other value is on; when it is missing, a property element (w:isLgl)
+// is on and an optional attribute (w:default) is off.
+TEST(DocxOnOff, ValuesReadTheSameInStylesAndLists) {
+  struct Case {
+    std::optional<std::string> value;
+    bool on;
+  };
+  for (const Case& c : {Case{"1", true}, Case{"true", true}, Case{"on", true}, Case{"0", false},
+                        Case{"false", false}, Case{"off", false}}) {
+    SCOPED_TRACE(*c.value);
+    for (const bool missing : {false, true}) {
+      const std::string value = missing ? "" : " w:val=\"" + *c.value + "\"";
+      const std::string numbering = wordml_part(
+          "numbering",
+          "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+          "<w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start "
+          "w:val=\"1\"/><w:isLgl" +
+              value +
+              "/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.%2\"/></w:lvl></w:abstractNum>"
+              "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
+              "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+              "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num>");
+      const std::string is_default = missing ? "" : " w:default=\"" + *c.value + "\"";
+      const std::string styles = wordml_part("styles", "<w:style w:type=\"paragraph\"" + is_default +
+                                                           " w:styleId=\"Plain\">" + numbered(2) + "</w:style>");
+      const DocumentText result =
+          read_parts({{"word/document.xml", document(item(1, 0, "x") + item(1, 1, "y") + paragraph(run("Milk")))},
+                      {"word/numbering.xml", numbering},
+                      {"word/styles.xml", styles}});
+      const bool legal = missing || c.on;
+      const bool by_default = !missing && c.on;
+      EXPECT_EQ(result.text,
+                std::string("I. x\n") + (legal ? "1.1" : "I.1") + " y\n" + (by_default ? "\u2022 " : "") + "Milk")
+          << (missing ? "missing" : "given");
+    }
+  }
 }
 
 TEST(DocxLists, WithoutANumberingPartParagraphsAreUnnumbered) {

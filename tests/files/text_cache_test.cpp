@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
+#include <string>
 
 #include "db/db.hpp"
 #include "db/schema.hpp"
+#include "files/case_name.hpp"
 #include "files/document_fixtures.hpp"
 #include "files/files.hpp"
 #include "intake/intake.hpp"
@@ -192,34 +195,68 @@ TEST_F(TextCacheTest, DatabaseTroubleFallsBackToTheFile) {
   EXPECT_EQ(result.text, "fresh text");
 }
 
-// The last schema whose cached texts the older plain-text and Word readers made.
-constexpr int kSchemaOfTheOlderReaders = 13;
+// A text an older reader kept: the last schema whose cached texts that reader made, the
+// file, the text it kept, and the text the file reads as now.
+struct OlderReaderCase {
+  const char* name;
+  int schema;
+  std::string rel_path;
+  std::string ext;
+  std::function<void(const fs::path&)> write;
+  std::string kept;
+  std::string text;
+};
 
-TEST(TextCacheAfterAnUpdate, TextsKeptByTheOlderReadersAreReadAgain) {
+class TextCacheAfterAnUpdate : public ::testing::TestWithParam<OlderReaderCase> {};
+
+TEST_P(TextCacheAfterAnUpdate, TextsKeptByTheOlderReadersAreReadAgain) {
+  const OlderReaderCase& c = GetParam();
   ardel::testing::TempHome home;
   const fs::path course = home.root() / "Biology";
   fs::create_directories(course);
-  ardel::testing::write_file(course / "menu.txt", "Read the caf\xC3\xA9 menu.");
+  c.write(course / c.rel_path);
   {
     fs::create_directories(home.data_dir());
     db::Connection old = db::Connection::open((home.data_dir() / db::kDatabaseFileName).string());
     old.execute_batch("PRAGMA foreign_keys = ON;");
-    for (int step = 1; step <= kSchemaOfTheOlderReaders; ++step) db::run_migration_step(old, step);
+    for (int step = 1; step <= c.schema; ++step) db::run_migration_step(old, step);
     old.execute("INSERT INTO courses (id, name, folder) VALUES (7, 'Biology', ?1)", course.string());
-    old.execute("INSERT INTO text_cache VALUES (7, 'menu.txt', 1, 'ok', ?1, NULL)",
-                std::string("Read the caf\xEF\xBF\xBD menu."));
+    old.execute("INSERT INTO text_cache VALUES (7, ?1, 1, 'ok', ?2, NULL)", c.rel_path, c.kept);
   }
   db::Database database = ardel::testing::open_fresh(home);
   File entry;
   entry.course_id = 7;
-  entry.rel_path = "menu.txt";
-  entry.name = "menu.txt";
-  entry.ext = "txt";
+  entry.rel_path = c.rel_path;
+  entry.name = c.rel_path;
+  entry.ext = c.ext;
   entry.modified = 1;
   const DocumentText text = cached_file_text(database, 7, course.string(), entry, intake::resolve_course_file);
-  EXPECT_EQ(text.text, "Read the caf\xC3\xA9 menu.");
-  EXPECT_EQ(database.lock()->query_value<std::string>("SELECT text FROM text_cache"), text.text);
+  EXPECT_EQ(text.text, c.text);
+  EXPECT_EQ(database.lock()->query_value<std::string>("SELECT text FROM text_cache"), c.text);
 }
+
+std::string word_run(const std::string& text) {
+  return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderReaders, TextCacheAfterAnUpdate,
+    ::testing::Values(OlderReaderCase{"PlainTextInAnotherEncoding", 13, "menu.txt", "txt",
+                                      [](const fs::path& path) {
+                                        ardel::testing::write_file(path, "Read the caf\xC3\xA9 menu.");
+                                      },
+                                      "Read the caf\xEF\xBF\xBD menu.", "Read the caf\xC3\xA9 menu."},
+                      OlderReaderCase{"WordTextMovedUnderTrackChanges", 14, "essay.docx", "docx",
+                                      [](const fs::path& path) {
+                                        ardel::testing::write_docx(
+                                            path, ardel::testing::docx_part(
+                                                      "<w:p>" + word_run("Read ") + "<w:moveFrom w:id=\"1\">" +
+                                                      word_run("twice ") + "</w:moveFrom>" + word_run("the text") +
+                                                      "<w:moveTo w:id=\"2\">" + word_run(" twice") +
+                                                      "</w:moveTo></w:p>"));
+                                      },
+                                      "Read twice the text twice", "Read the text twice"}),
+    ardel::testing::CaseName());
 
 }  // namespace
 }  // namespace ardel

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "intake/intake.hpp"
 #include "intake_fixture.hpp"
@@ -203,6 +206,71 @@ TEST_F(ScanTest, AtTheLimitTheSyllabusAndSmallFoldersAreKept) {
       EXPECT_TRUE(kept(notes)) << c.name << ": " << notes;
     }
     EXPECT_EQ(result.left_out_folders, std::vector<std::string>{"Slides"}) << c.name;
+  }
+}
+
+// Past the limit every part of the course keeps its share, however its files sit below it:
+// the top-level folders take turns, and within each its own folders, down the tree.
+TEST_F(ScanTest, AtTheLimitEveryPartOfTheCourseKeepsItsShare) {
+  struct Shape {
+    const char* name;
+    std::function<std::string(std::size_t)> crowd;  // the path of the i-th crowding file
+    std::size_t crowd_files;
+    std::string small;                        // the folder of 30 readings
+    std::map<std::string, std::size_t> kept;  // files kept below each of these folders
+  };
+  const auto number = [](std::size_t i) { return std::to_string(1'000 + i); };
+  const Shape shapes[] = {
+      {"each recording in a folder of its own",
+       [&](std::size_t i) { return "Recordings/day " + number(i) + "/transcript.txt"; },
+       2'100,
+       "Readings",
+       {{"Readings/", 30}, {"Recordings/", 1'970}}},
+      {"recordings in one flat folder",
+       [&](std::size_t i) { return "Recordings/" + number(i) + ".txt"; },
+       2'100,
+       "Readings",
+       {{"Readings/", 30}, {"Recordings/", 1'970}}},
+      {"recordings four levels deep",
+       [&](std::size_t i) {
+         return "Recordings/term " + std::to_string(i % 3) + "/week " + std::to_string(i % 7) + "/day " +
+                number(i) + "/transcript.txt";
+       },
+       2'100,
+       "Readings",
+       {{"Readings/", 30}, {"Recordings/", 1'970}}},
+      {"both parts inside one top-level folder",
+       [&](std::size_t i) { return "Term/Recordings/day " + number(i) + "/transcript.txt"; },
+       2'100,
+       "Term/Readings",
+       {{"Term/Readings/", 30}, {"Term/Recordings/", 1'970}}},
+      {"loose files in the course folder",
+       [&](std::size_t i) { return "note " + number(i) + ".txt"; },
+       2'100,
+       "Readings",
+       {{"Readings/", 30}}},
+      {"two big parts share the limit evenly",
+       [&](std::size_t i) {
+         return i % 2 == 0 ? "A/day " + number(i) + "/transcript.txt" : "B/" + number(i) + ".txt";
+       },
+       2'100,
+       "C",
+       {{"A/", 985}, {"B/", 985}, {"C/", 30}}},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    fs::remove_all(course());
+    for (std::size_t i = 0; i < shape.crowd_files; ++i) put(course() / shape.crowd(i));
+    for (int i = 1; i <= 30; ++i) put(course() / shape.small / ("reading " + std::to_string(i) + ".pdf"));
+    const FolderScan result = scan();
+    EXPECT_TRUE(result.truncated);
+    ASSERT_EQ(result.files.size(), kMaxScanFiles);
+    for (const auto& share : shape.kept) {
+      const std::string& folder = share.first;
+      const auto below = std::count_if(result.files.begin(), result.files.end(),
+                                       [&](const ScannedFile& file) { return file.rel_path.starts_with(folder); });
+      EXPECT_EQ(static_cast<std::size_t>(below), share.second) << folder;
+    }
   }
 }
 

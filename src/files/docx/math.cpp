@@ -63,6 +63,7 @@ struct Element {
   bool math = false;  // m:
   bool word = false;  // w:
   bool properties = false;
+  bool removed = false;  // content a tracked change took out
   bool composed = false;
   // A w:t or m:t: its own text; else the text of all its children in order.
   std::string text;
@@ -136,7 +137,7 @@ struct Element {
 
   // The element's text, as it stands inside `parent` (a matrix row inside m:m is its cells).
   std::string close(const Element* parent) {
-    if (properties) return {};
+    if (properties || removed) return {};
     if (!composed) return std::move(text);
     if (local == "f") return operand(child("num")) + "/" + operand(child("den"));
     if (local == "sSup" || local == "sSub" || local == "sSubSup") {
@@ -206,6 +207,7 @@ Element open_element(xmlTextReader* reader, Element* parent) {
   element.local = std::string(element.math || element.word ? name.substr(2) : name);
   // Properties (m:rPr, w:rPr, m:fPr, m:ctrlPr, ...) hold no text.
   element.properties = element.local.size() > 2 && element.local.ends_with("Pr");
+  element.removed = is_removed_content(name);
   element.composed = element.math && is_composed(element.local);
   // An item of a property holder: its value, the first of each name.
   if (parent != nullptr && parent->properties && parent->math && element.math) {

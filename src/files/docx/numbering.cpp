@@ -2,11 +2,14 @@
 // counts in its abstract list, so instances of one abstract list continue each other; a
 // level restarts when a paragraph of a level above it comes (or of the level its
 // w:lvlRestart names, or never for 0); a w:startOverride restarts its level at the
-// instance's first paragraph there.
+// instance's first paragraph there. A list numbered through a numbering style counts in the
+// abstract list of that style's own instance.
 
 #include "files/docx/numbering.hpp"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "files/docx/xml.hpp"
 #include "files/unicode_text.hpp"
@@ -32,10 +35,6 @@ std::optional<int> level_index(xmlTextReader* reader) {
   const auto level = int_attribute(reader, "w:ilvl");
   if (!level || *level < 0 || *level >= ListNumbers::kLevels) return std::nullopt;
   return level;
-}
-
-bool is_true(const std::optional<std::string>& value) {
-  return !value || (*value != "0" && *value != "false" && *value != "off");
 }
 
 std::string roman(int value) {
@@ -133,8 +132,10 @@ class NumberingReader {
       } else if (name == "w:pStyle") {
         level_->style = attribute(reader, "w:val");
       } else if (name == "w:isLgl") {
-        level_->legal = is_true(attribute(reader, "w:val"));
+        level_->legal = property_is_on(reader);
       }
+    } else if (abstract_ != nullptr && instance_ == nullptr) {
+      if (name == "w:numStyleLink") abstract_->style_link = attribute(reader, "w:val");
     } else if (instance_ != nullptr) {
       if (name == "w:abstractNumId") {
         instance_->abstract_id = int_attribute(reader, "w:val").value_or(-1);
@@ -170,12 +171,51 @@ std::string format_number(int value, std::string_view format) {
   return std::to_string(value);
 }
 
-ListNumbers ListNumbers::read(std::string_view numbering_xml) {
+ListNumbers ListNumbers::read(std::string_view numbering_xml, const ParagraphStyles& styles) {
   ListNumbers lists;
   if (numbering_xml.empty()) return lists;
   NumberingReader definitions(lists.abstracts_, lists.instances_);
   if (!walk_part_elements(numbering_xml, definitions)) return {};
+  lists.follow_style_links(styles);
   return lists;
+}
+
+void ListNumbers::follow_style_links(const ParagraphStyles& styles) {
+  // The abstract list each abstract list stands for; -1 when its links lead nowhere or
+  // come back on themselves.
+  std::unordered_map<int, int> resolved;
+  const auto step = [&](const std::string& style_id) {
+    const std::optional<int> num_id = styles.list_of_numbering_style(style_id);
+    const auto instance = num_id ? instances_.find(*num_id) : instances_.end();
+    return instance == instances_.end() ? -1 : instance->second.abstract_id;
+  };
+  const auto resolve = [&](int id) {
+    std::vector<int> path;
+    std::unordered_set<int> on_path;
+    int at = id;
+    int found = -1;
+    while (true) {
+      if (const auto known = resolved.find(at); known != resolved.end()) {
+        found = known->second;
+        break;
+      }
+      const auto list = abstracts_.find(at);
+      if (list == abstracts_.end()) break;
+      if (!list->second.style_link) {
+        found = at;
+        break;
+      }
+      if (!on_path.insert(at).second) break;
+      path.push_back(at);
+      at = step(*list->second.style_link);
+    }
+    for (const int linked : path) resolved[linked] = found;
+    return found;
+  };
+  for (auto& [num_id, instance] : instances_) {
+    const auto list = abstracts_.find(instance.abstract_id);
+    if (list != abstracts_.end() && list->second.style_link) instance.abstract_id = resolve(instance.abstract_id);
+  }
 }
 
 const ListNumbers::Level& ListNumbers::level_of(const Instance& instance, const AbstractList& list,

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "files/docx/styles.hpp"
+
 namespace ardel::files {
 
 // A value written in one of WordprocessingML's number formats ("decimal", "lowerLetter",
@@ -19,8 +21,9 @@ class ListNumbers {
   static constexpr int kLevels = 9;
 
   // The lists of a numbering part; what the part holds up to a fault in its XML is kept, and
-  // an empty part defines no list.
-  static ListNumbers read(std::string_view numbering_xml);
+  // an empty part defines no list. An abstract list that only names a numbering style
+  // (w:numStyleLink) is the list that style's own list instance counts in.
+  static ListNumbers read(std::string_view numbering_xml, const ParagraphStyles& styles);
 
   // The number of the next paragraph of list instance `num_id` at `level` (as "2.b" or "•"),
   // counted; empty when the list or its level is not defined or shows no number.
@@ -44,6 +47,7 @@ class ListNumbers {
     bool defined = false;
   };
   struct AbstractList {
+    std::optional<std::string> style_link;  // the numbering style it stands for
     std::array<Level, kLevels> levels;
     std::array<int, kLevels> counters{};
     std::array<bool, kLevels> counted{};
@@ -56,6 +60,9 @@ class ListNumbers {
   };
 
  private:
+  // Points every instance of an abstract list that names a numbering style at the abstract
+  // list whose levels that style uses, following such names once for all.
+  void follow_style_links(const ParagraphStyles& styles);
   const Level& level_of(const Instance& instance, const AbstractList& list, int level) const;
   int start_of(const Instance& instance, const AbstractList& list, int level) const;
 

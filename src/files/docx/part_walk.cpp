@@ -36,11 +36,15 @@ std::string note_label(PartKind kind, int number) {
 }
 
 PartWalk::Next PartWalk::start(xmlTextReader* reader, std::string_view name) {
+  // Content a tracked change took out, and formatting as it was before one, are not read:
+  // the text is the document with its changes accepted.
+  if (is_removed_content(name) || is_former_properties(name)) return Next::skip;
   if (number_pending_ && !in_properties_ && name != "w:pPr") number_paragraph();
   if (name.starts_with("w:")) {
     const std::string_view local = name.substr(2);
     if (local == "p") {
       number_pending_ = true;
+      mark_removed_ = false;
       style_id_.clear();
       num_id_.reset();
       list_level_.reset();
@@ -51,11 +55,11 @@ PartWalk::Next PartWalk::start(xmlTextReader* reader, std::string_view name) {
     } else if (local == "tc") {
       ++open_cells_;
     } else if (local == "pPr") {
-      if (changes_open_ == 0) in_properties_ = true;
-    } else if (local == "pPrChange") {
-      ++changes_open_;
+      in_properties_ = true;
     } else if (local == "numPr") {
-      in_numbering_ = changes_open_ == 0;
+      in_numbering_ = in_properties_;
+    } else if (local == "rt") {
+      if (!reading_start_) reading_start_ = out_.size();
     } else if (local == "txbxContent") {
       // The box's paragraphs stand in a run of the paragraph that anchors it; their own
       // properties are outside any of their runs.
@@ -92,8 +96,10 @@ void PartWalk::empty(xmlTextReader* reader, std::string_view name) {
   } else if (open_runs_ == 0) {
     if (in_numbering_ && local == "ilvl") list_level_ = int_attribute(reader, "w:val").value_or(0);
     if (in_numbering_ && local == "numId") num_id_ = int_attribute(reader, "w:val").value_or(0);
-    if (in_properties_ && changes_open_ == 0 && local == "pStyle")
-      style_id_ = attribute(reader, "w:val").value_or("");
+    if (in_properties_ && local == "pStyle") style_id_ = attribute(reader, "w:val").value_or("");
+    // The paragraph mark's own change (in w:pPr/w:rPr): a mark taken out joins the
+    // paragraph to the next.
+    if (in_properties_ && is_removed_content(name)) mark_removed_ = true;
   } else if (local == "tab" || local == "ptab") {
     put("\t");
   } else if (local == "noBreakHyphen") {
@@ -121,7 +127,9 @@ void PartWalk::end(std::string_view name) {
     if (open_runs_ > 0) --open_runs_;
   } else if (local == "p") {
     if (number_pending_) number_paragraph();
-    if (pending_break_) {
+    if (mark_removed_) {
+      mark_removed_ = false;
+    } else if (pending_break_) {
       pending_break_ = false;
       break_line();
     } else {
@@ -144,12 +152,23 @@ void PartWalk::end(std::string_view name) {
       out_.push_back(in_note_ ? ' ' : '\n');
     }
   } else if (local == "pPr") {
-    if (changes_open_ > 0) return;
     in_properties_ = false;
     in_numbering_ = false;
     if (number_pending_) number_paragraph();
-  } else if (local == "pPrChange") {
-    if (changes_open_ > 0) --changes_open_;
+  } else if (local == "rt") {
+    if (reading_start_) {
+      reading_ = out_.substr(*reading_start_);
+      out_.resize(*reading_start_);
+      reading_start_.reset();
+    }
+  } else if (local == "ruby") {
+    // The reading follows its base text, in parentheses.
+    const std::size_t first = reading_.find_first_not_of(" \t\n");
+    if (first != std::string::npos) {
+      const std::size_t last = reading_.find_last_not_of(" \t\n");
+      put("(" + reading_.substr(first, last - first + 1) + ")");
+    }
+    reading_.clear();
   } else if (local == "numPr") {
     in_numbering_ = false;
   } else if (local == "txbxContent") {
@@ -179,6 +198,7 @@ void PartWalk::put(std::string_view text) {
 // neither is the one the list links to the style, else the first.
 void PartWalk::number_paragraph() {
   number_pending_ = false;
+  if (mark_removed_) return;
   const ParagraphStyles::Numbering from_style = styles_.numbering_of(style_id_);
   const int num_id = num_id_.value_or(from_style.num_id.value_or(0));
   if (num_id == 0) return;

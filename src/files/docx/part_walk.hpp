@@ -90,15 +90,20 @@ class PartWalk {
   bool pending_break_ = false;
   // Per open mc:AlternateContent: whether one of its choices has been taken.
   std::vector<bool> alternatives_;
-  // The paragraph's style and list membership, from its w:pPr (not one inside a
-  // w:pPrChange); its number is put before its first content.
-  int changes_open_ = 0;
+  // The paragraph's style and list membership, from its w:pPr; its number is put before its
+  // first content. A paragraph whose mark a tracked change took out has no number and no
+  // break of its own: it is one with the next.
   bool in_properties_ = false;
+  bool mark_removed_ = false;
   bool in_numbering_ = false;
   bool number_pending_ = false;
   std::string style_id_;
   std::optional<int> num_id_;
   std::optional<int> list_level_;
+  // Inside a ruby's w:rt, where its reading began in the output; the reading is taken out
+  // and put after the base text.
+  std::optional<std::size_t> reading_start_;
+  std::string reading_;
   // Characters of the output that are neither ASCII white space nor controls.
   std::size_t visible_chars_ = 0;
   bool in_note_ = false;

@@ -1,6 +1,7 @@
 #pragma once
-// Paragraph styles of a DOCX (word/styles.xml), as far as list numbering goes: the list
-// and level each style sets in its w:pPr/w:numPr, and the style it is based on.
+// The styles of a DOCX (its styles part), as far as list numbering goes: the list and level
+// each paragraph style sets in its w:pPr/w:numPr and the style it is based on, and the
+// list each numbering (list) style stands for.
 
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ class ParagraphStyles {
   // For `style_id`, or the default paragraph style when it is empty or not defined.
   Numbering numbering_of(const std::string& style_id) const;
 
+  // The list instance of the numbering style `style_id`, as its own w:numPr sets it.
+  std::optional<int> list_of_numbering_style(const std::string& style_id) const;
+
   struct Style {
     std::string based_on;
     Numbering numbering;
@@ -32,6 +36,7 @@ class ParagraphStyles {
  private:
   std::unordered_map<std::string, Style> styles_;
   std::string default_id_;
+  std::unordered_map<std::string, Numbering> numbering_styles_;
 };
 
 }  // namespace ardel::files

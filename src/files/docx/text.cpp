@@ -1,11 +1,16 @@
-// DOCX text: the main document part out of the ZIP archive, with the list definitions and
-// the notes when there are, each bounded, then walked.
+// DOCX text: the main document part out of the ZIP archive, with the styles, the list
+// definitions and the notes when there are, each found by the package's relationships and
+// bounded, then walked.
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <zip.h>
 
+#include "files/docx/package.hpp"
 #include "files/docx/walk.hpp"
 #include "files/file_bytes.hpp"
 #include "files/files.hpp"
@@ -15,11 +20,6 @@
 namespace ardel {
 namespace {
 
-constexpr const char* kMainPartName = "word/document.xml";
-constexpr const char* kStylesPartName = "word/styles.xml";
-constexpr const char* kNumberingPartName = "word/numbering.xml";
-constexpr const char* kFootnotesPartName = "word/footnotes.xml";
-constexpr const char* kEndnotesPartName = "word/endnotes.xml";
 constexpr std::string_view kNotADocx = "Not a valid .docx file.";
 constexpr std::string_view kNoBody = "Not a valid .docx file (no document body).";
 constexpr std::string_view kNotUtf8 = "The document body is not valid UTF-8 text.";
@@ -59,11 +59,11 @@ struct PartBytes {
 };
 
 // At most kMaxDocxPartBytes of the entry; one byte more tells whether it was cut.
-Expected<PartBytes, std::string> read_part(zip_t* archive, const char* name, zip_file_t* entry) {
+Expected<PartBytes, std::string> read_part(zip_t* archive, zip_uint64_t index, zip_file_t* entry) {
   PartBytes part;
   zip_stat_t info;
   zip_stat_init(&info);
-  if (zip_stat(archive, name, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0)
+  if (zip_stat_index(archive, index, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0)
     part.bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(info.size, kMaxDocxPartBytes + 1)));
   constexpr std::size_t kChunk = 1 << 20;
   while (part.bytes.size() <= kMaxDocxPartBytes) {
@@ -86,13 +86,28 @@ Expected<PartBytes, std::string> read_part(zip_t* archive, const char* name, zip
   return part;
 }
 
+// The part with this ZIP entry name; part names that differ only in the case of their
+// ASCII letters are the same part. Nothing when the archive has no such entry.
+std::optional<Expected<PartBytes, std::string>> read_named_part(zip_t* archive, const std::string& name) {
+  const zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE);
+  if (index < 0) return std::nullopt;
+  const auto at = static_cast<zip_uint64_t>(index);
+  const Entry entry(zip_fopen_index(archive, at, 0));
+  if (!entry) return std::nullopt;
+  return read_part(archive, at, entry.get());
+}
+
 // One of the parts beside the body, or nothing when it is missing or cannot be read: the
 // body's text stands without it.
-std::string read_side_part(zip_t* archive, const char* name) {
-  const Entry entry(zip_fopen(archive, name, 0));
-  if (!entry) return {};
-  auto part = read_part(archive, name, entry.get());
-  return part ? std::move(part->bytes) : std::string();
+std::string read_side_part(zip_t* archive, const std::optional<std::string>& name) {
+  if (!name) return {};
+  auto part = read_named_part(archive, *name);
+  return part && *part ? std::move((*part)->bytes) : std::string();
+}
+
+// The relationships of the package (`source` "") or of one of its parts.
+std::vector<files::Relationship> relationships_of(zip_t* archive, const std::string& source) {
+  return files::read_relationships(read_side_part(archive, files::relationships_part_of(source)));
 }
 
 }  // namespace
@@ -100,16 +115,24 @@ std::string read_side_part(zip_t* archive, const char* name) {
 Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes) {
   const Archive archive = open_archive(bytes);
   if (!archive) return unexpected(std::string(kNotADocx));
-  const Entry entry(zip_fopen(archive.get(), kMainPartName, 0));
-  if (!entry) return unexpected(std::string(kNoBody));
-  auto part = read_part(archive.get(), kMainPartName, entry.get());
-  if (!part) return unexpected(std::move(part.error()));
-  const std::string styles = read_side_part(archive.get(), kStylesPartName);
-  const std::string numbering = read_side_part(archive.get(), kNumberingPartName);
-  const std::string footnotes = read_side_part(archive.get(), kFootnotesPartName);
-  const std::string endnotes = read_side_part(archive.get(), kEndnotesPartName);
-  return files::walk_document({.body = part->bytes,
-                               .body_end = part->end,
+  // The package's office document relationship names the main document part; the format
+  // knows no other way to it.
+  const std::optional<std::string> body_name =
+      files::related_part(relationships_of(archive.get(), ""), "", "officeDocument");
+  if (!body_name) return unexpected(std::string(kNoBody));
+  auto part = read_named_part(archive.get(), *body_name);
+  if (!part) return unexpected(std::string(kNoBody));
+  if (!*part) return unexpected(std::move(part->error()));
+  const std::vector<files::Relationship> related = relationships_of(archive.get(), *body_name);
+  const auto side_part = [&](std::string_view kind) {
+    return read_side_part(archive.get(), files::related_part(related, *body_name, kind));
+  };
+  const std::string styles = side_part("styles");
+  const std::string numbering = side_part("numbering");
+  const std::string footnotes = side_part("footnotes");
+  const std::string endnotes = side_part("endnotes");
+  return files::walk_document({.body = (*part)->bytes,
+                               .body_end = (*part)->end,
                                .styles = styles,
                                .numbering = numbering,
                                .footnotes = footnotes,

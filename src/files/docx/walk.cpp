@@ -105,7 +105,7 @@ Expected<DocumentText, std::string> walk_document(const DocxParts& parts) {
   if (!reader) return unexpected(std::string("Couldn't read this .docx: out of memory"));
 
   const ParagraphStyles styles = ParagraphStyles::read(parts.styles);
-  ListNumbers lists = ListNumbers::read(parts.numbering);
+  ListNumbers lists = ListNumbers::read(parts.numbering, styles);
   NoteNumbers footnotes;
   NoteNumbers endnotes;
   PartWalk body(PartKind::body, styles, lists, footnotes, endnotes);

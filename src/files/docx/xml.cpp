@@ -60,6 +60,17 @@ std::optional<int> int_attribute(xmlTextReader* reader, const char* name) {
   return value;
 }
 
+bool is_on(const std::optional<std::string>& value, bool absent) {
+  if (!value) return absent;
+  return *value != "0" && *value != "false" && *value != "off";
+}
+
+bool property_is_on(xmlTextReader* reader) { return is_on(attribute(reader, "w:val"), true); }
+
+bool is_former_properties(std::string_view name) { return name.starts_with("w:") && name.ends_with("Change"); }
+
+bool is_removed_content(std::string_view name) { return name == "w:del" || name == "w:moveFrom"; }
+
 bool is_reference_error(int code) {
   switch (code) {
     case XML_ERR_INVALID_CHARREF:
