@@ -1,6 +1,6 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { useApp } from "../../state";
-import { focusArrival, useArrivalFocus } from "../../ui";
+import { focusArrival, useArrivalFocus, useFocusKeeper } from "../../ui";
 import { BoardBackground } from "./BoardBackground";
 import { Rail } from "./Rail";
 import { TitleBar } from "./TitleBar";
@@ -10,7 +10,7 @@ import { TitleBar } from "./TitleBar";
  * While a full-window flow covers it, everything below the title bar is inert: out of reach
  * of the keyboard, the pointer and assistive technology. Beside the rail, "Skip to content"
  * is the first Tab stop; on every navigation the focus goes to the new screen's heading (or
- * first control). */
+ * first control), and the focus never falls to the page (`useFocusKeeper`). */
 export function WindowFrame({
   bare = false,
   drawing = true,
@@ -23,6 +23,7 @@ export function WindowFrame({
   children?: ReactNode;
 }) {
   const app = useRef<HTMLDivElement>(null);
+  useFocusKeeper();
   useEffect(() => {
     app.current?.toggleAttribute("inert", covered);
   }, [covered]);
