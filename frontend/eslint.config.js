@@ -95,8 +95,10 @@ const heldDisabled = {
     "no-restricted-syntax": [
       "error",
       {
-        selector: "JSXOpeningElement[name.name=/^(button|input|select|textarea|fieldset)$/] > JSXAttribute[name.name='disabled']",
-        message: "A disabled control drops the focus to the page: spread useHeldDisabled(...).props, or use the kit's control.",
+        selector:
+          "JSXOpeningElement[name.name=/^(button|input|select|textarea|fieldset)$/] > JSXAttribute[name.name='disabled']",
+        message:
+          "A disabled control drops the focus to the page: spread useHeldDisabled(...).props, or use the kit's control.",
       },
     ],
   },

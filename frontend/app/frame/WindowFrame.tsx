@@ -1,4 +1,4 @@
-import { useEffect, useRef, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { useApp } from "../../state";
 import { focusArrival, useArrivalFocus, useFocusKeeper } from "../../ui";
 import { BoardBackground } from "./BoardBackground";
@@ -24,7 +24,8 @@ export function WindowFrame({
 }) {
   const app = useRef<HTMLDivElement>(null);
   useFocusKeeper();
-  useEffect(() => {
+  // In the same commit as the flow that covers it, so the focus given back as the flow closes finds it open.
+  useLayoutEffect(() => {
     app.current?.toggleAttribute("inert", covered);
   }, [covered]);
   // A new place: another route, or signing in (the frame stays, its content changes).

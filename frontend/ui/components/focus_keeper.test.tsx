@@ -51,20 +51,23 @@ const controls: Array<[string, (disabled: boolean, press: () => void) => ReactNo
 ];
 
 describe("a kit control disabled while it holds the focus", () => {
-  it.each(controls)("%s keeps the focus, refuses presses, and is disabled once the focus leaves", async (_, control) => {
-    render(<Disabling control={control} />);
-    const send = screen.getByRole("button", { name: "Send" });
-    await userEvent.click(send);
-    expect(send).toHaveFocus();
-    expect(send).not.toHaveAttribute("disabled");
-    expect(send).toHaveAttribute("aria-disabled", "true");
-    await userEvent.keyboard("{Enter}");
-    await userEvent.keyboard(" ");
-    expect(screen.getByRole("status")).toHaveTextContent("1");
-    await userEvent.tab();
-    expect(send).toBeDisabled();
-    expect(send).not.toHaveAttribute("aria-disabled");
-  });
+  it.each(controls)(
+    "%s keeps the focus, refuses presses, and is disabled once the focus leaves",
+    async (_, control) => {
+      render(<Disabling control={control} />);
+      const send = screen.getByRole("button", { name: "Send" });
+      await userEvent.click(send);
+      expect(send).toHaveFocus();
+      expect(send).not.toHaveAttribute("disabled");
+      expect(send).toHaveAttribute("aria-disabled", "true");
+      await userEvent.keyboard("{Enter}");
+      await userEvent.keyboard(" ");
+      expect(screen.getByRole("status")).toHaveTextContent("1");
+      await userEvent.tab();
+      expect(send).toBeDisabled();
+      expect(send).not.toHaveAttribute("aria-disabled");
+    },
+  );
 
   it("a submit button refuses to send its form while it keeps the focus", async () => {
     const submitted = vi.fn((event: SubmitEvent) => event.preventDefault());
@@ -91,7 +94,12 @@ describe("a kit control disabled while it holds the focus", () => {
     function Field() {
       const [text, setText] = useState("");
       return (
-        <TextField aria-label="Name" value={text} disabled={text.length >= 3} onChange={(event) => setText(event.target.value)} />
+        <TextField
+          aria-label="Name"
+          value={text}
+          disabled={text.length >= 3}
+          onChange={(event) => setText(event.target.value)}
+        />
       );
     }
     render(<Field />);
@@ -109,7 +117,16 @@ describe("a kit control disabled while it holds the focus", () => {
       const [off, setOff] = useState(false);
       return (
         <>
-          <SelectField aria-label="Kind" value={value} disabled={off} options={[["a", "A"], ["b", "B"]]} onChange={setValue} />
+          <SelectField
+            aria-label="Kind"
+            value={value}
+            disabled={off}
+            options={[
+              ["a", "A"],
+              ["b", "B"],
+            ]}
+            onChange={setValue}
+          />
           <button type="button" onMouseDown={(event) => event.preventDefault()} onClick={() => setOff(true)}>
             lock
           </button>
@@ -155,6 +172,21 @@ const cases: Array<{ what: string; page: string; change: () => void; goes: strin
     what: "the last step of a ladder gone, nothing left around it: to its part's heading",
     page: '<main class="screen"><h1>Session</h1><section class="block"><h2 class="kicker" id="goes">Hints</h2><p>Step 3</p><div id="step"><button id="lost">One more hint</button></div></section><section class="block"><button>Elsewhere</button></section></main>',
     change: () => document.getElementById("step")!.remove(),
+    goes: "goes",
+  },
+  {
+    what: "a part that names its fallback (a hint's last step shown): to that",
+    page: '<main class="screen"><section class="block"><h3>Hint</h3><div data-focus-region data-focus-fallback=".step:last-child"><ol><li class="step">One</li></ol><div id="row"><button id="lost">Another hint</button></div></div><button>Later</button></section></main>',
+    change: () => {
+      document.querySelector("ol")!.insertAdjacentHTML("beforeend", '<li class="step" id="goes">Two</li>');
+      document.getElementById("row")!.remove();
+    },
+    goes: "goes",
+  },
+  {
+    what: "a screen replaced before the next is drawn: to the screen's area, never the page",
+    page: '<div class="win"><div class="app" id="goes"><nav class="rail"><button>Home</button></nav><div class="screen" id="old"><button id="lost">Open</button></div></div></div>',
+    change: () => document.getElementById("old")!.replaceWith(document.createElement("div")),
     goes: "goes",
   },
   {
@@ -210,7 +242,8 @@ describe("the focus keeper", () => {
     document.getElementById("place")!.outerHTML = '<div class="skel"></div>';
     await microtasks();
     expect(document.activeElement?.textContent).toBe("Open-source licences");
-    document.querySelector(".skel")!.outerHTML = '<input id="search" aria-label="Search licences"><ul><li><button>react</button></li></ul>';
+    document.querySelector(".skel")!.outerHTML =
+      '<input id="search" aria-label="Search licences"><ul><li><button>react</button></li></ul>';
     await microtasks();
     expect(document.activeElement?.id).toBe("search");
   });
@@ -234,7 +267,9 @@ describe("the focus keeper", () => {
     lost.remove();
     await microtasks();
     expect(document.activeElement?.id).toBe("other");
-    document.querySelector("section")!.insertAdjacentHTML("afterbegin", '<h3 id="next" tabindex="-1">Write area()</h3>');
+    document
+      .querySelector("section")!
+      .insertAdjacentHTML("afterbegin", '<h3 id="next" tabindex="-1">Write area()</h3>');
     await waitFor(() => expect(document.activeElement?.id).toBe("next"));
   });
 });

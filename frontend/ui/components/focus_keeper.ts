@@ -5,14 +5,15 @@
 // enclosing part's, and so on up to the screen's own arrival; with a dialog open, never outside
 // it. A heading reached as a fallback hands the focus on to a control drawn later in the lost
 // element's place (a list loaded in place of its button), while the student leaves it there.
-// Parts are the elements matching `FOCUS_REGIONS`; any element can be one with `data-focus-region`.
+// Parts are the elements matching `FOCUS_REGIONS`; any element can be one with `data-focus-region`,
+// and name with `data-focus-fallback` (a selector, its last match) where its focus goes first.
 import { useEffect } from "react";
 import { focusArrival, focusQuietly, tabStops } from "./focus";
 import { keptFocus, noteKept } from "./kept";
 
 export const FOCUS_REGIONS =
-  '[data-focus-region], [role="dialog"], [role="group"], section, form, li, .block, .screen, .takeover';
-const HEADINGS = "h1, h2, h3, h4, .kicker, .board-title";
+  '[data-focus-region], [role="dialog"], [role="group"], section, article, form, li, .block, .screen, .takeover';
+const HEADINGS = "h1, h2, h3, h4, .kicker, .board-title, .board-display";
 
 /** Where the lost element stood: its parent still on the page, and the node that followed it. */
 interface Place {
@@ -56,18 +57,21 @@ function placeOf(lost: HTMLElement, records: readonly MutationRecord[]): Place |
   for (const record of records) {
     if (record.type !== "childList" || !record.target.isConnected || !(record.target instanceof Element)) continue;
     for (const node of record.removedNodes)
-      if (node === lost || node.contains(lost)) return { parent: record.target, before: record.nextSibling, rough: false };
+      if (node === lost || node.contains(lost))
+        return { parent: record.target, before: record.nextSibling, rough: false };
   }
   const still = path.find((element) => element.isConnected);
   return still ? { parent: still, before: null, rough: true } : null;
 }
 
-/** The control, or the first control inside it, of nodes drawn in `place`. */
+/** The heading, else the first control, of what was drawn in `place` (a new step, a card, a list). */
 function drawnIn(place: Place, records: readonly MutationRecord[]): HTMLElement | null {
   for (const record of records) {
     if (record.type !== "childList" || record.target !== place.parent) continue;
     for (const node of record.addedNodes) {
       if (!(node instanceof HTMLElement) || !node.isConnected) continue;
+      const heading = node.matches(HEADINGS) && canHold(node) ? focusableHeading(node) : headingOf(node);
+      if (heading) return heading;
       const stop = tabStops(node.parentElement ?? node).find((element) => element === node || node.contains(element));
       if (stop) return stop;
     }
@@ -79,15 +83,26 @@ function drawnIn(place: Place, records: readonly MutationRecord[]): HTMLElement 
 function follows(element: Element, place: Place): boolean {
   const { before, parent } = place;
   if (before?.isConnected && before.parentNode === parent)
-    return before === element || before.contains(element) || (before.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
-  return !parent.contains(element) && (parent.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+    return (
+      before === element ||
+      before.contains(element) ||
+      (before.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0
+    );
+  return (
+    !parent.contains(element) && (parent.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0
+  );
+}
+
+/** Made focusable from the script (a heading, a part's fallback, the screen's area). */
+function focusableHeading(heading: HTMLElement): HTMLElement {
+  if (!heading.hasAttribute("tabindex")) heading.tabIndex = -1;
+  return heading;
 }
 
 /** The heading of a part, made focusable from the script. */
 function headingOf(region: Element): HTMLElement | null {
-  const heading = [...region.querySelectorAll<HTMLElement>(HEADINGS)].find(canHold) ?? null;
-  if (heading && !heading.hasAttribute("tabindex")) heading.tabIndex = -1;
-  return heading;
+  const heading = [...region.querySelectorAll<HTMLElement>(HEADINGS)].find(canHold);
+  return heading ? focusableHeading(heading) : null;
 }
 
 /** Puts the focus on `element` as the keeper's choice; true when it arrived. */
@@ -105,7 +120,15 @@ function rescue(lost: HTMLElement, records: readonly MutationRecord[]): void {
   const place = placeOf(lost, records);
   if (place && place.parent !== document.body && allowed(place.parent)) {
     if (keepAt(drawnIn(place, records))) return;
-    for (let region = place.parent.closest(FOCUS_REGIONS); region && allowed(region); region = region.parentElement?.closest(FOCUS_REGIONS) ?? null) {
+    for (
+      let region = place.parent.closest(FOCUS_REGIONS);
+      region && allowed(region);
+      region = region.parentElement?.closest(FOCUS_REGIONS) ?? null
+    ) {
+      // A part may name where its focus goes: the last element matching its `data-focus-fallback`.
+      const named = region.getAttribute("data-focus-fallback");
+      const fallback = named ? [...region.querySelectorAll<HTMLElement>(named)].filter(canHold).pop() : undefined;
+      if (fallback && keepAt(focusableHeading(fallback))) return;
       if (!place.rough) {
         const stops = tabStops(region as HTMLElement).filter((stop) => stop !== lost && canHold(stop));
         const next = stops.find((stop) => follows(stop, place));
@@ -123,8 +146,11 @@ function rescue(lost: HTMLElement, records: readonly MutationRecord[]): void {
     if (!keepAt(tabStops(modal)[0] ?? null)) keepAt(modal);
     return;
   }
+  // The screen's heading or first control; while the screen is not drawn yet, the area itself.
   const area = document.querySelector<HTMLElement>(".win > .app");
   if (focusArrival(area)) noteKept(document.activeElement as HTMLElement);
+  else if (area && !area.hasAttribute("tabindex")) keepAt(focusableHeading(area));
+  else keepAt(area);
 }
 
 /** A heading the keeper fell back to gives the focus to a control now drawn in the lost place. */
@@ -176,7 +202,10 @@ const onFocusOut = (event: FocusEvent) => {
 /** Starts keeping the focus on the page (once, however many ask); gives the way to stop. */
 export function keepFocus(): () => void {
   if (installed++ === 0) {
-    holder = document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
+    holder =
+      document.activeElement instanceof HTMLElement && document.activeElement !== document.body
+        ? document.activeElement
+        : null;
     document.addEventListener("focusin", onFocusIn, true);
     document.addEventListener("focusout", onFocusOut, true);
     watcher = new MutationObserver(check);

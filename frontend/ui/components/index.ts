@@ -31,6 +31,7 @@ export {
 } from "./focus";
 export { focusable, focusIsFree, passFocus } from "./focus_pass";
 export { FOCUS_REGIONS, keepFocus, useFocusKeeper } from "./focus_keeper";
+export { keptFocus } from "./kept";
 export { useHeldDisabled } from "./held";
 export type { HeldDisabled } from "./held";
 export { layerOpen, modalOpen, panelOpen, useLayer, useModalOpen, usePanelOpen } from "./layers";
