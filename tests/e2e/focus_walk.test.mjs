@@ -92,6 +92,7 @@ const script = {
 let driver;
 let windowId;
 let course;
+let spareCourse;
 let hw1;
 let hw2;
 let sessionId;
@@ -149,11 +150,16 @@ const moreNotes = async (count) => {
   const after = (await noted()) + count;
   await until(async () => (await noted()) >= after, `${count} notes of the focus`);
 };
+/** The sampler installed once the screen's arrival has put the focus on it (a page just loaded has it on its body). */
+const arrived = async () => {
+  await until(() => js(`const e = document.activeElement; return e !== null && e !== document.body`), "the focus on the screen");
+  await probe();
+};
 const focused = () => js(`const e = document.activeElement; return e && e !== document.body ? window.__focus.label(e) : "<body>"`);
 const openRoute = async (route, ready) => {
   await driver.get(`${PAGE}?view=app&route=${encodeURIComponent(JSON.stringify(route))}`);
   await until(async () => js(`return document.querySelector(arguments[0]) !== null`, ready), `the ${route.name} screen`);
-  await probe();
+  await arrived();
 };
 /** The shown control whose accessible name is `name`, inside `within`. */
 const control = (name, within = "body") =>
@@ -176,7 +182,7 @@ async function watch(what, act, done) {
   await notesTaken();
   await act();
   await until(done, `${what}: done`).catch(async (error) => {
-    throw new Error(`${error.message}; focus: ${await focused()}; toast: ${await texts(".toast")}`);
+    throw new Error(`${error.message}; focus: ${await focused()}; toast: ${await texts(".toast")}; notes: ${(await js("return window.__focus.notes")).join(" | ")}`);
   });
   await moreNotes(10);
   const taken = await notesTaken();
@@ -218,7 +224,7 @@ before(async () => {
   await until(async () => (await bridgeCall(driver, "list_courses")).result, "the program's commands");
   await command("account_verify", { email, code: "123456" });
   course = (await command("import_course", { folder })).course;
-  await command("import_course", { folder: spare });
+  spareCourse = (await command("import_course", { folder: spare })).course;
   await command("read_course", { courseId: course.id, force: false });
   const assignments = await command("list_assignments", { courseId: course.id });
   hw1 = assignments.find((a) => a.name === "hw1");
@@ -257,7 +263,10 @@ test("Home: a tip's Got it holding the focus goes on the flip key; Set up, Make 
   // The code step, if it is asked: its own key 3, "Not now".
   if (!(await gone())) await watch("Not now", () => keys("3"), gone);
 
-  // Finish later, of a setup opened from Home.
+  // The plan made, the assignment is shown. Finish later, of a setup opened from Home.
+  await until(async () => (await texts(".ms-card .board-title")).length > 0, "hw1's plan");
+  await screenshot("focus-walk-plan-1024.png");
+  await openRoute({ name: "home", courseId: course.id }, ".home-board .page-name");
   await showPage("hw2");
   await pressWatch("Set up hw2", "Set up", heading("Anything I should know"));
   await (await until(() => js(`return document.querySelector(".takeover textarea, .takeover input[type=text]")`), "the answer field")).sendKeys("Later.");
@@ -345,7 +354,7 @@ test("the hint ladder's last step, and Remove course", async () => {
   assert.ok(await js(`return document.activeElement === document.querySelector(".hint-step:last-child")`), `the focus is on ${await focused()}`);
 
   await openRoute({ name: "library" }, ".library-course");
-  await focusOn("Remove HIST 110 History");
+  await focusOn(`Remove ${spareCourse.name}`);
   await keys(ENTER);
   await until(async () => (await texts("[role=dialog] .heading")).length > 0, "the confirmation");
   await assertAccessible(driver, "the removal confirmation");
@@ -471,14 +480,14 @@ test("a keyboard walk of every screen: no note of the focus on the page", async 
   await focusOn("Sign out");
   await keys(ENTER);
   await until(() => js(`return document.querySelector(".signin") !== null`), "the sign-in screen");
-  await probe();
+  await arrived();
   await screenshot("focus-walk-signin-1024.png");
   const address = await until(() => js(`return document.querySelector(".signin input")`), "the e-mail field");
   await address.sendKeys(email);
   const signIn = async () => {
     await driver.get(PAGE.replace("e2e.html", "index.html"));
     await until(() => js(`return document.querySelector(".signin input")`), "the sign-in screen");
-    await probe();
+    await arrived();
   };
   await walk("Sign-in", signIn, { until: () => js(`return document.querySelector(".signin") !== null`) });
 

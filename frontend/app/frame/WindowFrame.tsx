@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { useApp } from "../../state";
-import { focusArrival, useArrivalFocus, useFocusKeeper } from "../../ui";
+import { focusArrival, useArrivalFocus, useFocusKeeper, useModalOpen } from "../../ui";
 import { BoardBackground } from "./BoardBackground";
 import { Rail } from "./Rail";
 import { TitleBar } from "./TitleBar";
@@ -23,11 +23,15 @@ export function WindowFrame({
   children?: ReactNode;
 }) {
   const app = useRef<HTMLDivElement>(null);
+  const modal = useModalOpen();
   useFocusKeeper();
-  // In the same commit as the flow that covers it, so the focus given back as the flow closes finds it open.
+  // Inert once the covering flow is drawn and holds the focus (its code may still be on its
+  // way: until then the focus stays where it was), and open again in the commit that closes
+  // it, so the focus given back as the flow closes finds the screen there.
+  const veiled = covered && modal;
   useLayoutEffect(() => {
-    app.current?.toggleAttribute("inert", covered);
-  }, [covered]);
+    app.current?.toggleAttribute("inert", veiled);
+  }, [veiled]);
   // A new place: another route, or signing in (the frame stays, its content changes).
   const { route, account } = useApp();
   useArrivalFocus(app, JSON.stringify([bare, account === null, route ?? null]));

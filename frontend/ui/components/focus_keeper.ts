@@ -107,7 +107,7 @@ function headingOf(region: Element): HTMLElement | null {
 
 /** Puts the focus on `element` as the keeper's choice; true when it arrived. */
 function keepAt(element: HTMLElement | null): boolean {
-  if (!element) return false;
+  if (!element || element.closest("[inert]") !== null) return false;
   noteKept(element);
   if (focusQuietly(element)) return true;
   noteKept(null);

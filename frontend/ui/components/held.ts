@@ -28,7 +28,12 @@ export function useHeldDisabled<T extends HTMLElement>(
         onFocus?.(event);
       },
       onBlur: (event) => {
-        setHeld(false);
+        // Disabled only once the focus has gone on: the window gives up a focus change when the
+        // control it leaves turns disabled on its way out.
+        const control = event.currentTarget;
+        setTimeout(() => {
+          if (document.activeElement !== control) setHeld(false);
+        }, 0);
         onBlur?.(event);
       },
     },
