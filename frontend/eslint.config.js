@@ -85,6 +85,25 @@ const folderOrder = {
   rules: { "layers/order": "error" },
 };
 
+// A control that turns disabled while it has the focus drops the focus to the page. Controls
+// are disabled through the kit (its components, or `useHeldDisabled` for a control of a
+// screen's own), which keeps the focus on a control while it holds it.
+const heldDisabled = {
+  files: ["**/*.tsx"],
+  ignores: ["ui/components/**", "**/*.test.tsx"],
+  rules: {
+    "no-restricted-syntax": [
+      "error",
+      {
+        selector:
+          "JSXOpeningElement[name.name=/^(button|input|select|textarea|fieldset)$/] > JSXAttribute[name.name='disabled']",
+        message:
+          "A disabled control drops the focus to the page: spread useHeldDisabled(...).props, or use the kit's control.",
+      },
+    ],
+  },
+};
+
 export default tseslint.config(
   { ignores: ["node_modules/**", "../dist/**"] },
   js.configs.recommended,
@@ -125,4 +144,5 @@ export default tseslint.config(
   { files: ["**/*.js"], ...tseslint.configs.disableTypeChecked },
   boardPlainCode,
   folderOrder,
+  heldDisabled,
 );

@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { errorText, type Course } from "../../api";
 import { useApp, type Route } from "../../state";
-import { courseBadge, focusQuietly, Icon, type IconName } from "../../ui";
+import { ButtonBase, courseBadge, focusQuietly, Icon, type IconName } from "../../ui";
 
 const tools: Array<{ name: "cards" | "library" | "settings"; label: string; icon: IconName }> = [
   { name: "cards", label: "Flashcards", icon: "cards" },
@@ -25,8 +25,7 @@ function RailItem(props: {
 }) {
   const { id, label, title, active = false, stop, onKeyDown, onFocus, className, onClick, disabled, children } = props;
   return (
-    <button
-      type="button"
+    <ButtonBase
       data-rail={id}
       className={["rail-item", className, active && "active"].filter(Boolean).join(" ")}
       aria-label={label}
@@ -39,7 +38,7 @@ function RailItem(props: {
       onFocus={onFocus}
     >
       {children}
-    </button>
+    </ButtonBase>
   );
 }
 

@@ -1,6 +1,6 @@
-import { useEffect, useRef, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { useApp } from "../../state";
-import { focusArrival, useArrivalFocus } from "../../ui";
+import { focusArrival, useArrivalFocus, useFocusKeeper, useModalOpen } from "../../ui";
 import { BoardBackground } from "./BoardBackground";
 import { Rail } from "./Rail";
 import { TitleBar } from "./TitleBar";
@@ -10,7 +10,7 @@ import { TitleBar } from "./TitleBar";
  * While a full-window flow covers it, everything below the title bar is inert: out of reach
  * of the keyboard, the pointer and assistive technology. Beside the rail, "Skip to content"
  * is the first Tab stop; on every navigation the focus goes to the new screen's heading (or
- * first control). */
+ * first control), and the focus never falls to the page (`useFocusKeeper`). */
 export function WindowFrame({
   bare = false,
   drawing = true,
@@ -23,9 +23,15 @@ export function WindowFrame({
   children?: ReactNode;
 }) {
   const app = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    app.current?.toggleAttribute("inert", covered);
-  }, [covered]);
+  const modal = useModalOpen();
+  useFocusKeeper();
+  // Inert once the covering flow is drawn and holds the focus (its code may still be on its
+  // way: until then the focus stays where it was), and open again in the commit that closes
+  // it, so the focus given back as the flow closes finds the screen there.
+  const veiled = covered && modal;
+  useLayoutEffect(() => {
+    app.current?.toggleAttribute("inert", veiled);
+  }, [veiled]);
   // A new place: another route, or signing in (the frame stays, its content changes).
   const { route, account } = useApp();
   useArrivalFocus(app, JSON.stringify([bare, account === null, route ?? null]));

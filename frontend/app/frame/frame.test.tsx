@@ -190,7 +190,9 @@ describe("the rail", () => {
     await screen.findByRole("navigation");
     await userEvent.click(within(rail()).getByRole("button", { name: "Add a course" }));
     const add = within(rail()).getByRole("button", { name: "Add a course" });
-    await waitFor(() => expect(add).toBeDisabled());
+    // Pressed, it holds the focus: it refuses presses without dropping the focus.
+    await waitFor(() => expect(add).toHaveAttribute("aria-disabled", "true"));
+    expect(add).toHaveFocus();
     expect(add).toHaveClass("is-busy");
     shell.script("list_courses", { result: [bio, cs, course(3, "Chem 201")] });
     await act(async () => finish({ course: course(3, "Chem 201"), truncated: false }));

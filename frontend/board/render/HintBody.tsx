@@ -13,7 +13,8 @@ export function HintBody({ block, emit }: { block: HintBlock; emit: (event: Bloc
   };
 
   return (
-    <div className="hint">
+    // Once the last step is shown its button goes, and the focus goes to that step.
+    <div className="hint" data-focus-region data-focus-fallback=".hint-step:last-child">
       {shown === 0 && <p className="caption">Stuck? Hints go one small step at a time.</p>}
       {shown > 0 && (
         <ol className="hint-steps">

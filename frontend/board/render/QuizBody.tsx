@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { answerEvent, type BlockEvent, type QuizBlock } from "../contract";
-import { Button, focusQuietly, Icon } from "../../ui";
+import { Button, ButtonBase, focusQuietly, Icon } from "../../ui";
 import { InlineText, RichText } from "./RichText";
 
 type Outcome = "right" | "revealed" | undefined;
@@ -76,9 +76,8 @@ export function QuizBody({ block, emit }: { block: QuizBlock; emit: (event: Bloc
         {block.choices.map((choice) => {
           const state = look(choice.id);
           return (
-            <button
+            <ButtonBase
               key={choice.id}
-              type="button"
               role="radio"
               aria-checked={choice.id === selected}
               data-choice={choice.id}
@@ -101,7 +100,7 @@ export function QuizBody({ block, emit }: { block: QuizBlock; emit: (event: Bloc
                   <Icon name="x" /> not this
                 </span>
               )}
-            </button>
+            </ButtonBase>
           );
         })}
       </div>

@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { sessionApi, workApi } from "../../api";
 import { useApp, useDoodleSeed, usePrefs } from "../../state";
-import { Button, EmptyState, Icon, Strip, useShortcut } from "../../ui";
+import { Button, ButtonBase, EmptyState, Icon, Strip, useShortcut } from "../../ui";
 import { CourseHeader, LoadProblem, useLoaded } from "../shared/Course";
 import { CoachMarks } from "../shared/Tips";
 import { AssignmentPage } from "./AssignmentPage";
@@ -84,8 +84,7 @@ export function HomeScreen({ courseId }: { courseId: number | null }) {
       <div className="flip-area">
         <div className="flip-side">
           {count > 1 && (
-            <button
-              type="button"
+            <ButtonBase
               className="flip-arrow"
               aria-label="Previous assignment"
               title="Previous assignment"
@@ -94,7 +93,7 @@ export function HomeScreen({ courseId }: { courseId: number | null }) {
               onClick={() => move(-1)}
             >
               <Icon name="left" size="md" />
-            </button>
+            </ButtonBase>
           )}
         </div>
         <div className="flip-stage">
@@ -113,8 +112,7 @@ export function HomeScreen({ courseId }: { courseId: number | null }) {
         </div>
         <div className="flip-side">
           {count > 1 && (
-            <button
-              type="button"
+            <ButtonBase
               className="flip-arrow"
               aria-label={nextLabel}
               title={nextLabel}
@@ -124,7 +122,7 @@ export function HomeScreen({ courseId }: { courseId: number | null }) {
               onClick={() => move(1)}
             >
               <Icon name="right" size="md" />
-            </button>
+            </ButtonBase>
           )}
         </div>
       </div>

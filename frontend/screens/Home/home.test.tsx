@@ -163,7 +163,8 @@ describe("the Home screen", () => {
     fireEvent.keyDown(window, { key: "ArrowRight" });
     expect(pageName()).toBe("Old quiz");
     expect(screen.getByText("4 of 4 · finished")).toBeInTheDocument();
-    expect(screen.getByRole("button", { name: "Next assignment" })).toBeDisabled();
+    // The last page: the arrow pressed keeps the focus and goes nowhere.
+    expect(screen.getByRole("button", { name: "Next assignment" })).toHaveAttribute("aria-disabled", "true");
     fireEvent.keyDown(window, { key: "ArrowRight" });
     expect(pageName()).toBe("Old quiz");
     fireEvent.keyDown(window, { key: "ArrowLeft", ctrlKey: true });

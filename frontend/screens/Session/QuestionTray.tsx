@@ -1,6 +1,6 @@
 import { useLayoutEffect, type ClipboardEvent, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import { picturesFromTransfer, MAX_PHOTOS, type PreparedPhoto } from "../../state";
-import { Chip, Icon } from "../../ui";
+import { ButtonBase, Chip, Icon, useHeldDisabled } from "../../ui";
 import { PhotoTray } from "./PhotoTray";
 import { quickAsks } from "./texts";
 
@@ -38,6 +38,7 @@ export interface QuestionTrayProps {
 /** The question field, the photos waiting to go with it, and the shelf of asks and work actions. */
 export function QuestionTray(props: QuestionTrayProps) {
   const { field, draft, onDraft, onSend, busy, photos, work, boardEmpty } = props;
+  const fieldHeld = useHeldDisabled<HTMLTextAreaElement>(busy);
 
   // One row that grows with its text up to six, then scrolls.
   useLayoutEffect(() => {
@@ -84,7 +85,8 @@ export function QuestionTray(props: QuestionTrayProps) {
           ref={field}
           rows={1}
           value={draft}
-          disabled={busy}
+          {...fieldHeld.props}
+          readOnly={fieldHeld.refused}
           aria-label="Your message"
           placeholder={
             photos.length > 0
@@ -95,8 +97,7 @@ export function QuestionTray(props: QuestionTrayProps) {
           onKeyDown={onKeyDown}
           onPaste={onPaste}
         />
-        <button
-          type="button"
+        <ButtonBase
           className="btn icon-only camera"
           aria-label="Add a photo of your work"
           title="Show the ardel a photo or screenshot of your work (or paste or drop one)"
@@ -104,7 +105,7 @@ export function QuestionTray(props: QuestionTrayProps) {
           onClick={props.onCamera}
         >
           <Icon name="camera" />
-        </button>
+        </ButtonBase>
         <span className="kbd" title="Shift+Enter for a new line">
           Enter
         </span>

@@ -178,8 +178,9 @@ describe("a turn", () => {
       { sessionId: 7, request: "what is a slope?", claim: false, review: false, typed: true, photos: [] },
     ]);
     expect(field()).toHaveValue("");
-    expect(field()).toBeDisabled();
-    // A browser takes the focus from a control that is disabled (jsdom leaves it there).
+    // The field waits while the turn runs, and keeps the focus.
+    expect(field()).toHaveAttribute("aria-disabled", "true");
+    expect(field()).toHaveFocus();
     act(() => field().blur());
     expect(screen.getByRole("status")).toHaveTextContent("Thinking about that…");
     expect(screen.getByText("what is a slope?").closest(".msg")).toHaveClass("me");

@@ -1,5 +1,5 @@
 // The last, optional step for software: where the code will be written.
-import { Icon } from "../../ui";
+import { ButtonBase, Icon } from "../../ui";
 import { codeFolderChoices } from "./setup_flow";
 import type { SetupFlow } from "./use_setup";
 
@@ -12,9 +12,8 @@ export function CodeStep({ flow }: { flow: SetupFlow }) {
       </h1>
       <div className="setup-options" role="group" aria-labelledby="setup-code">
         {codeFolderChoices.map((choice, i) => (
-          <button
+          <ButtonBase
             key={choice}
-            type="button"
             className="setup-option"
             aria-keyshortcuts={String(i + 1)}
             disabled={flow.sending}
@@ -24,7 +23,7 @@ export function CodeStep({ flow }: { flow: SetupFlow }) {
               {i + 1}
             </span>
             {choice}
-          </button>
+          </ButtonBase>
         ))}
       </div>
       <p className="caption with-icon">

@@ -1,6 +1,6 @@
 // One setup question: its choices (with number keys) or a text, then Skip and Continue.
 import { useEffect } from "react";
-import { Button, focusAtEnd, Icon } from "../../ui";
+import { Button, ButtonBase, focusAtEnd, Icon } from "../../ui";
 import { OTHER_ANSWER } from "./setup_flow";
 import type { SetupFlow } from "./use_setup";
 
@@ -32,9 +32,8 @@ export function QuestionStep({ flow }: { flow: SetupFlow }) {
       {choices.length > 0 && (
         <div className="setup-options" role="group" aria-labelledby="setup-question">
           {choices.map((choice, i) => (
-            <button
+            <ButtonBase
               key={choice}
-              type="button"
               className={selected === choice ? "setup-option is-selected" : "setup-option"}
               aria-pressed={selected === choice}
               aria-keyshortcuts={i < 9 ? String(i + 1) : undefined}
@@ -45,7 +44,7 @@ export function QuestionStep({ flow }: { flow: SetupFlow }) {
                 {i + 1}
               </span>
               {choice === OTHER_ANSWER ? "Something else" : choice}
-            </button>
+            </ButtonBase>
           ))}
         </div>
       )}

@@ -1,10 +1,37 @@
 // Buttons, chips, pills and the segmented control.
-import type { ButtonHTMLAttributes, HTMLAttributes, ReactNode } from "react";
+import { forwardRef, type ButtonHTMLAttributes, type HTMLAttributes, type ReactNode } from "react";
 import type { IconName } from "../art/icons";
 import { passFocus, type Successor } from "./focus_pass";
+import { useHeldDisabled } from "./held";
 import { Icon } from "./Icon";
 
 const classes = (...names: Array<string | false | null | undefined>) => names.filter(Boolean).join(" ");
+
+/**
+ * A button of any look, disabled the focus-keeping way: while it holds the focus a disabled
+ * button is only aria-disabled and refuses its presses (`useHeldDisabled`), so the focus stays.
+ */
+export const ButtonBase = forwardRef<HTMLButtonElement, ButtonHTMLAttributes<HTMLButtonElement>>(function ButtonBase(
+  { disabled, type = "button", onClick, onFocus, onBlur, ...rest },
+  ref,
+) {
+  const held = useHeldDisabled(disabled, { onFocus, onBlur });
+  return (
+    <button
+      ref={ref}
+      type={type}
+      {...rest}
+      {...held.props}
+      onClick={(event) => {
+        if (held.refused) {
+          event.preventDefault();
+          return;
+        }
+        onClick?.(event);
+      }}
+    />
+  );
+});
 
 export type ButtonVariant = "primary" | "secondary" | "quiet" | "icon-only";
 
@@ -28,25 +55,29 @@ export function Button({
   children,
   type = "button",
   onClick,
+  onFocus,
+  onBlur,
   ...rest
 }: ButtonProps) {
+  // A disabled button holding the focus would drop it to the page; a waiting or disabled one
+  // that has the focus only refuses presses.
+  const held = useHeldDisabled(disabled, { onFocus, onBlur });
   return (
     <button
       type={type}
       className={classes("btn", variant, className)}
-      // A disabled button would drop the focus to the page; a waiting one only refuses presses.
-      disabled={disabled}
-      aria-disabled={loading || undefined}
+      {...rest}
+      {...held.props}
+      aria-disabled={loading || held.props["aria-disabled"]}
       aria-busy={loading || undefined}
       onClick={(event) => {
-        if (loading) {
+        if (loading || held.refused) {
           event.preventDefault();
           return;
         }
         if (focusNext) passFocus(focusNext, event.currentTarget);
         onClick?.(event);
       }}
-      {...rest}
     >
       {loading ? (
         <span className="chalk-dots" aria-hidden="true">
@@ -67,10 +98,9 @@ export interface ChipProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   selected?: boolean;
 }
 
-export function Chip({ icon, selected = false, className, disabled, children, type = "button", ...rest }: ChipProps) {
+export function Chip({ icon, selected = false, className, disabled, children, ...rest }: ChipProps) {
   return (
-    <button
-      type={type}
+    <ButtonBase
       className={classes("chip", selected && "is-selected", disabled && "is-disabled", className)}
       aria-pressed={selected}
       disabled={disabled}
@@ -78,7 +108,7 @@ export function Chip({ icon, selected = false, className, disabled, children, ty
     >
       {icon && <Icon name={icon} />}
       {children}
-    </button>
+    </ButtonBase>
   );
 }
 

@@ -2,6 +2,7 @@
 import { useId, type InputHTMLAttributes, type ReactNode } from "react";
 import type { IconName } from "../art/icons";
 import { classes } from "./controls";
+import { useHeldDisabled } from "./held";
 import { Icon } from "./Icon";
 
 export interface TextFieldProps extends InputHTMLAttributes<HTMLInputElement> {
@@ -10,17 +11,30 @@ export interface TextFieldProps extends InputHTMLAttributes<HTMLInputElement> {
   onCard?: boolean;
 }
 
-export function TextField({ icon, error, onCard = false, className, disabled, ...input }: TextFieldProps) {
+export function TextField({
+  icon,
+  error,
+  onCard = false,
+  className,
+  disabled,
+  readOnly,
+  onFocus,
+  onBlur,
+  ...input
+}: TextFieldProps) {
   const messageId = useId();
+  // Disabled while it has the focus, the field is read-only until the focus leaves it.
+  const held = useHeldDisabled(disabled, { onFocus, onBlur });
   return (
     <div className={classes("field-wrap", className)}>
       <label className={classes("field", onCard && "on-card", error && "is-error", disabled && "is-disabled")}>
         {icon && <Icon name={icon} />}
         <input
-          disabled={disabled}
           aria-invalid={error ? true : undefined}
           aria-describedby={error ? messageId : undefined}
           {...input}
+          {...held.props}
+          readOnly={readOnly || held.refused || undefined}
         />
       </label>
       {error && (
@@ -52,9 +66,17 @@ export function SelectField<T extends string>({
   disabled,
   ...rest
 }: SelectFieldProps<T>) {
+  const held = useHeldDisabled<HTMLSelectElement>(disabled);
   return (
     <label className={classes("field", "select", onCard && "on-card", disabled && "is-disabled")}>
-      <select value={value} disabled={disabled} onChange={(event) => onChange(event.target.value as T)} {...rest}>
+      <select
+        value={value}
+        {...rest}
+        {...held.props}
+        onChange={(event) => {
+          if (!held.refused) onChange(event.target.value as T);
+        }}
+      >
         {options.map(([option, label]) => (
           <option key={option} value={option}>
             {label}

@@ -3,6 +3,7 @@
 // screen the student arrives at. Every move goes through `focusQuietly`: no jump of the
 // browser's own, and the element brought into view only when it is not (the nearest edge).
 import { useEffect, useRef, useState, type RefObject } from "react";
+import { keptFocus } from "./kept";
 import { isTyping } from "./keyboard";
 import { modalOpen, subscribeLayers, useLayer } from "./layers";
 
@@ -64,10 +65,11 @@ function canTakeFocus(element: Element | null): element is HTMLElement {
   );
 }
 
-/** The focus is nowhere in particular: on the page's body, or lost with a removed element. */
+/** The focus is nowhere in particular: on the page's body, lost with a removed element, or
+ * where the focus keeper caught it. */
 function focusIsLoose(): boolean {
   const now = document.activeElement;
-  return now === null || now === document.body || !now.isConnected;
+  return now === null || now === document.body || !now.isConnected || now === keptFocus();
 }
 
 /** Tab or Shift+Tab: the window reads Shift+Tab as the key "Unidentified" on the Tab key. */
@@ -209,7 +211,8 @@ export function useArrivalFocus(area: RefObject<HTMLElement>, key: string): void
     const attempt = () => {
       if (!watching || modalOpen()) return;
       const now = document.activeElement;
-      const placed = now instanceof HTMLElement && now !== before && root.contains(now) && !inRail(now);
+      const placed =
+        now instanceof HTMLElement && now !== before && now !== keptFocus() && root.contains(now) && !inRail(now);
       if (placed || isTyping() || focusArrival(root)) stop();
     };
     const changes = new MutationObserver(attempt);

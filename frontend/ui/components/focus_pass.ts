@@ -5,6 +5,7 @@
 // control still there keeps it. The student moving the focus elsewhere, or leaving the
 // screen, ends the pass.
 import { focusQuietly } from "./focus";
+import { keptFocus } from "./kept";
 
 /** Finds the place that takes the focus after `from`; null while it is not drawn (or there is none). */
 export type Successor = (from: Element) => HTMLElement | null;
@@ -21,13 +22,17 @@ interface Pass {
 let pending: Pass | null = null;
 let watcher: MutationObserver | null = null;
 
-const isDisabled = (element: Element) => element instanceof HTMLButtonElement && element.disabled;
 const waits = (element: Element) => element.getAttribute("aria-busy") === "true";
+/** Disabled, or refusing presses while it holds the focus without waiting for anything. */
+const isDisabled = (element: Element) =>
+  (element instanceof HTMLButtonElement && element.disabled) ||
+  (element.getAttribute("aria-disabled") === "true" && !waits(element));
 
-/** The focus is on nothing the student chose: the body, a removed element or a disabled control (or `from`). */
+/** The focus is on nothing the student chose: the body, a removed element, a disabled
+ * control, where the focus keeper caught it (or `from`). */
 export function focusIsFree(from: Element | null = null): boolean {
   const now = document.activeElement;
-  if (now === null || now === document.body || !now.isConnected || now === from) return true;
+  if (now === null || now === document.body || !now.isConnected || now === from || now === keptFocus()) return true;
   return isDisabled(now);
 }
 
@@ -79,7 +84,7 @@ export function passFocus(
     childList: true,
     subtree: true,
     attributes: true,
-    attributeFilter: ["aria-busy", "disabled", "hidden", "inert"],
+    attributeFilter: ["aria-busy", "aria-disabled", "disabled", "hidden", "inert"],
   });
 }
 

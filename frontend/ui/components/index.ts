@@ -1,6 +1,6 @@
 export { Icon } from "./Icon";
 export type { IconSize } from "./Icon";
-export { Button, Chip, ChoiceCard, Pill, SegmentedControl } from "./controls";
+export { Button, ButtonBase, Chip, ChoiceCard, Pill, SegmentedControl } from "./controls";
 export type {
   ButtonProps,
   ButtonVariant,
@@ -30,6 +30,10 @@ export {
   usePanel,
 } from "./focus";
 export { focusable, focusIsFree, passFocus } from "./focus_pass";
+export { FOCUS_REGIONS, keepFocus, useFocusKeeper } from "./focus_keeper";
+export { keptFocus } from "./kept";
+export { useHeldDisabled } from "./held";
+export type { HeldDisabled } from "./held";
 export { layerOpen, modalOpen, panelOpen, useLayer, useModalOpen, usePanelOpen } from "./layers";
 export type { LayerKind } from "./layers";
 export { useTabPlace } from "./tab_place";

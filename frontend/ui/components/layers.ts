@@ -69,7 +69,8 @@ export function subscribeLayers(watcher: () => void): () => void {
 
 /** Re-renders the caller when a dialog or takeover opens or closes; true while one is open. */
 export function useModalOpen(): boolean {
-  return useSyncExternalStore(subscribeLayers, modalOpen);
+  // Drawn ahead of time, nothing is open.
+  return useSyncExternalStore(subscribeLayers, modalOpen, () => false);
 }
 
 /** Re-renders the caller when a floating panel opens or closes; true while one is open. */

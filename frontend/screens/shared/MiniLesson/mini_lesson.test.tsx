@@ -158,7 +158,7 @@ describe("the mini-lesson dialog", () => {
     await userEvent.selectOptions(screen.getByRole("combobox", { name: "Protect this assignment" }), "7");
     await userEvent.type(screen.getByRole("textbox", { name: "What should it cover?" }), "limits");
     await userEvent.click(screen.getByRole("button", { name: "Make lesson" }));
-    expect(await screen.findByRole("button", { name: "Writing…" })).toBeDisabled();
+    expect(await screen.findByRole("button", { name: "Writing…" })).toHaveAttribute("aria-disabled", "true");
     expect(screen.getByRole("button", { name: "Cancel" })).toBeDisabled();
     expect(screen.getByText(/^Writing the lesson, checking every formula/)).toBeInTheDocument();
     fail({ kind: "network", message: "I couldn't reach the model. Check your connection." });

@@ -5,7 +5,16 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { getPrefs, setPrefs } from "../../../state";
-import { focusArrival, focusQuietly, isTyping, useLayer, useModalOpen, usePanelOpen } from "../../../ui";
+import {
+  focusArrival,
+  focusIsFree,
+  focusQuietly,
+  isTyping,
+  keptFocus,
+  useLayer,
+  useModalOpen,
+  usePanelOpen,
+} from "../../../ui";
 import { coachTips, type CoachTip, type TipScreen } from "./coach_tips";
 import { TipBoundary } from "./TipBoundary";
 import { arrowFrom, loopAround, noteControls, noteObstacles, placeNote, type Rect } from "./tip_geometry";
@@ -54,10 +63,10 @@ function markSeen(ids: readonly string[]): void {
 const controlRoles =
   'a[href], button, input, select, textarea, summary, [role="button"], [role="tab"], [contenteditable="true"]';
 
-/** Where the focus is now is the student's: a field they type in or a control they are on. */
+/** Where the focus is now is the student's: a field they type in or a control they are on (not where the focus keeper caught it). */
 function focusIsTaken(): boolean {
   const now = document.activeElement;
-  if (!(now instanceof HTMLElement) || now === document.body || !now.isConnected) return false;
+  if (!(now instanceof HTMLElement) || now === document.body || !now.isConnected || now === keptFocus()) return false;
   return isTyping() || now.matches(controlRoles);
 }
 
@@ -106,8 +115,7 @@ export function CoachMarks({ screen }: { screen: TipScreen }) {
     if (!ended || focusBack.current === null) return;
     const back = focusBack.current;
     focusBack.current = null;
-    const loose = document.activeElement === null || document.activeElement === document.body;
-    if (!loose) return;
+    if (!focusIsFree()) return;
     if (!(back instanceof HTMLElement && back.isConnected && focusQuietly(back))) focusArrival();
   }, [ended]);
 

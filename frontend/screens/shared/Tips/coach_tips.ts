@@ -16,7 +16,7 @@ export const coachTips: Readonly<Record<TipScreen, readonly CoachTip[]>> = {
     { id: "home.dots", target: '[data-tip="dots"]', say: "Your plan. Hover a dot to see the step." },
     {
       id: "home.flip",
-      target: '[data-tip="flip"]:not(:disabled)',
+      target: '[data-tip="flip"]:not(:disabled):not([aria-disabled="true"])',
       say: "Flip to your other assignments. Or press ← →",
     },
     { id: "home.add", target: '[data-tip="add"]', say: "Add an assignment, or just drop files anywhere." },

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText, workApi } from "../../../api";
 import { useApp } from "../../../state";
-import { Button, FieldLabel } from "../../../ui";
+import { Button, FieldLabel, useHeldDisabled } from "../../../ui";
 
 /** How long focus may stay away from the notes before their changes are saved. */
 export const LEAVE_SAVE_MS = 800;
@@ -99,6 +99,7 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
 
   const loaded = saved !== null;
   const areaId = `personal-notes-${assignmentId}`;
+  const areaHeld = useHeldDisabled<HTMLTextAreaElement>(!loaded);
   return (
     <section ref={section} className="personal-notes" aria-label="Your notes">
       <FieldLabel htmlFor={areaId}>Your notes</FieldLabel>
@@ -108,7 +109,8 @@ export function PersonalNotes({ assignmentId }: { assignmentId: number }) {
         className="notes-area"
         placeholder="Ideas, reminders, questions, things to try…"
         value={text}
-        disabled={!loaded}
+        {...areaHeld.props}
+        readOnly={areaHeld.refused}
         onChange={(event) => setText(event.target.value)}
       />
       <div className="work-row">
