@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { sessionApi, workApi, type Course, type WorkNote } from "../../api";
 import { photoActionContext, type EmitEvent } from "../../board/render";
-import { pickPhotos, sameRoute, useApp, type Route } from "../../state";
+import { padScope, pickPhotos, sameRoute, useApp, type Route } from "../../state";
 import { Block, Button, EmptyState, focusable, focusArrival, focusIsFree, focusQuietly } from "../../ui";
 import { MathsPanel, type MathsOpening } from "../shared/MathsTools";
 import { CoachMarks } from "../shared/Tips";
@@ -43,7 +43,7 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
   const field = useRef<HTMLTextAreaElement>(null);
   const [openedFor, setOpenedFor] = useState<string | null>(null);
   const [tools, setTools] = useState<MathsOpening | null>(null);
-  const session = useSession(sessionId);
+  const session = useSession(sessionId, course.id);
   const { view, busy, error } = session;
 
   const wrapped = session.summary !== null;
@@ -300,7 +300,7 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
         <MathsPanel
           open={tools}
           questions={entry?.questions ?? []}
-          scope={assignmentId !== null ? `a${assignmentId}` : `c${course.id}`}
+          scope={padScope(course.id, assignmentId)}
           onSend={toolsText}
           onClose={() => setTools(null)}
         />
