@@ -165,7 +165,10 @@ export class AppStore {
     const forgetting = [
       forgetWith("readings", (gone) =>
         this.set((state) => ({
-          reading: gone === null ? {} : Object.fromEntries(Object.entries(state.reading).filter(([id]) => Number(id) !== gone.courseId)),
+          reading:
+            gone === null
+              ? {}
+              : Object.fromEntries(Object.entries(state.reading).filter(([id]) => Number(id) !== gone.courseId)),
         })),
       ),
       forgetWith("history", (gone) =>

@@ -41,11 +41,5 @@ export {
   padScope,
 } from "./kept_stores";
 export type { Forget, GoneCourse, KeptStore, KeptStoreName, Owner } from "./kept_stores";
-export {
-  forgetSessionStates,
-  KEPT_SESSIONS,
-  sessionStates,
-  SessionStates,
-  useSessionState,
-} from "./session_states";
+export { forgetSessionStates, KEPT_SESSIONS, sessionStates, SessionStates, useSessionState } from "./session_states";
 export type { RunningAction, SessionDraft, SessionFailure, SessionState, StateLife } from "./session_states";

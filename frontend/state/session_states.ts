@@ -9,7 +9,8 @@ import type { SessionView } from "../api";
 import type { PreparedPhoto } from "./photos";
 import { forgetWith } from "./kept_stores";
 
-/** How many sessions are held whole besides those on screen or running. */
+/** How many sessions are held whole besides those on screen or running: the ones the student
+ * may come back to soon. */
 export const KEPT_SESSIONS = 6;
 
 /** The student's unsent message: the field's text and the photos waiting to go with it. */
@@ -133,12 +134,13 @@ export class SessionStates {
 
   /** Drops the states of one course's sessions, or (null) every state. */
   forget(courseId: number | null): void {
+    if (courseId === null) this.lives.clear();
     for (const [sessionId, state] of this.states) {
       if (courseId === null || (state.courseId ?? state.view?.courseId) === courseId) this.drop(sessionId);
     }
   }
 
-  /** How many states are held whole (more than a draft). */
+  /** How many states are held whole (more than a draft), also those on screen or running. */
   wholeCount(): number {
     return [...this.states.values()].filter(isWhole).length;
   }
@@ -163,14 +165,16 @@ export class SessionStates {
     this.lives.delete(sessionId);
   }
 
-  /** Past the bound, the least recently used states that no screen shows and that run nothing
-   * let their view go; an unsent draft stays. */
+  /** Beyond the bound, the least recently used states that no screen shows and that run
+   * nothing let their view go; an unsent draft stays. */
   private letGo(): void {
-    let whole = this.wholeCount();
+    const free = (sessionId: number, state: SessionState) =>
+      isWhole(state) && state.running === null && !this.listeners.has(sessionId);
+    let over = [...this.states].filter(([sessionId, state]) => free(sessionId, state)).length - this.kept;
     for (const [sessionId, state] of this.states) {
-      if (whole <= this.kept) return;
-      if (!isWhole(state) || state.running !== null || this.listeners.has(sessionId)) continue;
-      whole--;
+      if (over <= 0) return;
+      if (!free(sessionId, state)) continue;
+      over--;
       if (hasDraft(state)) {
         // Its actions are over; a new life takes no writes from them.
         this.lives.set(sessionId, {});

@@ -77,20 +77,26 @@ async function reload(states: SessionStates, sessionId: number, life: StateLife)
 }
 
 /**
- * A failed typed turn's text and photos go back to the draft, before photos added since;
- * photos that no longer fit are left out, and the tray says so.
+ * A failed typed turn's text and photos go back to the draft, before what was typed and
+ * added while it ran (the text on a line of its own); photos that no longer fit are left
+ * out, and the tray says so.
  */
 function giveBack(states: SessionStates, sessionId: number, failed: Turn, life: StateLife) {
-  states.update(sessionId, ({ draft, photoError }) => {
-    const photos = [...failed.photos, ...draft.photos];
-    return {
-      draft: {
-        text: draft.text.trim() === "" ? (failed.request ?? "") : draft.text,
-        photos: photos.slice(0, MAX_PHOTOS),
-      },
-      photoError: photos.length > MAX_PHOTOS ? TOO_MANY_PHOTOS : photoError,
-    };
-  }, life);
+  states.update(
+    sessionId,
+    ({ draft, photoError }) => {
+      const photos = [...failed.photos, ...draft.photos];
+      const sent = failed.request ?? "";
+      return {
+        draft: {
+          text: draft.text.trim() === "" ? sent : sent === "" ? draft.text : `${sent}\n${draft.text}`,
+          photos: photos.slice(0, MAX_PHOTOS),
+        },
+        photoError: photos.length > MAX_PHOTOS ? TOO_MANY_PHOTOS : photoError,
+      };
+    },
+    life,
+  );
 }
 
 export async function runTurn(sessionId: number, next: Turn): Promise<void> {
