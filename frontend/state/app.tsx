@@ -43,6 +43,7 @@ export type AppState = AppSnapshot &
     | "openSetup"
     | "closeSetup"
     | "firstLoad"
+    | "removeCourse"
   > & {
     /** The last history entry. */
     previous: Route | null;
@@ -78,6 +79,7 @@ export function useApp(): AppState {
       bumpModel: store.bumpModel,
       readCourse: store.readCourse,
       openSetup: store.openSetup,
+      removeCourse: store.removeCourse,
       closeSetup: store.closeSetup,
       firstLoad: store.firstLoad,
     };

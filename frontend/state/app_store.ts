@@ -23,9 +23,12 @@ import { getPrefs, setPrefs } from "./prefs";
 import { pathsOf, isPicturePath } from "./photos";
 import { goBack, navigate, type Route } from "./routes";
 import { keepCourses, keptCourses, rememberStart } from "./start_hint";
-import { forgetCourse } from "./course_memory";
+import { forgetAtSignOut, forgetCourse, forgetWith, type GoneCourse } from "./kept_stores";
 
 export const TOAST_MS = 3500;
+
+/** A route into something of a removed course. */
+const routeOf = (route: Route, gone: GoneCourse) => "courseId" in route && route.courseId === gone.courseId;
 
 export interface ReadingState {
   progress: ReadProgress | null;
@@ -159,6 +162,19 @@ export class AppStore {
   /** Loads (once), and follows readings and drops until stopped. */
   start = (): (() => void) => {
     this.load();
+    const forgetting = [
+      forgetWith("readings", (gone) =>
+        this.set((state) => ({
+          reading:
+            gone === null
+              ? {}
+              : Object.fromEntries(Object.entries(state.reading).filter(([id]) => Number(id) !== gone.courseId)),
+        })),
+      ),
+      forgetWith("history", (gone) =>
+        this.set((state) => ({ history: gone === null ? [] : state.history.filter((route) => !routeOf(route, gone)) })),
+      ),
+    ];
     const subscriptions: Array<Promise<Unlisten>> = [
       courseModelApi.onProgress(this.onProgress),
       listen<DragPaths>(dragEvents.enter, () => this.dragEnter()),
@@ -167,6 +183,7 @@ export class AppStore {
       listen<DragPaths>(dragEvents.drop, (payload) => void this.drop(payload?.paths ?? [])),
     ];
     return () => {
+      for (const stop of forgetting) stop();
       for (const subscription of subscriptions)
         subscription.then(
           (stop) => stop(),
@@ -202,8 +219,18 @@ export class AppStore {
   };
   signedOut = (): void => {
     rememberStart(false);
-    forgetCourse(null);
+    forgetAtSignOut();
     this.set({ account: null, accountKept: false });
+  };
+
+  /** Removes a course (its folder untouched) and everything the window keeps about it, its
+   * assignments and its sessions. Its assignments are asked for first: a course whose
+   * assignments cannot be told is not removed, so nothing of it can reach a course given
+   * its ids later. */
+  removeCourse = async (courseId: number): Promise<void> => {
+    const assignments = await coursesApi.listAssignments(courseId);
+    await coursesApi.removeCourse(courseId);
+    forgetCourse({ courseId, assignmentIds: assignments.map((assignment) => assignment.id) });
   };
 
   refresh = async (): Promise<Course[]> => {

@@ -30,7 +30,16 @@ export {
 } from "./start_hint";
 export { withScanNotice } from "./scan_notice";
 export type { DoodleSeed } from "./doodle_seed";
-export { forgetCourse, forgetWithCourse } from "./course_memory";
-export type { Forget } from "./course_memory";
-export { forgetSessionStates, sessionStates, SessionStates, useSessionState } from "./session_states";
-export type { RunningAction, SessionDraft, SessionFailure, SessionState } from "./session_states";
+export {
+  forgetAtSignOut,
+  forgetCourse,
+  forgettingStores,
+  forgetWith,
+  isKeptKey,
+  keptStores,
+  PAD_KEY_PREFIX,
+  padScope,
+} from "./kept_stores";
+export type { Forget, GoneCourse, KeptStore, KeptStoreName, Owner } from "./kept_stores";
+export { forgetSessionStates, KEPT_SESSIONS, sessionStates, SessionStates, useSessionState } from "./session_states";
+export type { RunningAction, SessionDraft, SessionFailure, SessionState, StateLife } from "./session_states";

@@ -1,6 +1,7 @@
 // The student's preferences: one JSON object in local storage, read once when the script
 // starts and written through on every change.
 import { useSyncExternalStore } from "react";
+import { forgetWith } from "./kept_stores";
 
 export type WorkKind = "writing" | "problems" | "coding";
 
@@ -77,6 +78,12 @@ export function setPrefs(partial: Partial<Prefs>): void {
   }
   for (const notify of [...subscribers]) notify();
 }
+
+// A removed course's missing-syllabus bar is not dismissed for the course that gets its id.
+forgetWith("quietSyllabusBars", (gone) => {
+  if (gone !== null && current.syllabusQuiet.includes(gone.courseId))
+    setPrefs({ syllabusQuiet: current.syllabusQuiet.filter((id) => id !== gone.courseId) });
+});
 
 function subscribe(notify: () => void): () => void {
   subscribers.add(notify);

@@ -4,6 +4,7 @@
 // Beside it, the course list of the last signed-in start, so that the next start can draw
 // Home at once, before the account and the courses have answered.
 import type { Course } from "../api";
+import { forgetWith } from "./kept_stores";
 
 export const START_HINT_KEY = "ardel.start";
 export const SIGNED_IN_START = "signed-in";
@@ -59,3 +60,21 @@ export function keptCourses(): Course[] | null {
     return null;
   }
 }
+
+// The kept list loses a removed course at once (the next start draws no row of it), and goes at sign-out.
+forgetWith("keptCourses", (gone) => {
+  try {
+    if (gone === null) {
+      localStorage.removeItem(KEPT_COURSES_KEY);
+      return;
+    }
+    const kept: unknown = JSON.parse(localStorage.getItem(KEPT_COURSES_KEY) ?? "null");
+    if (Array.isArray(kept))
+      localStorage.setItem(
+        KEPT_COURSES_KEY,
+        JSON.stringify(kept.filter((course) => (course as Partial<Course> | null)?.id !== gone.courseId)),
+      );
+  } catch {
+    // Without storage there is no kept list.
+  }
+});

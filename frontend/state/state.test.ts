@@ -3,7 +3,7 @@ import { installFakeShell, type FakeShell, type Reply } from "../api/fake_shell"
 import type { Course, PathInfo, SessionView } from "../api";
 import { course } from "../test/courses";
 import { AppStore, dropHints, TOAST_MS } from "./app_store";
-import { forgetCourse } from "./course_memory";
+import { forgetCourse } from "./kept_stores";
 import { sessionStates } from "./session_states";
 import { defaultPrefs, getPrefs, loadPrefs, PREFS_KEY, setPrefs, codingWork } from "./prefs";
 import { goBack, MAX_HISTORY, navigate, routeTitle, sameRoute, type Navigation, type Route } from "./routes";
@@ -505,7 +505,7 @@ describe("the session states of a run", () => {
     states.putView(5, view(5, 1));
     states.update(5, () => ({ draft: { text: "about osmosis", photos: [] }, openingAsked: true }));
     states.putView(6, view(6, 2));
-    forgetCourse(1);
+    forgetCourse({ courseId: 1, assignmentIds: [] });
     expect(states.get(5)).toMatchObject({ view: undefined, draft: { text: "" }, openingAsked: false });
     expect(states.get(6).view).toEqual(view(6, 2));
     store.signedOut();

@@ -1,5 +1,5 @@
 // Which doodles the background draws: each course's doodles, asked of the program at most
-// once per course in a run.
+// once per course in a run, and forgotten with the course (its id may come back on another).
 import { useEffect, useSyncExternalStore } from "react";
 import {
   courseModelApi,
@@ -10,12 +10,26 @@ import {
   errorText,
   type CourseModel,
 } from "../../api";
-import { useApp } from "../../state";
+import { forgetWith, useApp } from "../../state";
 
 const cache = new Map<number, string[]>();
-const requested = new Set<number>();
+/** The asking of each course's doodles; an answer lands only while its asking is current. */
+const requested = new Map<number, object>();
 let cacheVersion = 0;
 const cacheSubscribers = new Set<() => void>();
+const changed = () => {
+  cacheVersion++;
+  for (const notify of [...cacheSubscribers]) notify();
+};
+forgetWith("doodleChoices", (gone) => {
+  for (const courseId of [...requested.keys(), ...cache.keys()]) {
+    if (gone === null || gone.courseId === courseId) {
+      requested.delete(courseId);
+      cache.delete(courseId);
+    }
+  }
+  changed();
+});
 const subscribeCache = (notify: () => void) => {
   cacheSubscribers.add(notify);
   return () => cacheSubscribers.delete(notify);
@@ -51,14 +65,15 @@ export function useCourseDoodles(courseId: number | null, enabled: boolean): rea
   const name = courses.find((course) => course.id === courseId)?.name ?? "";
   useEffect(() => {
     if (!enabled || courseId === null || cache.has(courseId) || requested.has(courseId)) return;
-    requested.add(courseId);
+    const asking = {};
+    requested.set(courseId, asking);
     void chooseDoodles(courseId, name).then((ids) => {
+      if (requested.get(courseId) !== asking) return;
       cache.set(
         courseId,
         ids.filter((id) => known.has(id)),
       );
-      cacheVersion++;
-      for (const notify of [...cacheSubscribers]) notify();
+      changed();
     });
   }, [courseId, enabled, name]);
   const ids = courseId === null ? undefined : cache.get(courseId);

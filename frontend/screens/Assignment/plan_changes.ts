@@ -3,10 +3,11 @@
 // minutes on the course notes' tidy-up), the milestones deleted but not yet read back
 // without, and the deletion offered back. Leaving the Plan tab (for Files, or another
 // screen) keeps all of it; the tab shown again reads it here. Keyed by assignment id, and
-// forgotten with the assignment's course. It sends no command itself: the tab hands it the
-// way to read the plan and each change's command.
+// forgotten with the assignment's course (or at sign-out), which also stops its queue: the
+// change that runs is let finish, nothing behind it is sent. It sends no command itself: the
+// tab hands it the way to read the plan and each change's command.
 import type { Milestone, SetupState } from "../../api";
-import { forgetWithCourse } from "../../state";
+import { forgetWith } from "../../state";
 
 export interface PlanChange {
   /** The command, given the plan as it stands when the change's turn comes. */
@@ -54,6 +55,7 @@ export class AssignmentPlanChanges {
   private draining: Promise<void> | null = null;
   private reads = 0;
   private lastRead = 0;
+  private stopped = false;
 
   constructor(
     readonly courseId: number,
@@ -89,6 +91,10 @@ export class AssignmentPlanChanges {
   /** Queues a change; resolves with whether it was stored, once its turn has come and gone. */
   apply = (change: PlanChange, effects: PlanEffects): Promise<boolean> =>
     new Promise<boolean>((done) => {
+      if (this.stopped) {
+        done(false);
+        return;
+      }
       this.queue.push({ ...change, effects, done });
       if (this.draining) this.update({ waiting: this.queue.length });
       else this.draining = this.drain();
@@ -108,15 +114,24 @@ export class AssignmentPlanChanges {
         await next.run(latest);
       } catch (failure) {
         stored = false;
-        next.effects.failed(failure);
+        if (!this.stopped) next.effects.failed(failure);
       }
-      latest = await this.load().catch(() => latest);
-      if (stored) next.effects.bumpModel();
+      if (!this.stopped) {
+        latest = await this.load().catch(() => latest);
+        if (stored) next.effects.bumpModel();
+      }
       next.done(stored);
     }
     // Cleared here, not after: a change queued by a caller told just now starts a new run.
     this.draining = null;
     this.update({ running: null, waiting: 0 });
+  }
+
+  /** Its assignment is gone (or the student signed out): the change that runs finishes
+   * unheard, the queued ones are dropped, and none is taken any more. */
+  stop(): void {
+    this.stopped = true;
+    for (const dropped of this.queue.splice(0)) dropped.done(false);
   }
 
   /** A milestone deleted on screen: hidden at once and offered back. */
@@ -137,9 +152,12 @@ export class AssignmentPlanChanges {
 }
 
 let current = new Map<number, AssignmentPlanChanges>();
-forgetWithCourse((courseId) => {
+forgetWith("planChanges", (gone) => {
   for (const [assignmentId, changes] of current) {
-    if (courseId === null || changes.courseId === courseId) current.delete(assignmentId);
+    if (gone === null || changes.courseId === gone.courseId || gone.assignmentIds.includes(assignmentId)) {
+      changes.stop();
+      current.delete(assignmentId);
+    }
   }
 });
 

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { coursesApi, errorText, type Course } from "../../api";
-import { forgetCourse, useApp, withScanNotice } from "../../state";
+import { useApp, withScanNotice } from "../../state";
 import { Block, Button, EmptyState, Icon, plural, Strip } from "../../ui";
 import { CourseFolders } from "./CourseFolders";
 import { RemoveCourseDialog } from "./RemoveCourseDialog";
@@ -8,7 +8,7 @@ import "./library.css";
 
 /** The course folders the system knows: add one, rescan one, remove one (its folder untouched), or open one. */
 export function LibraryScreen() {
-  const { courses, go, refresh, pickFolder, importing, importError, toast } = useApp();
+  const { courses, go, refresh, pickFolder, importing, importError, toast, removeCourse } = useApp();
   const [confirming, setConfirming] = useState<Course | null>(null);
   const [removing, setRemoving] = useState(false);
   const [rescanning, setRescanning] = useState<number | null>(null);
@@ -30,8 +30,7 @@ export function LibraryScreen() {
   const remove = async (course: Course) => {
     setRemoving(true);
     try {
-      await coursesApi.removeCourse(course.id);
-      forgetCourse(course.id);
+      await removeCourse(course.id);
     } catch (failure) {
       toast(errorText(failure), "error");
       setRemoving(false);

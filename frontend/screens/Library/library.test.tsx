@@ -17,7 +17,7 @@ afterEach(() => {
 });
 
 function open(script: Record<string, Reply> = {}, courses = [biology, chemistry]) {
-  return showApp({ name: "library" }, courses, script);
+  return showApp({ name: "library" }, courses, { list_assignments: { result: [] }, ...script });
 }
 const folders = () => document.querySelector(".library-folders") as HTMLElement;
 const toast = () => screen.findByRole("status");

@@ -1,6 +1,6 @@
 import { useLayoutEffect, type ClipboardEvent, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import { picturesFromTransfer, MAX_PHOTOS, type PreparedPhoto } from "../../state";
-import { ButtonBase, Chip, Icon, useHeldDisabled } from "../../ui";
+import { ButtonBase, Chip, Icon } from "../../ui";
 import { PhotoTray } from "./PhotoTray";
 import { quickAsks } from "./texts";
 
@@ -35,10 +35,18 @@ export interface QuestionTrayProps {
   children?: ReactNode;
 }
 
-/** The question field, the photos waiting to go with it, and the shelf of asks and work actions. */
+/** A chip's state while an action runs: it refuses presses but keeps the focus (a disabled
+ * button would drop it to the page). */
+const waiting = (busy: boolean, className: string) =>
+  busy ? { "aria-disabled": true, className: `${className} is-disabled` } : { className };
+
+/**
+ * The question field, the photos waiting to go with it, and the shelf of asks and work actions.
+ * While an action runs the field stays the student's: it keeps the focus and what is typed,
+ * and only the sending waits (Enter does nothing until the answer has come).
+ */
 export function QuestionTray(props: QuestionTrayProps) {
   const { field, draft, onDraft, onSend, busy, photos, work, boardEmpty } = props;
-  const fieldHeld = useHeldDisabled<HTMLTextAreaElement>(busy);
 
   // One row that grows with its text up to six, then scrolls.
   useLayoutEffect(() => {
@@ -79,14 +87,12 @@ export function QuestionTray(props: QuestionTrayProps) {
           {props.fieldError}
         </p>
       )}
-      <div className={`field ask-field${busy ? " is-disabled" : ""}`} data-tip="ask">
+      <div className="field ask-field" data-tip="ask">
         <Icon name="chat" />
         <textarea
           ref={field}
           rows={1}
           value={draft}
-          {...fieldHeld.props}
-          readOnly={fieldHeld.refused}
           aria-label="Your message"
           placeholder={
             photos.length > 0
@@ -116,11 +122,10 @@ export function QuestionTray(props: QuestionTrayProps) {
             <Chip
               key={ask.chip}
               icon={ask.icon}
-              className="quick-ask"
+              {...waiting(busy, "quick-ask")}
               aria-label={ask.chip}
               title={ask.chip}
-              disabled={busy}
-              onClick={() => props.onAsk(ask.message)}
+              onClick={() => !busy && props.onAsk(ask.message)}
             >
               <span className="chip-label">{ask.chip}</span>
             </Chip>
@@ -141,23 +146,23 @@ export function QuestionTray(props: QuestionTrayProps) {
             <span className="shelf-sep" aria-hidden="true" />
             <Chip
               icon="search"
-              className="work-chip"
+              {...waiting(busy, "work-chip")}
               aria-label="Check my work"
               title="Check my work"
-              disabled={busy || boardEmpty}
-              onClick={work.onCheck}
+              disabled={boardEmpty}
+              onClick={() => !busy && work.onCheck()}
             >
               <span className="chip-label">Check my work</span>
             </Chip>
             {work.claim && (
               <Chip
                 icon="check"
-                className="claim-chip"
+                {...waiting(busy, "claim-chip")}
                 aria-label={work.claim.pending ? "Mark milestone done" : "I think I'm done"}
                 title={work.claim.pending ? "Mark milestone done" : "I think I'm done"}
                 selected={work.claim.pending}
-                disabled={busy || boardEmpty}
-                onClick={work.claim.onClaim}
+                disabled={boardEmpty}
+                onClick={() => !busy && work.claim?.onClaim()}
               >
                 <span className="chip-label">{work.claim.pending ? "Mark milestone done" : "I think I'm done"}</span>
               </Chip>

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { sessionApi, workApi, type Course, type WorkNote } from "../../api";
 import { photoActionContext, type EmitEvent } from "../../board/render";
-import { pickPhotos, sameRoute, useApp, type Route } from "../../state";
+import { padScope, pickPhotos, sameRoute, useApp, type Route } from "../../state";
 import { Block, Button, EmptyState, focusable, focusArrival, focusIsFree, focusQuietly } from "../../ui";
 import { MathsPanel, type MathsOpening } from "../shared/MathsTools";
 import { CoachMarks } from "../shared/Tips";
@@ -43,7 +43,7 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
   const field = useRef<HTMLTextAreaElement>(null);
   const [openedFor, setOpenedFor] = useState<string | null>(null);
   const [tools, setTools] = useState<MathsOpening | null>(null);
-  const session = useSession(sessionId);
+  const session = useSession(sessionId, course.id);
   const { view, busy, error } = session;
 
   const wrapped = session.summary !== null;
@@ -104,8 +104,10 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
   // After the jump to the end above, so a first board is not taken for one scrolled to its top.
   const from = useEarlierItems(items.length, scroller, top);
   // A turn or an action ends: the control that started it waited or went, so the focus goes
-  // on to the failure's Try again, the wrap-up's title, the message field or the screen's
-  // title, unless the student has put it somewhere meanwhile.
+  // on to what the student does next: the failure's Try again, the wrap-up's title, "Mark
+  // milestone done" after a claim the director answered, else the message field or the
+  // screen's title, unless the student has put it somewhere meanwhile. The field that sent
+  // keeps the focus, and the student goes on typing (a failure is told as an alert).
   const startedFrom = useRef<Element | null | undefined>(undefined);
   useEffect(() => {
     if (busy !== null) {
@@ -115,9 +117,13 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
     const from = startedFrom.current;
     startedFrom.current = undefined;
     if (from === undefined || !focusIsFree(from)) return;
+    if (from === field.current && document.activeElement === from) return;
     const retry = document.querySelector<HTMLElement>(".session-screen .board-failure button");
     const wrapUp = focusable(document.querySelector<HTMLElement>(".session-screen .wrap-up h2"));
-    if (![retry, wrapUp, field.current].some((next) => focusQuietly(next))) focusArrival();
+    const claimed = from?.classList.contains("claim-chip")
+      ? document.querySelector<HTMLElement>('.session-screen .claim-chip[aria-pressed="true"]')
+      : null;
+    if (![retry, wrapUp, claimed, field.current].some((next) => focusQuietly(next))) focusArrival();
   }, [busy]);
 
   const ask = (message: string | null) => void session.runTurn(turn(message));
@@ -300,7 +306,7 @@ export function SessionScreen({ course, sessionId }: SessionScreenProps) {
         <MathsPanel
           open={tools}
           questions={entry?.questions ?? []}
-          scope={assignmentId !== null ? `a${assignmentId}` : `c${course.id}`}
+          scope={padScope(course.id, assignmentId)}
           onSend={toolsText}
           onClose={() => setTools(null)}
         />

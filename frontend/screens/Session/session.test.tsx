@@ -178,12 +178,15 @@ describe("a turn", () => {
       { sessionId: 7, request: "what is a slope?", claim: false, review: false, typed: true, photos: [] },
     ]);
     expect(field()).toHaveValue("");
-    // The field waits while the turn runs, and keeps the focus.
-    expect(field()).toHaveAttribute("aria-disabled", "true");
-    expect(field()).toHaveFocus();
-    act(() => field().blur());
     expect(screen.getByRole("status")).toHaveTextContent("Thinking about that…");
     expect(screen.getByText("what is a slope?").closest(".msg")).toHaveClass("me");
+    // The field stays the student's while the answer is on its way: the focus, and what is
+    // typed meanwhile; only the sending waits.
+    expect(field()).toBeEnabled();
+    expect(field()).toHaveFocus();
+    await userEvent.type(field(), " and why{Enter}");
+    expect(field()).toHaveValue(" and why");
+    expect(steps()).toHaveLength(1);
     await turn.answer(
       sessionView({
         items: [said("s7-0", "Ask me anything."), student("s7-1", "what is a slope?"), said("s7-2", "Rise over run.")],
@@ -192,8 +195,21 @@ describe("a turn", () => {
     expect(screen.getByText("Rise over run.")).toBeInTheDocument();
     expect(screen.getAllByText("what is a slope?")).toHaveLength(1);
     expect(screen.queryByRole("status")).toBeNull();
-    // The field waited while the turn ran; the focus is back in it for the next message.
-    await waitFor(() => expect(field()).toHaveFocus());
+    expect(field()).toHaveFocus();
+    expect(field()).toHaveValue(" and why");
+    await userEvent.type(field(), "{Enter}");
+    expect(steps()[1]).toMatchObject({ request: "and why", typed: true });
+  });
+
+  it("a typed turn that fails puts its text back before what was typed while it ran, and the field keeps the focus", async () => {
+    const turn = held();
+    show(sessionView({ items: [said("s7-0", "Ask me anything.")] }), { session_step: turn.reply });
+    await userEvent.type(await screen.findByRole("textbox", { name: "Your message" }), "what is a slope?{Enter}");
+    await userEvent.type(field(), "and why");
+    await turn.fail("The model took too long to answer.");
+    expect(await screen.findByRole("alert")).toHaveTextContent("The model took too long to answer.");
+    expect(field()).toHaveValue("what is a slope?\nand why");
+    expect(field()).toHaveFocus();
   });
 
   it("Shift+Enter is a new line, and a blank field with no photos sends nothing", async () => {
@@ -258,7 +274,12 @@ describe("a turn", () => {
     await userEvent.click(await screen.findByRole("button", { name: button }));
     expect(screen.getByRole("status")).toHaveTextContent(line);
     expect(screen.getByRole("button", { name: "End session" })).toBeDisabled();
-    expect(screen.getByRole("button", { name: "I'm stuck" })).toBeDisabled();
+    // The asks refuse presses while it runs, and a pressed one keeps the focus.
+    if (button === "Draw it") expect(screen.getByRole("button", { name: "Draw it" })).toHaveFocus();
+    const stuck = screen.getByRole("button", { name: "I'm stuck" });
+    expect(stuck).toHaveAttribute("aria-disabled", "true");
+    await userEvent.click(stuck);
+    expect(steps()).toHaveLength(1);
   });
 });
 
@@ -278,7 +299,7 @@ describe("leaving and coming back", () => {
     expect(screen.queryByRole("status")).toBeNull();
     rerender(screenAgain);
     expect(await screen.findByRole("status")).toHaveTextContent("Thinking about that…");
-    expect(field()).toBeDisabled();
+    expect(field()).toBeEnabled();
     expect(screen.getByText("what is a slope?").closest(".msg")).toHaveClass("me");
     await turn.answer(answered);
     expect(await screen.findByText("Rise over run.")).toBeInTheDocument();
@@ -585,6 +606,24 @@ describe("an assignment session", () => {
     const card = (await screen.findByText("Milestone done")).closest(".milestone-done") as HTMLElement;
     expect(card).toHaveTextContent("Parse the log file");
     expect(card).toHaveTextContent("That was the last one.");
+  });
+
+  it("I think I'm done keeps the focus while the director answers, then it is on Mark milestone done", async () => {
+    const turn = held();
+    show(work(), { session_step: turn.reply });
+    const chip = await screen.findByRole("button", { name: "I think I'm done" });
+    await userEvent.click(chip);
+    expect(chip).toHaveFocus();
+    expect(chip).toHaveAttribute("aria-disabled", "true");
+    expect(chip).toBeEnabled();
+    await userEvent.click(chip);
+    expect(steps()).toHaveLength(1);
+    await turn.answer(
+      work({ claimPending: true, items: [said("s7-0", "Start with the parser."), said("s7-1", "Show me the tests.")] }),
+    );
+    await screen.findByText("Show me the tests.");
+    await waitFor(() => expect(screen.getByRole("button", { name: "Mark milestone done" })).toHaveFocus());
+    expect(field()).not.toHaveFocus();
   });
 
   it("a milestone card names the next milestone", async () => {

@@ -3,7 +3,7 @@
 // writes to the session's state of the run it started in, so an answer that arrives after
 // the screen was left is there when the student comes back.
 import { errorText, reportError, sessionApi, type SessionView } from "../../api";
-import { MAX_PHOTOS, sessionStates, type PreparedPhoto, type SessionStates } from "../../state";
+import { MAX_PHOTOS, sessionStates, type PreparedPhoto, type SessionStates, type StateLife } from "../../state";
 import { CHECK_TEXT, keepSettledItems, PHOTOS_ONLY_TEXT } from "./board_items";
 import { busyLines, MAX_MESSAGE_CHARACTERS, TOO_LONG, TOO_MANY_PHOTOS, UNDRAWABLE } from "./texts";
 
@@ -62,40 +62,47 @@ function canDraw(before: SessionView | null | undefined, answer: unknown): answe
   );
 }
 
-function put(states: SessionStates, sessionId: number, fresh: SessionView) {
-  states.putView(sessionId, keepSettledItems(states.get(sessionId).view, fresh));
+function put(states: SessionStates, sessionId: number, fresh: SessionView, life: StateLife) {
+  states.putView(sessionId, keepSettledItems(states.get(sessionId).view, fresh), undefined, life);
 }
 
 /** The board again after a failure, so that what the system wrote before it shows. */
-async function reload(states: SessionStates, sessionId: number) {
+async function reload(states: SessionStates, sessionId: number, life: StateLife) {
   try {
     const fresh = await sessionApi.view(sessionId);
-    if (fresh && canDraw(states.get(sessionId).view, fresh)) put(states, sessionId, fresh);
+    if (fresh && canDraw(states.get(sessionId).view, fresh)) put(states, sessionId, fresh, life);
   } catch (failure) {
     reportQuietly(failure);
   }
 }
 
 /**
- * A failed typed turn's text and photos go back to the draft, before photos added since;
- * photos that no longer fit are left out, and the tray says so.
+ * A failed typed turn's text and photos go back to the draft, before what was typed and
+ * added while it ran (the text on a line of its own); photos that no longer fit are left
+ * out, and the tray says so.
  */
-function giveBack(states: SessionStates, sessionId: number, failed: Turn) {
-  states.update(sessionId, ({ draft, photoError }) => {
-    const photos = [...failed.photos, ...draft.photos];
-    return {
-      draft: {
-        text: draft.text.trim() === "" ? (failed.request ?? "") : draft.text,
-        photos: photos.slice(0, MAX_PHOTOS),
-      },
-      photoError: photos.length > MAX_PHOTOS ? TOO_MANY_PHOTOS : photoError,
-    };
-  });
+function giveBack(states: SessionStates, sessionId: number, failed: Turn, life: StateLife) {
+  states.update(
+    sessionId,
+    ({ draft, photoError }) => {
+      const photos = [...failed.photos, ...draft.photos];
+      const sent = failed.request ?? "";
+      return {
+        draft: {
+          text: draft.text.trim() === "" ? sent : sent === "" ? draft.text : `${sent}\n${draft.text}`,
+          photos: photos.slice(0, MAX_PHOTOS),
+        },
+        photoError: photos.length > MAX_PHOTOS ? TOO_MANY_PHOTOS : photoError,
+      };
+    },
+    life,
+  );
 }
 
 export async function runTurn(sessionId: number, next: Turn): Promise<void> {
   const states = sessionStates();
-  if (!states.begin(sessionId, { line: busyLineOf(next), pending: pendingTextOf(next) })) return;
+  const life = states.begin(sessionId, { line: busyLineOf(next), pending: pendingTextOf(next) });
+  if (life === null) return;
   const before = states.get(sessionId).view;
   const claimed = next.claim ? (before?.milestone?.id ?? null) : null;
   try {
@@ -108,15 +115,17 @@ export async function runTurn(sessionId: number, next: Turn): Promise<void> {
       next.photos,
     );
     if (!canDraw(states.get(sessionId).view, answer)) throw UNDRAWABLE;
-    put(states, sessionId, answer);
+    put(states, sessionId, answer, life);
   } catch (failure) {
-    states.update(sessionId, () => ({
-      failure: { message: errorText(failure), retry: () => retry(sessionId, next, claimed) },
-    }));
-    if (next.typed) giveBack(states, sessionId, next);
-    await reload(states, sessionId);
+    states.update(
+      sessionId,
+      () => ({ failure: { message: errorText(failure), retry: () => retry(sessionId, next, claimed) } }),
+      life,
+    );
+    if (next.typed) giveBack(states, sessionId, next, life);
+    await reload(states, sessionId, life);
   } finally {
-    states.finish(sessionId);
+    states.finish(sessionId, life);
   }
 }
 
@@ -157,26 +166,33 @@ export function sendDraft(sessionId: number): void {
 }
 
 /** Runs one action alone with its busy line; a failure offers the same action again. */
-export async function runAction(sessionId: number, line: string, work: () => Promise<void>): Promise<void> {
+export async function runAction(
+  sessionId: number,
+  line: string,
+  work: (life: StateLife) => Promise<void>,
+): Promise<void> {
   const states = sessionStates();
-  if (!states.begin(sessionId, { line, pending: null })) return;
+  const life = states.begin(sessionId, { line, pending: null });
+  if (life === null) return;
   try {
-    await work();
+    await work(life);
   } catch (failure) {
-    states.update(sessionId, () => ({
-      failure: { message: errorText(failure), retry: () => void runAction(sessionId, line, work) },
-    }));
+    states.update(
+      sessionId,
+      () => ({ failure: { message: errorText(failure), retry: () => void runAction(sessionId, line, work) } }),
+      life,
+    );
   } finally {
-    states.finish(sessionId);
+    states.finish(sessionId, life);
   }
 }
 
 /** Ends the session; its summary wraps it up. */
 export function endSession(sessionId: number, wrappedUp: () => void): Promise<void> {
   const states = sessionStates();
-  return runAction(sessionId, busyLines.wrapping, async () => {
+  return runAction(sessionId, busyLines.wrapping, async (life) => {
     const summary = await sessionApi.end(sessionId);
-    states.update(sessionId, () => ({ summary }));
+    states.update(sessionId, () => ({ summary }), life);
     wrappedUp();
   });
 }
@@ -185,14 +201,15 @@ export function endSession(sessionId: number, wrappedUp: () => void): Promise<vo
  * Reads the session's view and, for a new session with no items, asks once in this run for
  * its opening move. A view that an answer overtook while it was read is dropped.
  */
-export function openSession(sessionId: number): void {
+export function openSession(sessionId: number, courseId: number): void {
   const states = sessionStates();
   const version = states.get(sessionId).viewVersion;
-  states.update(sessionId, () => ({ loadError: null }));
+  states.update(sessionId, () => ({ courseId, loadError: null }));
+  const life = states.life(sessionId);
   sessionApi.view(sessionId).then(
     (loaded) => {
       if (loaded !== null && !canDraw(states.get(sessionId).view, loaded)) return;
-      if (!states.putView(sessionId, loaded, version) || !loaded) return;
+      if (!states.putView(sessionId, loaded, version, life) || !loaded) return;
       const state = states.get(sessionId);
       if (loaded.summary !== null) {
         states.update(sessionId, () => ({ summary: loaded.summary }));
@@ -203,7 +220,7 @@ export function openSession(sessionId: number): void {
     },
     (failure: unknown) => {
       if (states.get(sessionId).viewVersion === version)
-        states.update(sessionId, () => ({ loadError: errorText(failure) }));
+        states.update(sessionId, () => ({ loadError: errorText(failure) }), life);
       reportQuietly(failure);
     },
   );

@@ -2,17 +2,21 @@
 // takeover closed with "Finish later" (or any other way) shows them again on the question
 // they were typed for, as a session keeps its unsent draft. Keyed by assignment and question,
 // and forgotten with the assignment's course.
-import { forgetWithCourse } from "../../state";
+import { forgetWith } from "../../state";
 import type { Prefill } from "./setup_flow";
 
 interface Kept {
   courseId: number;
+  assignmentId: number;
   draft: Prefill;
 }
 
 let drafts = new Map<string, Kept>();
-forgetWithCourse((courseId) => {
-  for (const [key, kept] of drafts) if (courseId === null || kept.courseId === courseId) drafts.delete(key);
+forgetWith("setupDrafts", (gone) => {
+  for (const [key, kept] of drafts) {
+    if (gone === null || kept.courseId === gone.courseId || gone.assignmentIds.includes(kept.assignmentId))
+      drafts.delete(key);
+  }
 });
 
 const keyOf = (assignmentId: number, questionId: string) => `${assignmentId}:${questionId}`;
@@ -23,7 +27,7 @@ export function draftOf(assignmentId: number, questionId: string): Prefill | nul
 }
 
 export function keepDraft(courseId: number, assignmentId: number, questionId: string, draft: Prefill): void {
-  drafts.set(keyOf(assignmentId, questionId), { courseId, draft });
+  drafts.set(keyOf(assignmentId, questionId), { courseId, assignmentId, draft });
 }
 
 /** The question's answer was sent: what it shows next comes from the stored answer. */

@@ -2,7 +2,8 @@
 // ("#2" and up only among equal labels), so working stays with its question when a re-read
 // inserts or reorders questions, and any label is an ordinary key.
 
-export const PAD_KEY_PREFIX = "ardel.pad.";
+import { PAD_KEY_PREFIX } from "../../../state";
+
 export const GHOST_KEY = "ardel.pad.ghost";
 
 /** A pad page: a question's label (and text), or the one page "Working" of a course. */
