@@ -2,8 +2,8 @@
 // process over a course built through the commands (the AI component's stand-in answering),
 // SQLite reports each statement as it starts, and each one's plan (EXPLAIN QUERY PLAN, on
 // the program's own connection) must read the tables that grow with use through an index:
-// no full scan of one, no automatic index, no sort of rows an index could give in order.
-// A parent row's delete reaches its children through an index as well.
+// no full scan of one, no automatic index, no sort of more rows than its query keeps. A
+// parent row's delete reaches its children through an index as well.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
