@@ -2,8 +2,8 @@
 // process over a course built through the commands (the AI component's stand-in answering),
 // SQLite reports each statement as it starts, and each one's plan (EXPLAIN QUERY PLAN, on
 // the program's own connection) must read the tables that grow with use through an index:
-// no full scan of one, no automatic index, no sort of rows an index could give in order.
-// A parent row's delete reaches its children through an index as well.
+// no full scan of one, no automatic index, no sort of more rows than its query keeps. A
+// parent row's delete reaches its children through an index as well.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -267,8 +267,8 @@ TEST_F(QueryPlans, EveryStatementOfTheCommandsReadsGrowingTablesThroughAnIndex) 
       {"account_verify", {{"email", "sam@example.org"}, {"code", "1"}}},
       {"account_status", json::object()},
       {"class_base", {{"base", path("classes")}}},
-      {"new_class", {{"name", "History"}, {"base", path("classes")}}},
       {"import_course", {{"folder", path("Calc")}}},
+      {"new_class", {{"name", "History"}, {"base", path("classes")}}},
       {"list_courses", json::object()},
       {"read_file_bytes", {{"fileId", 4}}},
       {"file_path", {{"fileId", 4}}},
@@ -394,6 +394,12 @@ TEST_F(QueryPlans, EveryStatementOfTheCommandsReadsGrowingTablesThroughAnIndex) 
     answers.wait_for(before + 1);
     run.insert(command);
   }
+  // Each command runs its statements to the end; these three refuse the course's text file
+  // (not a picture, not a PDF, not one to preview) after looking it up.
+  const std::set<std::string> refused = {"read_file_bytes", "pdf_path", "read_photo"};
+  for (const auto& answer : answers.wait_for(calls.size()))
+    EXPECT_EQ(answer.answer.starts_with("ok:"), !refused.contains(answer.tag))
+        << answer.tag << " " << answer.answer;
   std::set<std::string> table;
   for (const Command& command : command_table()) table.insert(std::string(command.name));
   EXPECT_EQ(run, table) << "every command is run here";
