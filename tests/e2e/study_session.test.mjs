@@ -26,6 +26,7 @@ const answerTo = (context, move, extra = {}) => ({
   ...extra,
 });
 const LEFT_QUESTION = "What does the h stand for?";
+const SLOW_QUESTION = "Why does the h go away";
 const UNDRAWN_QUESTION = "Can you list the rules?";
 const THIRD = { request: null, track: { milestone: { title: "Explain it in words" } } };
 const script = {
@@ -33,6 +34,8 @@ const script = {
     // Slow enough that the student leaves and comes back while it thinks.
     answerTo({ request: LEFT_QUESTION }, { action: "explain", say: "h is the small step we let shrink to 0." }, { delayMs: 12000 }),
     answerTo({ request: UNDRAWN_QUESTION }, { action: "explain", say: "Here are the rules." }, { result: { calls: [], move: { action: "explain" }, blocks: "nope" } }),
+    // Slow enough for the student to type on while it thinks.
+    answerTo({ request: SLOW_QUESTION }, { action: "explain", say: "It cancels before the limit is taken." }, { delayMs: 5000 }),
     answerTo({ request: UNDRAWN_QUESTION }, { action: "explain", say: "The power rule, then the chain rule." }),
     answerTo({ request: "I think I'm done with “Check it on a graph”." }, { action: "explain", say: "Show me where the tangent touches, then mark it done." }),
     { method: "directorStep", times: 1, params: { context: THIRD }, error: { kind: "rate_limit", message: "Too many requests. Wait a minute, then try again." } },
@@ -168,6 +171,20 @@ const texts = (css) => script_(`return [...document.querySelectorAll(arguments[0
 const idle = () => until(async () => (await texts(".board-busy")).length === 0 && (await texts(".session-tray textarea:not(:disabled)")).length === 1, "the turn's end");
 const button = (name) => driver.findElement(By.xpath(`//button[normalize-space()=${JSON.stringify(name)} or @aria-label=${JSON.stringify(name)}]`));
 const says = () => texts(".board-say");
+/** The page notes where the focus is every 100 ms until `stopFocusNotes` hands the notes back. */
+const noteFocus = () =>
+  script_(`const notes = (window.__focusNotes = []);
+    window.__focusTimer = setInterval(() => {
+      const at = document.activeElement;
+      notes.push(!at || at === document.body ? "body" : at.getAttribute("aria-label") ?? at.textContent.trim().slice(0, 40));
+    }, 100);`);
+const focusNotes = () => script_(`return window.__focusNotes.length`);
+const stopFocusNotes = () => script_(`clearInterval(window.__focusTimer); return window.__focusNotes`);
+/** Notes the focus `count` more times. */
+const noteMore = async (count) => {
+  const from = await focusNotes();
+  await until(async () => (await focusNotes()) >= from + count, "more notes of the focus");
+};
 
 test("a new session opens with the director's first move: a worked derivation, under the milestone", async () => {
   await until(async () => (await says()).includes("Let's find the slope of x² from scratch."), "the opening move");
@@ -202,6 +219,32 @@ test("a typed question brings a reply and a drawn diagram", async () => {
   assert.deepEqual(await texts(".is-diagram .diagram-error"), []);
   await assertAccessible(driver, "the session screen with a diagram");
   await screenshot("session-diagram.png");
+});
+
+test("what is typed while the answer is on its way stays in the field, which keeps the focus (1024 × 680)", async () => {
+  await driver.manage().window().setRect({ width: 1024, height: 680 });
+  await until(async () => (await script_(`return innerWidth`)) === 1024, "the smaller window");
+  await noteFocus();
+  await (await field()).sendKeys(SLOW_QUESTION, Key.ENTER);
+  await until(async () => (await texts(".board-busy")).length === 1, "the busy line");
+  // Typed at the keyboard, wherever the focus is: it has to be in the field still.
+  await driver.actions().sendKeys(" and why").perform();
+  await driver.actions().sendKeys(Key.ENTER).perform();
+  assert.equal(await fieldValue(), " and why");
+  assert.equal((await texts(".board-busy")).length, 1, "typed while the answer was on its way");
+  await until(async () => (await says()).includes("It cancels before the limit is taken."), "the slow answer");
+  await idle();
+  await noteMore(15);
+  const notes = await stopFocusNotes();
+  assert.ok(notes.length >= 30, `${notes.length} notes of the focus`);
+  assert.deepEqual(notes.filter((note) => note === "body"), [], "the focus never on the page");
+  assert.deepEqual([...new Set(notes)], ["Your message"]);
+  assert.equal(await fieldValue(), " and why", "the typing kept");
+  assert.equal((await texts(".msg.me .msg-text")).filter((text) => text.includes("and why")).length, 0, "nothing sent while it waited");
+  await screenshot("session-typed-while-waiting.png");
+  await setField("");
+  await driver.manage().window().setRect({ width: 1280, height: 800 });
+  await until(async () => (await script_(`return innerWidth`)) === 1280, "the window again");
 });
 
 test("a quick ask that fails shows why, and Try again brings the quiz, which the student answers", async () => {
@@ -286,7 +329,8 @@ test("a question sent just before leaving shows as running on return through Hom
   await until(async () => (await texts(".board-busy")).length === 1, "the busy line");
   await leaveAndComeBack();
   assert.deepEqual(await texts(".board-busy .busy-line"), ["Thinking about that…"]);
-  assert.equal(await script_(`return document.querySelector(".session-tray textarea").disabled`), true);
+  // The field stays the student's while the answer is on its way.
+  assert.equal(await script_(`return document.querySelector(".session-tray textarea").disabled`), false);
   assert.equal((await texts(".msg.me .msg-text")).at(-1), LEFT_QUESTION);
   await screenshot("session-back-while-thinking.png");
   await until(async () => (await says()).includes("h is the small step we let shrink to 0."), "the answer, on the board without a reload");
@@ -327,9 +371,16 @@ test("a message over 20,000 characters is refused in the window and stays in the
 });
 
 test("a confirmed claim whose next opening is rate-limited is tried again as that opening", async () => {
+  await noteFocus();
   await button("I think I'm done").click();
   await until(async () => (await says()).includes("Show me where the tangent touches, then mark it done."), "the director's answer to the claim");
   await idle();
+  // What the student does next has the focus: marking the milestone done.
+  await until(async () => (await script_(`return document.activeElement.getAttribute("aria-label")`)) === "Mark milestone done", "the focus on Mark milestone done");
+  await noteMore(10);
+  const notes = await stopFocusNotes();
+  assert.deepEqual(notes.filter((note) => note === "body"), [], "the focus never on the page");
+  assert.equal(notes.at(-1), "Mark milestone done");
   await button("Mark milestone done").click();
   const failure = await until(async () => (await texts(".board-failure .status-line"))[0], "the failed opening");
   assert.equal(failure, "Too many requests. Wait a minute, then try again.");
