@@ -2,6 +2,7 @@
 
 #include "files/docx/part_walk.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "files/docx/symbols.hpp"
@@ -54,6 +55,10 @@ PartWalk::Next PartWalk::start(xmlTextReader* reader, std::string_view name) {
       ++open_runs_;
     } else if (local == "tc") {
       ++open_cells_;
+    } else if (local == "tr") {
+      rows_.push_back({out_.size(), false});
+    } else if (local == "trPr") {
+      in_row_properties_ = true;
     } else if (local == "pPr") {
       in_properties_ = true;
     } else if (local == "numPr") {
@@ -91,6 +96,8 @@ void PartWalk::empty(xmlTextReader* reader, std::string_view name) {
     return;
   }
   const std::string_view local = name.substr(2);
+  // A table row a tracked change took out (w:trPr/w:del) is gone with its cells.
+  if (in_row_properties_ && is_removed_content(name) && !rows_.empty()) rows_.back().removed = true;
   if (local == "br" || local == "cr") {
     put("\n");
   } else if (open_runs_ == 0) {
@@ -141,8 +148,16 @@ void PartWalk::end(std::string_view name) {
     pending_break_ = false;
     strip_trailing(out_, ' ');
     out_.push_back(nested ? ' ' : '\t');
+  } else if (local == "trPr") {
+    in_row_properties_ = false;
   } else if (local == "tr") {
     pending_break_ = false;
+    const Row row = rows_.empty() ? Row{} : rows_.back();
+    if (!rows_.empty()) rows_.pop_back();
+    if (row.removed) {
+      out_.resize(std::min(row.start, out_.size()));
+      return;
+    }
     if (open_cells_ > 0) {
       // A row of a table inside a cell stays in the outer row's line.
       strip_trailing(out_, ' ');

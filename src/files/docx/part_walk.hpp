@@ -84,6 +84,14 @@ class PartWalk {
   bool in_text_ = false;
   int open_cells_ = 0;
   int open_runs_ = 0;
+  // Each open table row: where it began in the output, and whether a tracked change took
+  // it out.
+  struct Row {
+    std::size_t start = 0;
+    bool removed = false;
+  };
+  std::vector<Row> rows_;
+  bool in_row_properties_ = false;
   // The runs open around each open text box.
   std::vector<int> box_runs_;
   // After a text box or a display equation, what follows starts a new line.
