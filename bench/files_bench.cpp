@@ -188,7 +188,7 @@ void run_pdftotext(benchmark::State& state, const std::string& command) {
 // so a peek of them needs two).
 void BM_PdfPeekVsPdftotext(benchmark::State& state) {
   const fs::path& file = slow_pdf(state.range(0) == 1);
-  ardel::PdfReader reader = ardel::default_pdf_reader();
+  ardel::ReadingHelper reader = ardel::default_reading_helper();
   reader.text_chars = state.range(1) == 1 ? kPeekChars : ardel::kMaxDocumentTextChars;
   const std::string first_page = "pdftotext -q -l 1 '" + file.string() + "' - > /dev/null";
   const std::string two_pages = "pdftotext -q -l 2 '" + file.string() + "' - > /dev/null";

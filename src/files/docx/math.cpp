@@ -57,6 +57,12 @@ bool is_composed(std::string_view name) {
   return false;
 }
 
+// The property holders and their items the text depends on; no others are kept.
+bool is_kept_holder(std::string_view name) { return name == "dPr" || name == "naryPr" || name == "accPr"; }
+bool is_kept_item(std::string_view name) {
+  return name == "begChr" || name == "sepChr" || name == "endChr" || name == "chr";
+}
+
 // One open element.
 struct Element {
   std::string local;  // the name after its prefix
@@ -105,12 +111,14 @@ struct Element {
     return out;
   }
 
-  // The children called `row`, joined by `separator`; a matrix row's cells by ", ".
-  std::string rows(std::string_view row, std::string_view separator) {
+  // The children called `row`, joined by `separator`; a matrix row's cells by ", ". Built
+  // no longer than `room`, past which it could not be kept anyway.
+  std::string rows(std::string_view row, std::string_view separator, std::size_t room) {
     std::string out;
     bool first = true;
     for (const auto& [child_name, child_text] : children) {
       if (child_name != row) continue;
+      if (out.size() > room) break;
       if (!first) out += separator;
       out += child_text;
       first = false;
@@ -134,8 +142,9 @@ struct Element {
     return name + (is_word(argument) || is_single_character(argument) ? " " + argument : "(" + argument + ")");
   }
 
-  // The element's text, as it stands inside `parent` (a matrix row inside m:m is its cells).
-  std::string close(const Element* parent) {
+  // The element's text, as it stands inside `parent` (a matrix row inside m:m is its cells);
+  // joined rows are built no longer than `room`.
+  std::string close(const Element* parent, std::size_t room) {
     if (properties) return {};
     if (!composed) return std::move(text);
     if (local == "f") return operand(child("num")) + "/" + operand(child("den"));
@@ -151,7 +160,7 @@ struct Element {
     if (local == "d") {
       const std::string begin = property("dPr", "begChr", "(");
       const std::string separator = property("dPr", "sepChr", "|");
-      return begin + rows("e", separator) + property("dPr", "endChr", ")");
+      return begin + rows("e", separator, room) + property("dPr", "endChr", ")");
     }
     if (local == "nary") {
       std::string out = property("naryPr", "chr", "\u222b") + scripts();
@@ -170,31 +179,34 @@ struct Element {
       std::string base = child("e");
       return base + property("accPr", "chr", "\u0302");
     }
-    if (local == "eqArr") return rows("e", "\n");
-    if (local == "m") return "[" + rows("mr", "; ") + "]";
-    if (local == "oMathPara") return rows("oMath", "\n");
+    if (local == "eqArr") return rows("e", "\n", room);
+    if (local == "m") return "[" + rows("mr", "; ", room) + "]";
+    if (local == "oMathPara") return rows("oMath", "\n", room);
     // m:mr: its cells in a matrix, else all its children.
-    if (parent != nullptr && parent->math && parent->local == "m") return rows("e", ", ");
+    if (parent != nullptr && parent->math && parent->local == "m") return rows("e", ", ", room);
     std::string all;
     for (auto& [child_name, child_text] : children) all += child_text;
     return all;
   }
 
-  // Takes a closed child's text.
-  void take(Element& child_element, std::string child_text) {
+  // Takes a closed child's text; false when the budget cannot keep it.
+  bool take(Element& child_element, std::string child_text, TextBudget& budget) {
     if (child_element.properties && child_element.math && composed) {
+      if (!is_kept_holder(child_element.local)) return true;
       for (const auto& [holder_name, holder_items] : holders) {
-        if (holder_name == child_element.local) return;
+        if (holder_name == child_element.local) return true;
       }
       holders.emplace_back(child_element.local, std::move(child_element.items));
-      return;
+      return true;
     }
-    if (is_text()) return;
+    if (is_text()) return true;
     if (composed) {
+      if (!budget.take(TextBudget::kRecordBytes)) return false;
       children.emplace_back(child_element.math ? child_element.local : std::string(), std::move(child_text));
     } else {
       text += child_text;
     }
+    return true;
   }
 };
 
@@ -208,7 +220,7 @@ Element open_element(xmlTextReader* reader, Element* parent) {
   element.properties = element.local.size() > 2 && element.local.ends_with("Pr");
   element.composed = element.math && is_composed(element.local);
   // An item of a property holder: its value, the first of each name.
-  if (parent != nullptr && parent->properties && parent->math && element.math) {
+  if (parent != nullptr && parent->properties && parent->math && element.math && is_kept_item(element.local)) {
     bool seen = false;
     for (const auto& [item_name, value] : parent->items) seen = seen || item_name == element.local;
     if (!seen) parent->items.emplace_back(element.local, attribute(reader, "m:val").value_or(""));
@@ -218,9 +230,16 @@ Element open_element(xmlTextReader* reader, Element* parent) {
 
 }  // namespace
 
-std::optional<std::string> linear_math(xmlTextReader* reader) {
+std::optional<std::string> linear_math(xmlTextReader* reader, TextBudget& budget) {
   std::vector<Element> open;
   open.push_back(open_element(reader, nullptr));
+  // Closes `element` into the one around it, if any; false once the budget is spent.
+  const auto close = [&](Element& element, std::string& text) {
+    text = element.close(open.empty() ? nullptr : &open.back(), budget.left());
+    if (!budget.take(text.size())) return false;
+    return open.empty() || open.back().take(element, std::move(text), budget);
+  };
+  std::string text;
   while (xmlTextReaderRead(reader) == 1) {
     switch (xmlTextReaderNodeType(reader)) {
       case XML_READER_TYPE_ELEMENT: {
@@ -229,16 +248,14 @@ std::optional<std::string> linear_math(xmlTextReader* reader) {
           open.push_back(std::move(element));
           break;
         }
-        std::string text = element.close(&open.back());
-        open.back().take(element, std::move(text));
+        if (!close(element, text)) return std::string();
         break;
       }
       case XML_READER_TYPE_END_ELEMENT: {
         Element element = std::move(open.back());
         open.pop_back();
-        std::string text = element.close(open.empty() ? nullptr : &open.back());
+        if (!close(element, text)) return std::string();
         if (open.empty()) return text;
-        open.back().take(element, std::move(text));
         break;
       }
       case XML_READER_TYPE_TEXT:
@@ -246,7 +263,10 @@ std::optional<std::string> linear_math(xmlTextReader* reader) {
       case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
         if (open.back().is_text()) {
           const xmlChar* value = xmlTextReaderConstValue(reader);
-          if (value != nullptr) open.back().text += reinterpret_cast<const char*>(value);
+          if (value == nullptr) break;
+          const std::string_view piece(reinterpret_cast<const char*>(value));
+          if (!budget.take(piece.size())) return std::string();
+          open.back().text += piece;
         }
         break;
       default:

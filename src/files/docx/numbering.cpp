@@ -84,18 +84,18 @@ class NumberingReader {
 
   void start(xmlTextReader* reader, std::string_view name, bool empty) {
     if (name == "w:abstractNum") {
-      const auto id = int_attribute(reader, "w:abstractNumId");
-      abstract_ = id ? &abstracts_[*id] : nullptr;
+      abstract_ = entry(abstracts_, int_attribute(reader, "w:abstractNumId"), ListNumbers::kMaxAbstractLists);
     } else if (name == "w:num") {
-      const auto id = int_attribute(reader, "w:numId");
-      instance_ = id ? &instances_[*id] : nullptr;
+      instance_ = entry(instances_, int_attribute(reader, "w:numId"), ListNumbers::kMaxInstances);
     } else if (name == "w:lvlOverride") {
       override_level_ = level_index(reader);
     } else if (name == "w:lvl") {
       level_ = nullptr;
       if (const auto index = level_index(reader)) {
         if (instance_ != nullptr && override_level_) {
-          level_ = &instance_->levels[static_cast<std::size_t>(*index)];
+          if (!instance_->levels)
+            instance_->levels = std::make_unique<std::array<ListNumbers::Level, ListNumbers::kLevels>>();
+          level_ = &(*instance_->levels)[static_cast<std::size_t>(*index)];
         } else if (abstract_ != nullptr && instance_ == nullptr) {
           level_ = &abstract_->levels[static_cast<std::size_t>(*index)];
         }
@@ -120,6 +120,17 @@ class NumberingReader {
   }
 
  private:
+  // The definition of `id`, made when new while fewer than `limit` are; nothing without an id.
+  template <class Definition>
+  static Definition* entry(std::unordered_map<int, Definition>& definitions, std::optional<int> id,
+                           std::size_t limit) {
+    if (!id) return nullptr;
+    const auto at = definitions.find(*id);
+    if (at != definitions.end()) return &at->second;
+    if (definitions.size() >= limit) return nullptr;
+    return &definitions[*id];
+  }
+
   void value(xmlTextReader* reader, std::string_view name) {
     if (level_ != nullptr) {
       if (name == "w:start") {
@@ -181,7 +192,7 @@ ListNumbers ListNumbers::read(std::string_view numbering_xml) {
 const ListNumbers::Level& ListNumbers::level_of(const Instance& instance, const AbstractList& list,
                                                 int level) const {
   const auto index = static_cast<std::size_t>(level);
-  return instance.levels[index].defined ? instance.levels[index] : list.levels[index];
+  return instance.levels && (*instance.levels)[index].defined ? (*instance.levels)[index] : list.levels[index];
 }
 
 int ListNumbers::start_of(const Instance& instance, const AbstractList& list, int level) const {

@@ -3,6 +3,7 @@
 // number the paragraphs of each list in reading order.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class ListNumbers {
 
   // Labels are held to this many characters, whatever the level text asks for.
   static constexpr std::size_t kMaxLabelChars = 100;
+  // Abstract lists and list instances past these many in a part are not read.
+  static constexpr std::size_t kMaxAbstractLists = 4'096;
+  static constexpr std::size_t kMaxInstances = 16'384;
 
   // What a level definition sets; an unset field takes its default.
   struct Level {
@@ -52,7 +56,8 @@ class ListNumbers {
     int abstract_id = -1;
     std::array<std::optional<int>, kLevels> start_override;
     std::array<bool, kLevels> override_pending{};
-    std::array<Level, kLevels> levels;  // levels the instance redefines
+    // The levels the instance redefines, once it redefines one.
+    std::unique_ptr<std::array<Level, kLevels>> levels;
   };
 
  private:

@@ -2,21 +2,27 @@
 // Paragraph styles of a DOCX (word/styles.xml), as far as list numbering goes: the list
 // and level each style sets in its w:pPr/w:numPr, and the style it is based on.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace ardel::files {
 
 class ParagraphStyles {
  public:
+  // Styles past this many in a part are not read.
+  static constexpr std::size_t kMaxStyles = 65'536;
+
   // The styles of a styles part; what the part holds up to a fault in its XML is kept, and
-  // an empty part defines none.
+  // an empty part defines none. Each style's numbering is resolved here, once.
   static ParagraphStyles read(std::string_view styles_xml);
 
   // What a style gives its paragraphs: the list instance (0 for none) and the level, each
-  // from the nearest style of its w:basedOn chain that sets it; unset when none does.
+  // from the nearest style of its w:basedOn chain that sets it (a chain that comes back to
+  // a style already on it ends there); unset when none does.
   struct Numbering {
     std::optional<int> num_id;
     std::optional<int> level;
@@ -24,14 +30,16 @@ class ParagraphStyles {
   // For `style_id`, or the default paragraph style when it is empty or not defined.
   Numbering numbering_of(const std::string& style_id) const;
 
+  // A style as its definition gives it.
   struct Style {
     std::string based_on;
     Numbering numbering;
   };
 
  private:
-  std::unordered_map<std::string, Style> styles_;
-  std::string default_id_;
+  std::unordered_map<std::string, std::size_t> index_;
+  std::vector<Numbering> resolved_;
+  std::optional<std::size_t> default_;
 };
 
 }  // namespace ardel::files

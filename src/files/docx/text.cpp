@@ -1,15 +1,14 @@
-// DOCX text: the main document part out of the ZIP archive, with the list definitions and
-// the notes when there are, each bounded, then walked.
+// DOCX text: the main document part out of the ZIP archive, with the styles, the list
+// definitions and the notes when there are, each bounded and read out when the walk comes
+// to it.
 
 #include <algorithm>
 #include <memory>
 
 #include <zip.h>
 
+#include "files/docx/reader.hpp"
 #include "files/docx/walk.hpp"
-#include "files/file_bytes.hpp"
-#include "files/files.hpp"
-#include "files/notes.hpp"
 #include "files/unicode_text.hpp"
 
 namespace ardel {
@@ -53,36 +52,31 @@ Archive open_archive(std::string_view bytes) {
   return archive;
 }
 
-struct PartBytes {
-  std::string bytes;
-  files::PartEnd end = files::PartEnd::whole;
-};
-
 // At most kMaxDocxPartBytes of the entry; one byte more tells whether it was cut.
-Expected<PartBytes, std::string> read_part(zip_t* archive, const char* name, zip_file_t* entry) {
-  PartBytes part;
+Expected<files::PartXml, std::string> read_part(zip_t* archive, const char* name, zip_file_t* entry) {
+  files::PartXml part;
   zip_stat_t info;
   zip_stat_init(&info);
   if (zip_stat(archive, name, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0)
-    part.bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(info.size, kMaxDocxPartBytes + 1)));
+    part.xml.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(info.size, kMaxDocxPartBytes + 1)));
   constexpr std::size_t kChunk = 1 << 20;
-  while (part.bytes.size() <= kMaxDocxPartBytes) {
-    const std::size_t want = std::min(kChunk, kMaxDocxPartBytes + 1 - part.bytes.size());
-    const std::size_t old_size = part.bytes.size();
-    part.bytes.resize(old_size + want);
-    const zip_int64_t got = zip_fread(entry, part.bytes.data() + old_size, want);
+  while (part.xml.size() <= kMaxDocxPartBytes) {
+    const std::size_t want = std::min(kChunk, kMaxDocxPartBytes + 1 - part.xml.size());
+    const std::size_t old_size = part.xml.size();
+    part.xml.resize(old_size + want);
+    const zip_int64_t got = zip_fread(entry, part.xml.data() + old_size, want);
     if (got < 0)
       return unexpected("Couldn't read this .docx: the file is damaged (" + std::string(zip_file_strerror(entry)) +
                         ")");
-    part.bytes.resize(old_size + static_cast<std::size_t>(got));
+    part.xml.resize(old_size + static_cast<std::size_t>(got));
     if (got == 0) break;
   }
-  if (part.bytes.size() > kMaxDocxPartBytes) {
+  if (part.xml.size() > kMaxDocxPartBytes) {
     // A character split by the cut is dropped with the rest.
-    part.bytes.resize(files::whole_utf8_prefix(std::string_view(part.bytes).substr(0, kMaxDocxPartBytes)));
+    part.xml.resize(files::whole_utf8_prefix(std::string_view(part.xml).substr(0, kMaxDocxPartBytes)));
     part.end = files::PartEnd::cut;
   }
-  if (!files::is_valid_utf8(part.bytes)) return unexpected(std::string(kNotUtf8));
+  if (!files::is_valid_utf8(part.xml)) return unexpected(std::string(kNotUtf8));
   return part;
 }
 
@@ -92,7 +86,7 @@ std::string read_side_part(zip_t* archive, const char* name) {
   const Entry entry(zip_fopen(archive, name, 0));
   if (!entry) return {};
   auto part = read_part(archive, name, entry.get());
-  return part ? std::move(part->bytes) : std::string();
+  return part ? std::move(part->xml) : std::string();
 }
 
 }  // namespace
@@ -100,27 +94,18 @@ std::string read_side_part(zip_t* archive, const char* name) {
 Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes) {
   const Archive archive = open_archive(bytes);
   if (!archive) return unexpected(std::string(kNotADocx));
-  const Entry entry(zip_fopen(archive.get(), kMainPartName, 0));
-  if (!entry) return unexpected(std::string(kNoBody));
-  auto part = read_part(archive.get(), kMainPartName, entry.get());
-  if (!part) return unexpected(std::move(part.error()));
-  const std::string styles = read_side_part(archive.get(), kStylesPartName);
-  const std::string numbering = read_side_part(archive.get(), kNumberingPartName);
-  const std::string footnotes = read_side_part(archive.get(), kFootnotesPartName);
-  const std::string endnotes = read_side_part(archive.get(), kEndnotesPartName);
-  return files::walk_document({.body = part->bytes,
-                               .body_end = part->end,
-                               .styles = styles,
-                               .numbering = numbering,
-                               .footnotes = footnotes,
-                               .endnotes = endnotes});
-}
-
-Expected<DocumentText, std::string> read_docx_text(const std::filesystem::path& path) {
-  auto file = files::read_file_bytes(path, kMaxDocumentFileBytes);
-  if (!file) return unexpected(std::move(file.error()));
-  if (file->over_limit) return document_text_failure(TextStatus::unsupported, std::string(files::kTooLargeNote));
-  return docx_text_from_bytes(file->bytes);
+  if (zip_name_locate(archive.get(), kMainPartName, 0) < 0) return unexpected(std::string(kNoBody));
+  zip_t* const zip = archive.get();
+  const auto side_part = [zip](const char* name) { return [zip, name] { return read_side_part(zip, name); }; };
+  return files::walk_document({.styles = side_part(kStylesPartName),
+                               .numbering = side_part(kNumberingPartName),
+                               .body = [zip]() -> Expected<files::PartXml, std::string> {
+                                 const Entry entry(zip_fopen(zip, kMainPartName, 0));
+                                 if (!entry) return unexpected(std::string(kNoBody));
+                                 return read_part(zip, kMainPartName, entry.get());
+                               },
+                               .footnotes = side_part(kFootnotesPartName),
+                               .endnotes = side_part(kEndnotesPartName)});
 }
 
 }  // namespace ardel

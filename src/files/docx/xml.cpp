@@ -2,11 +2,14 @@
 
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
+
+#include "files/unicode_text.hpp"
 
 namespace ardel::files {
 namespace {
@@ -22,10 +25,6 @@ void keep_error(void* closure, xmlErrorPtr error) {
   while (!kept.message.empty() && (kept.message.back() == '\n' || kept.message.back() == ' '))
     kept.message.pop_back();
 }
-
-struct XmlStringDeleter {
-  void operator()(xmlChar* text) const { xmlFree(text); }
-};
 
 }  // namespace
 
@@ -44,10 +43,21 @@ std::string_view node_name(xmlTextReader* reader) {
 }
 
 std::optional<std::string> attribute(xmlTextReader* reader, const char* name) {
-  const std::unique_ptr<xmlChar, XmlStringDeleter> value(
-      xmlTextReaderGetAttribute(reader, reinterpret_cast<const xmlChar*>(name)));
-  if (!value) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(value.get()));
+  if (xmlTextReaderMoveToAttribute(reader, reinterpret_cast<const xmlChar*>(name)) != 1) return std::nullopt;
+  const xmlChar* value = xmlTextReaderConstValue(reader);
+  std::string held;
+  if (value != nullptr) {
+    // At most four bytes a character: the held characters lie within this many bytes.
+    const std::string_view text(reinterpret_cast<const char*>(value),
+                                ::strnlen(reinterpret_cast<const char*>(value), 4 * kMaxAttributeChars));
+    std::size_t end = 0;
+    for (std::size_t chars = 0; end < text.size(); ++end) {
+      if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && chars++ == kMaxAttributeChars) break;
+    }
+    held = text.substr(0, whole_utf8_prefix(text.substr(0, end)));
+  }
+  xmlTextReaderMoveToElement(reader);
+  return held;
 }
 
 std::optional<int> int_attribute(xmlTextReader* reader, const char* name) {

@@ -57,7 +57,12 @@ bool walk_part_elements(std::string_view xml, Handler& handler) {
   return true;
 }
 
-// The value of the current element's attribute with this qualified name, if it has one.
+// Attribute values are held to this many characters, as Word holds its identifiers and
+// names: what lies past them is never read.
+inline constexpr std::size_t kMaxAttributeChars = 253;
+
+// The value of the current element's attribute with this qualified name, if it has one, held
+// to kMaxAttributeChars characters.
 std::optional<std::string> attribute(xmlTextReader* reader, const char* name);
 
 // The attribute's value as a whole decimal number; nothing when it is missing or is no number.

@@ -29,17 +29,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ardel;
   if (size == 0) return 0;
-  files::DocxParts parts;
-  parts.body_end = (data[0] & 1) != 0 ? files::PartEnd::cut : files::PartEnd::whole;
+  const files::PartEnd body_end = (data[0] & 1) != 0 ? files::PartEnd::cut : files::PartEnd::whole;
   std::string_view rest = fuzz::as_text(data + 1, size - 1);
-  for (std::string_view* part :
-       {&parts.body, &parts.numbering, &parts.footnotes, &parts.endnotes, &parts.styles}) {
+  std::string_view body, numbering, footnotes, endnotes, styles;
+  for (std::string_view* part : {&body, &numbering, &footnotes, &endnotes, &styles}) {
     const std::size_t nul = rest.find('\0');
     *part = rest.substr(0, nul);
     if (nul == std::string_view::npos) break;
     rest.remove_prefix(nul + 1);
   }
-  auto walked = files::walk_document(parts);
+  const auto part = [](std::string_view xml) { return [xml] { return std::string(xml); }; };
+  auto walked = files::walk_document({.styles = part(styles),
+                                      .numbering = part(numbering),
+                                      .body = [&]() -> Expected<files::PartXml, std::string> {
+                                        return files::PartXml{std::string(body), body_end};
+                                      },
+                                      .footnotes = part(footnotes),
+                                      .endnotes = part(endnotes)});
   if (!walked) {
     fuzz::check(!walked.error().empty(), "a failure says why");
     return 0;
