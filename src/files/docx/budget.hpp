@@ -13,7 +13,7 @@ class TextBudget {
  public:
   // Many times the bytes of the longest text kept (every character of four bytes, with
   // the white space a document puts between them), and little memory.
-  static constexpr std::size_t kBytes = 4u << 20;
+  static constexpr std::size_t kBytes = 2u << 20;
   // What a kept record costs beside its text.
   static constexpr std::size_t kRecordBytes = 32;
 
@@ -32,6 +32,12 @@ class TextBudget {
   // The longest prefix of whole characters of `text` that is left, taken; all of it but
   // when the budget is spent by it.
   std::string_view fit(std::string_view text);
+
+  // Spends what is left: nothing more is written.
+  void spend() {
+    left_ = 0;
+    spent_ = true;
+  }
 
   std::size_t left() const { return left_; }
   bool spent() const { return spent_; }

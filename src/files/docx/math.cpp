@@ -4,6 +4,7 @@
 
 #include "files/docx/math.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -72,6 +73,8 @@ struct Element {
   bool composed = false;
   // A w:t or m:t: its own text; else the text of all its children in order.
   std::string text;
+  // The bytes of text it took in, its own and its children's.
+  std::size_t taken = 0;
   // A composed element's children: the m: child's name (empty for others) and its text.
   std::vector<std::pair<std::string, std::string>> children;
   // An m:...Pr child's items: the item's name and its m:val ("" without one); and each
@@ -189,24 +192,24 @@ struct Element {
     return all;
   }
 
-  // Takes a closed child's text; false when the budget cannot keep it.
-  bool take(Element& child_element, std::string child_text, TextBudget& budget) {
+  // Takes a closed child's text; what it keeps beside the text, in bytes.
+  std::size_t take(Element& child_element, std::string child_text) {
     if (child_element.properties && child_element.math && composed) {
-      if (!is_kept_holder(child_element.local)) return true;
+      if (!is_kept_holder(child_element.local)) return 0;
       for (const auto& [holder_name, holder_items] : holders) {
-        if (holder_name == child_element.local) return true;
+        if (holder_name == child_element.local) return 0;
       }
       holders.emplace_back(child_element.local, std::move(child_element.items));
-      return true;
+      return TextBudget::kRecordBytes;
     }
-    if (is_text()) return true;
-    if (composed) {
-      if (!budget.take(TextBudget::kRecordBytes)) return false;
-      children.emplace_back(child_element.math ? child_element.local : std::string(), std::move(child_text));
-    } else {
+    if (is_text()) return 0;
+    taken += child_text.size();
+    if (!composed) {
       text += child_text;
+      return 0;
     }
-    return true;
+    children.emplace_back(child_element.math ? child_element.local : std::string(), std::move(child_text));
+    return TextBudget::kRecordBytes;
   }
 };
 
@@ -230,16 +233,30 @@ Element open_element(xmlTextReader* reader, Element* parent) {
 
 }  // namespace
 
-std::optional<std::string> linear_math(xmlTextReader* reader, TextBudget& budget) {
+std::optional<Equation> linear_math(xmlTextReader* reader, const TextBudget& budget) {
+  // What the equation adds (its text, the characters of its forms, what it keeps of its
+  // parts) is held to what is left of the budget; the text is taken from it where it is put.
+  const std::size_t room = budget.left();
+  std::size_t used = 0;
   std::vector<Element> open;
   open.push_back(open_element(reader, nullptr));
-  // Closes `element` into the one around it, if any; false once the budget is spent.
-  const auto close = [&](Element& element, std::string& text) {
-    text = element.close(open.empty() ? nullptr : &open.back(), budget.left());
-    if (!budget.take(text.size())) return false;
-    return open.empty() || open.back().take(element, std::move(text), budget);
+  const auto close = [&](Element& element, std::size_t rows_room) {
+    std::string text = element.close(open.empty() ? nullptr : &open.back(), rows_room);
+    if (text.size() > element.taken) used += text.size() - element.taken;
+    return text;
   };
-  std::string text;
+  // The open elements closed as they stand, once the room is spent: the text is cut where
+  // it is put.
+  const auto as_it_stands = [&] {
+    std::string text;
+    while (!open.empty()) {
+      Element element = std::move(open.back());
+      open.pop_back();
+      text = close(element, room);
+      if (!open.empty()) open.back().take(element, std::move(text));
+    }
+    return text;
+  };
   while (xmlTextReaderRead(reader) == 1) {
     switch (xmlTextReaderNodeType(reader)) {
       case XML_READER_TYPE_ELEMENT: {
@@ -248,14 +265,16 @@ std::optional<std::string> linear_math(xmlTextReader* reader, TextBudget& budget
           open.push_back(std::move(element));
           break;
         }
-        if (!close(element, text)) return std::string();
+        std::string text = close(element, room - std::min(used, room));
+        used += open.back().take(element, std::move(text));
         break;
       }
       case XML_READER_TYPE_END_ELEMENT: {
         Element element = std::move(open.back());
         open.pop_back();
-        if (!close(element, text)) return std::string();
-        if (open.empty()) return text;
+        std::string text = close(element, room - std::min(used, room));
+        if (open.empty()) return Equation{std::move(text)};
+        used += open.back().take(element, std::move(text));
         break;
       }
       case XML_READER_TYPE_TEXT:
@@ -265,13 +284,15 @@ std::optional<std::string> linear_math(xmlTextReader* reader, TextBudget& budget
           const xmlChar* value = xmlTextReaderConstValue(reader);
           if (value == nullptr) break;
           const std::string_view piece(reinterpret_cast<const char*>(value));
-          if (!budget.take(piece.size())) return std::string();
+          used += piece.size();
           open.back().text += piece;
+          open.back().taken += piece.size();
         }
         break;
       default:
         break;
     }
+    if (used > room) return Equation{as_it_stands(), true};
   }
   return std::nullopt;
 }

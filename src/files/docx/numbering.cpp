@@ -88,11 +88,11 @@ class NumberingReader {
     } else if (name == "w:num") {
       instance_ = entry(instances_, int_attribute(reader, "w:numId"), ListNumbers::kMaxInstances);
     } else if (name == "w:lvlOverride") {
-      override_level_ = level_index(reader);
+      override_level_ = level_index(reader).value_or(kNoLevel);
     } else if (name == "w:lvl") {
       level_ = nullptr;
       if (const auto index = level_index(reader)) {
-        if (instance_ != nullptr && override_level_) {
+        if (instance_ != nullptr && override_level_ != kNoLevel) {
           if (!instance_->levels)
             instance_->levels = std::make_unique<std::array<ListNumbers::Level, ListNumbers::kLevels>>();
           level_ = &(*instance_->levels)[static_cast<std::size_t>(*index)];
@@ -107,13 +107,16 @@ class NumberingReader {
     }
   }
 
+  // The instances follow the abstract lists: once the last instance it keeps is read.
+  bool done() const { return instances_.size() == ListNumbers::kMaxInstances && instance_ == nullptr; }
+
   void end(std::string_view name) {
     if (name == "w:abstractNum") {
       abstract_ = nullptr;
     } else if (name == "w:num") {
       instance_ = nullptr;
     } else if (name == "w:lvlOverride") {
-      override_level_.reset();
+      override_level_ = kNoLevel;
     } else if (name == "w:lvl") {
       level_ = nullptr;
     }
@@ -149,8 +152,8 @@ class NumberingReader {
     } else if (instance_ != nullptr) {
       if (name == "w:abstractNumId") {
         instance_->abstract_id = int_attribute(reader, "w:val").value_or(-1);
-      } else if (name == "w:startOverride" && override_level_) {
-        const auto index = static_cast<std::size_t>(*override_level_);
+      } else if (name == "w:startOverride" && override_level_ != kNoLevel) {
+        const auto index = static_cast<std::size_t>(override_level_);
         instance_->start_override[index] = start_value(reader);
         instance_->override_pending[index] = instance_->start_override[index].has_value();
       }
@@ -162,7 +165,9 @@ class NumberingReader {
   ListNumbers::AbstractList* abstract_ = nullptr;
   ListNumbers::Instance* instance_ = nullptr;
   ListNumbers::Level* level_ = nullptr;
-  std::optional<int> override_level_;
+  // The level of the open w:lvlOverride, if any.
+  static constexpr int kNoLevel = -1;
+  int override_level_ = kNoLevel;
 };
 
 }  // namespace
@@ -181,11 +186,11 @@ std::string format_number(int value, std::string_view format) {
   return std::to_string(value);
 }
 
-ListNumbers ListNumbers::read(std::string_view numbering_xml) {
+ListNumbers ListNumbers::read(PartInput* part) {
   ListNumbers lists;
-  if (numbering_xml.empty()) return lists;
+  if (part == nullptr) return lists;
   NumberingReader definitions(lists.abstracts_, lists.instances_);
-  if (!walk_part_elements(numbering_xml, definitions)) return {};
+  if (!walk_part_elements(*part, definitions)) return {};
   return lists;
 }
 

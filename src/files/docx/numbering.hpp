@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "files/docx/part_input.hpp"
+
 namespace ardel::files {
 
 // A value written in one of WordprocessingML's number formats ("decimal", "lowerLetter",
@@ -20,8 +22,8 @@ class ListNumbers {
   static constexpr int kLevels = 9;
 
   // The lists of a numbering part; what the part holds up to a fault in its XML is kept, and
-  // an empty part defines no list.
-  static ListNumbers read(std::string_view numbering_xml);
+  // no part (nullptr) defines no list.
+  static ListNumbers read(PartInput* part);
 
   // The number of the next paragraph of list instance `num_id` at `level` (as "2.b" or "•"),
   // counted; empty when the list or its level is not defined or shows no number.

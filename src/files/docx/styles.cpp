@@ -31,13 +31,9 @@ class StylesReader {
       const auto id = attribute(reader, "w:styleId");
       if (id && (!type || *type == "paragraph")) {
         const auto [at, added] = index_.try_emplace(*id, styles_.size());
-        if (added && styles_.size() == ParagraphStyles::kMaxStyles) {
-          index_.erase(at);
-        } else {
-          if (added) styles_.emplace_back();
-          style_ = &styles_[at->second];
-          if (default_id_.empty() && is_set(attribute(reader, "w:default"))) default_id_ = *id;
-        }
+        if (added) styles_.emplace_back();
+        style_ = &styles_[at->second];
+        if (default_id_.empty() && is_set(attribute(reader, "w:default"))) default_id_ = *id;
       }
       if (empty) style_ = nullptr;
     } else if (style_ == nullptr) {
@@ -54,6 +50,9 @@ class StylesReader {
       style_->numbering.level = int_attribute(reader, "w:val").value_or(0);
     }
   }
+
+  // Once it holds kMaxStyles styles, and the last of them is read.
+  bool done() const { return styles_.size() == ParagraphStyles::kMaxStyles && style_ == nullptr; }
 
   void end(std::string_view name) {
     if (name == "w:style") {
@@ -147,13 +146,13 @@ std::vector<Numbering> resolve(const std::vector<ParagraphStyles::Style>& styles
 
 }  // namespace
 
-ParagraphStyles ParagraphStyles::read(std::string_view styles_xml) {
+ParagraphStyles ParagraphStyles::read(PartInput* part) {
   ParagraphStyles styles;
-  if (styles_xml.empty()) return styles;
+  if (part == nullptr) return styles;
   std::vector<Style> definitions;
   std::string default_id;
   StylesReader reader(styles.index_, definitions, default_id);
-  if (!walk_part_elements(styles_xml, reader)) return {};
+  if (!walk_part_elements(*part, reader)) return {};
   styles.resolved_ = resolve(definitions, styles.index_);
   const auto default_at = styles.index_.find(default_id);
   if (!default_id.empty() && default_at != styles.index_.end()) styles.default_ = default_at->second;

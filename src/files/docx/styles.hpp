@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/docx/part_input.hpp"
+
 namespace ardel::files {
 
 class ParagraphStyles {
@@ -17,8 +19,8 @@ class ParagraphStyles {
   static constexpr std::size_t kMaxStyles = 65'536;
 
   // The styles of a styles part; what the part holds up to a fault in its XML is kept, and
-  // an empty part defines none. Each style's numbering is resolved here, once.
-  static ParagraphStyles read(std::string_view styles_xml);
+  // no part (nullptr) defines none. Each style's numbering is resolved here, once.
+  static ParagraphStyles read(PartInput* part);
 
   // What a style gives its paragraphs: the list instance (0 for none) and the level, each
   // from the nearest style of its w:basedOn chain that sets it (a chain that comes back to

@@ -3,6 +3,7 @@
 // to it.
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include <zip.h>
@@ -52,41 +53,65 @@ Archive open_archive(std::string_view bytes) {
   return archive;
 }
 
-// At most kMaxDocxPartBytes of the entry; one byte more tells whether it was cut.
-Expected<files::PartXml, std::string> read_part(zip_t* archive, const char* name, zip_file_t* entry) {
-  files::PartXml part;
-  zip_stat_t info;
-  zip_stat_init(&info);
-  if (zip_stat(archive, name, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0)
-    part.xml.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(info.size, kMaxDocxPartBytes + 1)));
-  constexpr std::size_t kChunk = 1 << 20;
-  while (part.xml.size() <= kMaxDocxPartBytes) {
-    const std::size_t want = std::min(kChunk, kMaxDocxPartBytes + 1 - part.xml.size());
-    const std::size_t old_size = part.xml.size();
-    part.xml.resize(old_size + want);
-    const zip_int64_t got = zip_fread(entry, part.xml.data() + old_size, want);
-    if (got < 0)
-      return unexpected("Couldn't read this .docx: the file is damaged (" + std::string(zip_file_strerror(entry)) +
-                        ")");
-    part.xml.resize(old_size + static_cast<std::size_t>(got));
-    if (got == 0) break;
-  }
-  if (part.xml.size() > kMaxDocxPartBytes) {
-    // A character split by the cut is dropped with the rest.
-    part.xml.resize(files::whole_utf8_prefix(std::string_view(part.xml).substr(0, kMaxDocxPartBytes)));
-    part.end = files::PartEnd::cut;
-  }
-  if (!files::is_valid_utf8(part.xml)) return unexpected(std::string(kNotUtf8));
-  return part;
-}
+// An archive entry read out as the walk asks for it: at most kMaxDocxPartBytes of it (one
+// byte more tells whether it was cut; a character split by the cut is dropped with the
+// rest), each piece checked to be UTF-8, a character split between two pieces carried over.
+class EntryInput final : public files::PartInput {
+ public:
+  EntryInput(Entry entry, std::string not_utf8) : entry_(std::move(entry)), not_utf8_(std::move(not_utf8)) {}
 
-// One of the parts beside the body, or nothing when it is missing or cannot be read: the
-// body's text stands without it.
-std::string read_side_part(zip_t* archive, const char* name) {
-  const Entry entry(zip_fopen(archive, name, 0));
-  if (!entry) return {};
-  auto part = read_part(archive, name, entry.get());
-  return part ? std::move(part->xml) : std::string();
+  int read(char* buffer, int size) override {
+    if (failure_ || size <= 0) return -1;
+    const auto room = static_cast<std::size_t>(size);
+    std::size_t filled = std::min(carried_.size(), room);
+    std::memcpy(buffer, carried_.data(), filled);
+    carried_.erase(0, filled);
+    bool ended = false;
+    for (;;) {
+      const std::string_view piece(buffer, filled);
+      const std::size_t whole = files::whole_utf8_prefix(piece);
+      if (!files::is_valid_utf8(piece.substr(0, whole))) return fail(not_utf8_);
+      if (ended || whole > 0 || filled == room) {
+        // A character split at the end comes whole with the next piece; at the entry's end
+        // it is no character, and at the cut it goes with the rest.
+        if (whole < filled && !ended) carried_.insert(0, piece.substr(whole));
+        if (whole < filled && ended && end_ == files::PartEnd::whole) return fail(not_utf8_);
+        return static_cast<int>(whole);
+      }
+      const std::size_t want = std::min(room - filled, kMaxDocxPartBytes - read_);
+      const zip_int64_t got = want == 0 ? 0 : zip_fread(entry_.get(), buffer + filled, want);
+      if (got < 0)
+        return fail("Couldn't read this .docx: the file is damaged (" +
+                    std::string(zip_file_strerror(entry_.get())) + ")");
+      read_ += static_cast<std::size_t>(got);
+      filled += static_cast<std::size_t>(got);
+      ended = got == 0;
+      if (ended && want == 0 && past_cap()) end_ = files::PartEnd::cut;
+    }
+  }
+
+ private:
+  int fail(std::string why) {
+    failure_ = std::move(why);
+    return -1;
+  }
+  // Whether the entry goes on past the cap.
+  bool past_cap() {
+    char byte = 0;
+    return zip_fread(entry_.get(), &byte, 1) > 0;
+  }
+
+  Entry entry_;
+  std::string not_utf8_;
+  std::size_t read_ = 0;
+  std::string carried_;
+};
+
+// The entry called `name`, or nothing when the archive has none that opens.
+std::unique_ptr<files::PartInput> open_entry(zip_t* archive, const char* name, std::string_view not_utf8) {
+  Entry entry(zip_fopen(archive, name, 0));
+  if (!entry) return nullptr;
+  return std::make_unique<EntryInput>(std::move(entry), std::string(not_utf8));
 }
 
 }  // namespace
@@ -94,16 +119,15 @@ std::string read_side_part(zip_t* archive, const char* name) {
 Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes) {
   const Archive archive = open_archive(bytes);
   if (!archive) return unexpected(std::string(kNotADocx));
-  if (zip_name_locate(archive.get(), kMainPartName, 0) < 0) return unexpected(std::string(kNoBody));
   zip_t* const zip = archive.get();
-  const auto side_part = [zip](const char* name) { return [zip, name] { return read_side_part(zip, name); }; };
+  std::unique_ptr<files::PartInput> body = open_entry(zip, kMainPartName, kNotUtf8);
+  if (!body) return unexpected(std::string(kNoBody));
+  const auto side_part = [zip](const char* name) {
+    return [zip, name] { return open_entry(zip, name, "not UTF-8"); };
+  };
   return files::walk_document({.styles = side_part(kStylesPartName),
                                .numbering = side_part(kNumberingPartName),
-                               .body = [zip]() -> Expected<files::PartXml, std::string> {
-                                 const Entry entry(zip_fopen(zip, kMainPartName, 0));
-                                 if (!entry) return unexpected(std::string(kNoBody));
-                                 return read_part(zip, kMainPartName, entry.get());
-                               },
+                               .body = [&body] { return std::move(body); },
                                .footnotes = side_part(kFootnotesPartName),
                                .endnotes = side_part(kEndnotesPartName)});
 }

@@ -4,7 +4,6 @@
 #include "files/docx/walk.hpp"
 
 #include <algorithm>
-#include <climits>
 
 #include "files/docx/math.hpp"
 #include "files/docx/part_walk.hpp"
@@ -35,9 +34,10 @@ PartOutcome walk_part(xmlTextReader* reader, PartWalk& walk, TextBudget& budget)
         }
         if (next == PartWalk::Next::read_math) {
           const bool display = name == "m:oMathPara";
-          const std::optional<std::string> equation = linear_math(reader, budget);
+          const std::optional<Equation> equation = linear_math(reader, budget);
           if (!equation) return PartOutcome::broken;
-          walk.math(*equation, display);
+          walk.math(equation->text, display);
+          if (equation->cut) budget.spend();
           break;
         }
         break;
@@ -62,14 +62,16 @@ PartOutcome walk_part(xmlTextReader* reader, PartWalk& walk, TextBudget& budget)
 
 // The notes of a footnotes or endnotes part, one line each after its number: first those
 // the body refers to, in its order, then any others in the part's order.
-std::string notes_text(std::string_view xml, PartKind kind, const ParagraphStyles& styles, ListNumbers& lists,
-                       NoteNumbers& footnotes, NoteNumbers& endnotes, TextBudget& budget) {
-  if (xml.empty() || xml.size() > static_cast<std::size_t>(INT_MAX)) return {};
+// Sets `full` when they hold as many visible characters as a text keeps.
+std::string notes_text(PartInput* part, PartKind kind, const ParagraphStyles& styles, ListNumbers& lists,
+                       NoteNumbers& footnotes, NoteNumbers& endnotes, TextBudget& budget, bool& full) {
+  if (part == nullptr) return {};
   ReaderError error;
-  const Reader reader = open_part_reader(xml, error);
+  const Reader reader = open_part_reader(*part, error);
   if (!reader) return {};
   PartWalk walk(kind, styles, lists, footnotes, endnotes, budget);
-  if (walk_part(reader.get(), walk, budget) == PartOutcome::document_type) return {};
+  if (walk_part(reader.get(), walk, budget) == PartOutcome::document_type || part->failure()) return {};
+  full = walk.full();
   NoteNumbers& numbers = kind == PartKind::endnotes ? endnotes : footnotes;
   std::vector<std::pair<int, const Note*>> ordered;
   ordered.reserve(walk.notes().size());
@@ -109,41 +111,41 @@ DocumentText budget_cut(DocumentText text, const TextBudget& budget) {
 }  // namespace
 
 Expected<DocumentText, std::string> walk_document(const DocxParts& parts) {
-  // The definitions first, each part let go once read; then the body, then the notes.
-  const ParagraphStyles styles = ParagraphStyles::read(parts.styles());
-  ListNumbers lists = ListNumbers::read(parts.numbering());
+  // The definitions first; then the body, then the notes, each read only as far as walked.
+  const ParagraphStyles styles = ParagraphStyles::read(parts.styles().get());
+  ListNumbers lists = ListNumbers::read(parts.numbering().get());
   TextBudget budget;
   NoteNumbers footnotes;
   NoteNumbers endnotes;
   std::string text;
   {
-    auto body_part = parts.body();
-    if (!body_part) return unexpected(std::move(body_part.error()));
-    const std::string_view xml = body_part->xml;
-    if (xml.size() > static_cast<std::size_t>(INT_MAX))
-      return unexpected(std::string("Couldn't read this .docx: the document body is too large"));
+    const std::unique_ptr<PartInput> part = parts.body();
     ReaderError error;
-    const Reader reader = open_part_reader(xml, error);
+    const Reader reader = open_part_reader(*part, error);
     if (!reader) return unexpected(std::string("Couldn't read this .docx: out of memory"));
     PartWalk body(PartKind::body, styles, lists, footnotes, endnotes, budget);
     const PartOutcome outcome = walk_part(reader.get(), body, budget);
+    if (part->failure()) return unexpected(*part->failure());
     if (outcome == PartOutcome::document_type)
       return unexpected(std::string("Couldn't read this .docx: document type declarations are not allowed"));
     // A body cut at the size limit breaks off where it was cut: what was read before stands,
     // unless nothing was.
-    const bool cut_short = outcome == PartOutcome::broken && body_part->end == PartEnd::cut;
+    const bool cut_short = outcome == PartOutcome::broken && part->end() == PartEnd::cut;
     if (outcome == PartOutcome::broken && (!cut_short || count_alphanumeric(body.output()) == 0)) {
       // The reader parses ahead of the nodes it hands out, so where a bad reference stood is
       // not known here; a reference that cannot be decoded is reported as itself.
       if (is_reference_error(error.code)) return unexpected(error.message);
-      return unexpected("Couldn't read this .docx: " + reader_failure(error, body_part->end));
+      return unexpected("Couldn't read this .docx: " + reader_failure(error, part->end()));
     }
     text = body.output();
     if (body.full()) return budget_cut(normalize_document_text(text), budget);
   }
-  for (const auto& [part, kind] :
+  bool full = false;
+  for (const auto& [opener, kind] :
        {std::pair{&parts.footnotes, PartKind::footnotes}, std::pair{&parts.endnotes, PartKind::endnotes}}) {
-    const std::string notes = notes_text((*part)(), kind, styles, lists, footnotes, endnotes, budget);
+    if (full || budget.spent()) break;  // what follows could only be cut off
+    const std::string notes =
+        notes_text((*opener)().get(), kind, styles, lists, footnotes, endnotes, budget, full);
     if (!notes.empty() && budget.take(2)) text += "\n\n" + notes;
   }
   return budget_cut(normalize_document_text(text), budget);

@@ -3,33 +3,25 @@
 // tables, text boxes, equations, list numbers and notes into text.
 
 #include <functional>
+#include <memory>
 #include <string>
-#include <string_view>
 
+#include "files/docx/part_input.hpp"
 #include "files/files.hpp"
 
 namespace ardel::files {
 
-// Whether the part was cut at the size limit; the walk then ends quietly where the XML
-// breaks off.
-enum class PartEnd { whole, cut };
-
-// One part's XML as it came out of the archive.
-struct PartXml {
-  std::string xml;
-  PartEnd end = PartEnd::whole;
-};
-
-// The parts of a DOCX the walk reads, each asked for when its turn comes and let go once
-// read, so that no more than one is held at a time: the styles, the list definitions, the
-// main document part (or why it cannot be read), the footnotes and the endnotes (empty
-// when the archive has none). A fault in one of the others loses only what follows it there.
+// The parts of a DOCX the walk reads, each opened when its turn comes and read only as far
+// as the walk goes: the styles, the list definitions, the main document part, the footnotes
+// and the endnotes (nothing when the archive has none). A fault in one of the others loses
+// what it defines, never the body.
+using PartOpener = std::function<std::unique_ptr<PartInput>()>;
 struct DocxParts {
-  std::function<std::string()> styles;
-  std::function<std::string()> numbering;
-  std::function<Expected<PartXml, std::string>()> body;
-  std::function<std::string()> footnotes;
-  std::function<std::string()> endnotes;
+  PartOpener styles;
+  PartOpener numbering;
+  PartOpener body;
+  PartOpener footnotes;
+  PartOpener endnotes;
 };
 
 // The normalised text of the document (the body, then its footnotes, then its endnotes,

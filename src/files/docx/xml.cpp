@@ -26,13 +26,16 @@ void keep_error(void* closure, xmlErrorPtr error) {
     kept.message.pop_back();
 }
 
+int read_part_piece(void* part, char* buffer, int size) {
+  return static_cast<PartInput*>(part)->read(buffer, size);
+}
+
 }  // namespace
 
-Reader open_part_reader(std::string_view xml, ReaderError& error) {
+Reader open_part_reader(PartInput& part, ReaderError& error) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { xmlInitParser(); });
-  if (xml.size() > static_cast<std::size_t>(INT_MAX)) return {};
-  Reader reader(xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", kReaderOptions));
+  Reader reader(xmlReaderForIO(read_part_piece, nullptr, &part, nullptr, "UTF-8", kReaderOptions));
   if (reader) xmlTextReaderSetStructuredErrorHandler(reader.get(), keep_error, &error);
   return reader;
 }

@@ -2,12 +2,15 @@
 // The pull reader the DOCX parts are walked with: its handle, the first error it reports,
 // and element names and attributes as written in the XML.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <libxml/xmlreader.h>
+
+#include "files/docx/part_input.hpp"
 
 namespace ardel::files {
 
@@ -24,25 +27,31 @@ struct ReaderError {
   std::string message;
 };
 
-// A reader over `xml` (which must outlive it) that never touches the network, expands no
-// entity and loads no DTD, reporting its errors into `error`; empty when out of memory or
-// the XML is too large to hand to the reader.
-Reader open_part_reader(std::string_view xml, ReaderError& error);
+// A reader over the part (which must outlive it) that never touches the network, expands no
+// entity and loads no DTD, reporting its errors into `error`; empty when out of memory.
+Reader open_part_reader(PartInput& part, ReaderError& error);
 
 // The name of the reader's current node, prefix included.
 std::string_view node_name(xmlTextReader* reader);
 
+// Elements past this many in a part of definitions (numbering, styles) are not read: many
+// times what the largest real documents hold, and little time.
+inline constexpr std::size_t kMaxDefinitionElements = 250'000;
+
 // Walks a small part (numbering, styles) element by element into `handler`'s `start(reader,
-// name, empty)` and `end(name)`; false when the part cannot be read or declares a document
-// type, whose definitions are then not to be trusted.
+// name, empty)` and `end(name)`, up to kMaxDefinitionElements elements or until `handler`'s
+// `done()`; false when the part cannot be read or declares a document type, whose
+// definitions are then not to be trusted.
 template <class Handler>
-bool walk_part_elements(std::string_view xml, Handler& handler) {
+bool walk_part_elements(PartInput& part, Handler& handler) {
   ReaderError error;
-  const Reader reader = open_part_reader(xml, error);
+  const Reader reader = open_part_reader(part, error);
   if (!reader) return false;
-  while (xmlTextReaderRead(reader.get()) == 1) {
+  std::size_t elements = 0;
+  while (!handler.done() && xmlTextReaderRead(reader.get()) == 1) {
     switch (xmlTextReaderNodeType(reader.get())) {
       case XML_READER_TYPE_ELEMENT:
+        if (++elements > kMaxDefinitionElements) return true;
         handler.start(reader.get(), node_name(reader.get()), xmlTextReaderIsEmptyElement(reader.get()) == 1);
         break;
       case XML_READER_TYPE_END_ELEMENT:
@@ -54,7 +63,7 @@ bool walk_part_elements(std::string_view xml, Handler& handler) {
         break;
     }
   }
-  return true;
+  return !part.failure();
 }
 
 // Attribute values are held to this many characters, as Word holds its identifiers and

@@ -6,6 +6,9 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "files/docx/walk.hpp"
@@ -15,6 +18,21 @@
 namespace {
 
 void ignore_message(void*, const char*, ...) {}
+
+// A part's XML from the fuzzer's bytes, handed out in pieces.
+class MemoryInput final : public ardel::files::PartInput {
+ public:
+  MemoryInput(std::string_view xml, ardel::files::PartEnd end) : rest_(xml) { end_ = end; }
+  int read(char* buffer, int size) override {
+    const std::size_t count = std::min(rest_.size(), static_cast<std::size_t>(size));
+    std::memcpy(buffer, rest_.data(), count);
+    rest_.remove_prefix(count);
+    return static_cast<int>(count);
+  }
+
+ private:
+  std::string_view rest_;
+};
 
 }  // namespace
 
