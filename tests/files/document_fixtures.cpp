@@ -414,14 +414,15 @@ std::vector<CraftedDocx> crafted_docx_constructs() {
   const auto [endnotes_start, endnotes_end] = part_around("endnotes");
   const std::string value(kValue, 'x');
   // A body of `piece` between `before` and `after`, `count` times or to the part's cap.
-  const auto body = [=](std::string before, std::string piece, std::string after, std::uint64_t count = 0) {
+  const auto body = [=](const std::string& before, const std::string& piece, const std::string& after,
+                        std::uint64_t count = 0) {
     const std::string head = start + before;
     const std::string tail = after + end;
     return RepeatedEntry{"word/document.xml", head, piece,
                          count != 0 ? count : pieces_within(kCap, head, piece, tail), tail};
   };
-  const auto part = [](std::string name, std::string head, std::string piece, std::string tail,
-                       std::uint64_t count = 0) {
+  const auto part = [](std::string name, const std::string& head, const std::string& piece,
+                       const std::string& tail, std::uint64_t count = 0) {
     return RepeatedEntry{std::move(name), head, piece, count != 0 ? count : pieces_within(kCap, head, piece, tail),
                          tail};
   };

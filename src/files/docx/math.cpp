@@ -248,14 +248,13 @@ std::optional<Equation> linear_math(xmlTextReader* reader, const TextBudget& bud
   // The open elements closed as they stand, once the room is spent: the text is cut where
   // it is put.
   const auto as_it_stands = [&] {
-    std::string text;
-    while (!open.empty()) {
+    for (;;) {
       Element element = std::move(open.back());
       open.pop_back();
-      text = close(element, room);
-      if (!open.empty()) open.back().take(element, std::move(text));
+      std::string text = close(element, room);
+      if (open.empty()) return text;
+      open.back().take(element, std::move(text));
     }
-    return text;
   };
   while (xmlTextReaderRead(reader) == 1) {
     switch (xmlTextReaderNodeType(reader)) {

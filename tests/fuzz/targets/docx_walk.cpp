@@ -56,12 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (nul == std::string_view::npos) break;
     rest.remove_prefix(nul + 1);
   }
-  const auto part = [](std::string_view xml) { return [xml] { return std::string(xml); }; };
+  const auto part = [](std::string_view xml) {
+    return [xml]() -> std::unique_ptr<files::PartInput> {
+      if (xml.empty()) return nullptr;
+      return std::make_unique<MemoryInput>(xml, files::PartEnd::whole);
+    };
+  };
   auto walked = files::walk_document({.styles = part(styles),
                                       .numbering = part(numbering),
-                                      .body = [&]() -> Expected<files::PartXml, std::string> {
-                                        return files::PartXml{std::string(body), body_end};
-                                      },
+                                      .body = [&] { return std::make_unique<MemoryInput>(body, body_end); },
                                       .footnotes = part(footnotes),
                                       .endnotes = part(endnotes)});
   if (!walked) {
