@@ -120,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                          moved_from("Moved", numbered(1)) + "<w:p><w:pPr>" + numbered(1) + "</w:pPr>" +
                          run("Two") + "</w:p>" + moved_to("Moved", numbered(1)),
                      "1. One\n2. Two\n3. Moved"},
+        RevisionCase{"ADeletedTableRowIsGone",
+                     "<w:tbl><w:tr><w:tc>" + paragraph(run("A")) + "</w:tc><w:tc>" + paragraph(run("B")) +
+                         "</w:tc></w:tr><w:tr><w:trPr><w:del w:id=\"4\" w:author=\"Ann\"/></w:trPr><w:tc>" +
+                         paragraph(deleted("C")) + "</w:tc><w:tc>" + paragraph(deleted("D")) +
+                         "</w:tc></w:tr><w:tr><w:trPr><w:ins w:id=\"5\" w:author=\"Ann\"/></w:trPr><w:tc>" +
+                         paragraph(run("E")) + "</w:tc><w:tc>" + paragraph(run("F")) + "</w:tc></w:tr></w:tbl>",
+                     "A\tB\nE\tF"},
         RevisionCase{
             "RangeMarkersWriteNothing",
             paragraph(range("moveFrom", 4, "") + range("moveTo", 5, run("kept")) +
