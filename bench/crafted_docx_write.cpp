@@ -1,6 +1,6 @@
 // Writes the crafted Word files of the document tests at full size into the folder named on
 // the command line (the bombs unpack to 1 GB, the equation is 38 MB), one "<name>.docx"
-// each, for bench/docx_memory.sh.
+// each, with one file for each construct that writes text or repeats, for bench/docx_memory.sh.
 
 #include <filesystem>
 #include <iostream>
@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder(argv[1]);
   std::filesystem::create_directories(folder);
-  for (const auto& crafted : ardel::testing::crafted_docx_files(1ull << 30, 38'000'000)) {
+  auto files = ardel::testing::crafted_docx_files(1ull << 30, 38'000'000);
+  for (auto& construct : ardel::testing::crafted_docx_constructs()) files.push_back(std::move(construct));
+  for (const auto& crafted : files) {
     crafted.write(folder / (crafted.name + ".docx"));
     std::cout << crafted.name << ".docx\n";
   }

@@ -4,12 +4,17 @@ Ardel and by `pandoc -t plain`, compared token by token. Not part of the test su
 no build dependency).
 
 Usage: bench/docx_fidelity.py [document_text_print] [source files ...]
+       bench/docx_fidelity.py --speed [files_bench] [source files ...]
 
 document_text_print defaults to build/release/bin/document_text_print. Without source files, a
 fixed set of Debian's own documentation is used (Markdown and HTML), whichever of it is
 installed. For each file the table gives the number of word tokens each side read, their
 similarity (the Dice coefficient of the two bags of tokens: twice the tokens in common over
 the tokens of both) and the tokens most often found on one side only.
+
+With --speed, the same DOCX files are read by files_bench (default build/release/bin/files_bench)
+through the reading helper, as the program reads them, and by the Word reader in process, in
+turn: its "ratio" is the helper's time, its spawn included, over the in-process time.
 """
 
 import collections
@@ -78,8 +83,27 @@ def only_on_one_side(ours, theirs, count=4):
     return top(ours - theirs), top(theirs - ours)
 
 
+def speed(args):
+    bench = Path(args.pop(0)) if args and not args[0].endswith((".md", ".html", ".gz")) else None
+    bench = bench or ROOT / "build/release/bin/files_bench"
+    sources = [Path(s) for s in (args or SOURCES) if os.path.exists(s)]
+    with tempfile.TemporaryDirectory(prefix="ardel-docx-speed-") as temp:
+        for index, source in enumerate(sources):
+            folder = Path(temp) / str(index)
+            folder.mkdir()
+            make_docx(source, folder)
+        subprocess.run(
+            [str(bench), "--benchmark_filter=BM_DocxHelperAgainstInProcess"],
+            check=True,
+            env={**os.environ, "ARDEL_DOCX_FOLDER": temp},
+        )
+
+
 def main():
     args = sys.argv[1:]
+    if args and args[0] == "--speed":
+        speed(args[1:])
+        return
     reader = Path(args.pop(0)) if args and not args[0].endswith((".md", ".html", ".gz")) else None
     reader = reader or ROOT / "build/release/bin/document_text_print"
     sources = [Path(s) for s in (args or SOURCES) if os.path.exists(s)]

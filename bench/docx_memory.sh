@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Peak memory of the DOCX reader on each crafted Word file, with a release build: the
-# reader (document_text_print) runs under an address-space limit (prlimit --as, 200 MB by
-# default) and /usr/bin/time gives its largest resident set. Prints one table row per file.
+# Peak memory and processor time of the Word reader on each crafted Word file, with a release
+# build: the reading helper (ardel-read-text docx) reads each under its own address-space
+# limit (200 MB by default) and 2 s of processor time, as the program runs it, and
+# /usr/bin/time gives its largest resident set. Prints one table row per file.
 # Usage: bench/docx_memory.sh <release build folder> [limit in MB]
 set -euo pipefail
 build=${1:?usage: docx_memory.sh <release build folder> [limit MB]}
@@ -9,20 +10,20 @@ limit_mb=${2:-200}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/bin/crafted_docx_write" "$work" >/dev/null
-printf '| file | size | outcome | max RSS (MB) | seconds | under %s MB address space |\n|---|---|---|---|---|---|\n' "$limit_mb"
+printf '| file | size | outcome | max RSS (MB) | processor s |\n|---|---|---|---|---|\n'
 for file in "$work"/*.docx; do
   name=$(basename "$file" .docx)
   size=$(stat -c %s "$file")
   status=0
-  /usr/bin/time -f '%M %e' -o "$work/time" \
-    prlimit --as=$((limit_mb * 1024 * 1024)) "$build/bin/document_text_print" "$file" >"$work/out" 2>"$work/err" ||
-    status=$?
-  read -r rss_kb seconds < <(tail -n 1 "$work/time") || true
-  if [ "$status" -eq 0 ]; then
-    outcome="ok, $(wc -m <"$work/out") characters"
-  else
-    outcome=$(head -c 90 "$work/err" | tr '\n' ' ')
-  fi
-  held=$([ "$status" -le 1 ] && echo yes || echo "no (exit $status)")
-  printf '| %s | %s B | %s | %s | %s | %s |\n' "$name" "$size" "$outcome" "$((rss_kb / 1024))" "$seconds" "$held"
+  /usr/bin/time -f '%M %U %S' -o "$work/time" \
+    "$build/bin/ardel-read-text" docx $((limit_mb * 1000 * 1000)) 2 <"$file" >"$work/out" 2>/dev/null || status=$?
+  read -r rss_kb user system < <(tail -n 1 "$work/time") || true
+  case $status in
+    0) outcome="ok, $(wc -m <"$work/out") characters" ;;
+    5) outcome="ok, cut, $(wc -m <"$work/out") characters" ;;
+    3) outcome=$(head -c 90 "$work/out" | tr '\n' ' ') ;;
+    *) outcome="This document is too complex to read (exit $status)" ;;
+  esac
+  printf '| %s | %s B | %s | %s | %s |\n' "$name" "$size" "$outcome" "$((rss_kb / 1024))" \
+    "$(echo "$user + $system" | bc)"
 done

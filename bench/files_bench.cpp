@@ -1,11 +1,14 @@
 // Document text against the system's own tool on the same files, in the same run:
 // PDF text of a generated 200-page PDF beside `pdftotext` (same poppler), a peek's read of a
-// slow PDF against `pdftotext -l 1` alternately (the counter "ratio"), and DOCX text of a
+// slow PDF against `pdftotext -l 1` alternately (the counter "ratio"), DOCX text of a
 // generated document with a 5 MB main part, beside a plain walk over the same part that only
-// collects the w:t text (the least any DOCX reader does).
+// collects the w:t text (the least any DOCX reader does), and the DOCX files of a folder
+// (ARDEL_DOCX_FOLDER: bench/docx_fidelity.py --speed makes the fidelity set's) read through
+// the reading helper, as the program reads them, against the Word reader run in process.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,8 @@
 #include <zip.h>
 
 #include "files/document_fixtures.hpp"
+#include "files/docx/reader.hpp"
+#include "files/file_bytes.hpp"
 #include "files/files.hpp"
 #include "ratio.hpp"
 
@@ -188,7 +193,7 @@ void run_pdftotext(benchmark::State& state, const std::string& command) {
 // so a peek of them needs two).
 void BM_PdfPeekVsPdftotext(benchmark::State& state) {
   const fs::path& file = slow_pdf(state.range(0) == 1);
-  ardel::PdfReader reader = ardel::default_pdf_reader();
+  ardel::ReadingHelper reader = ardel::default_reading_helper();
   reader.text_chars = state.range(1) == 1 ? kPeekChars : ardel::kMaxDocumentTextChars;
   const std::string first_page = "pdftotext -q -l 1 '" + file.string() + "' - > /dev/null";
   const std::string two_pages = "pdftotext -q -l 2 '" + file.string() + "' - > /dev/null";
@@ -292,9 +297,49 @@ void BM_DocxTextAgainstPlainWalk(benchmark::State& state) {
   if (!read) state.SkipWithError("DOCX not read");
 }
 
+// The DOCX files of ARDEL_DOCX_FOLDER (else the two generated ones), all read through the
+// reading helper (its spawn included) against all read in process from their bytes: the
+// counter "ratio" is the helper's time over the in-process time.
+std::vector<fs::path> docx_files() {
+  std::vector<fs::path> files;
+  if (const char* folder = std::getenv("ARDEL_DOCX_FOLDER")) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.path().extension() == ".docx") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+  } else {
+    files = {docx_file(), styled_docx_file()};
+  }
+  return files;
+}
+
+void BM_DocxHelperAgainstInProcess(benchmark::State& state) {
+  const std::vector<fs::path> files = docx_files();
+  bool same = true;
+  ardel::bench::run_against(
+      state,
+      [&] {
+        for (const fs::path& file : files) {
+          auto text = ardel::read_docx_text(file);
+          same = same && text.has_value();
+          benchmark::DoNotOptimize(text);
+        }
+      },
+      [&] {
+        for (const fs::path& file : files) {
+          auto bytes = ardel::files::read_file_bytes(file, ardel::kMaxDocumentFileBytes);
+          auto text = ardel::docx_text_from_bytes(bytes.value().bytes);
+          same = same && text.has_value();
+          benchmark::DoNotOptimize(text);
+        }
+      });
+  state.counters["files"] = static_cast<double>(files.size());
+  if (!same) state.SkipWithError("DOCX not read");
+}
+
 BENCHMARK(BM_PdfText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DocxText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DocxTextAgainstPlainWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_DocxHelperAgainstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 }  // namespace

@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS ardel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})  # ardel-core: src/core
-foreach(helper ardel-pdf-text)
+foreach(helper ardel-read-text)
   if(TARGET ${helper})
     install(TARGETS ${helper} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

@@ -66,35 +66,38 @@ bool is_read_kind(std::string_view ext);
 //! `unsupported` with a note. Never fails.
 DocumentText read_document_text(const std::filesystem::path& path, std::string_view ext);
 
-//! The address space and the time the PDF reader's helper gets for one document.
-inline constexpr std::uint64_t kPdfReaderMemoryBytes = 1ull << 30;
-inline constexpr std::chrono::milliseconds kPdfReaderTimeLimit{15'000};
+//! The address space and the processor time the reading helper gets for one document.
+inline constexpr std::uint64_t kReaderMemoryBytes = 1ull << 30;
+inline constexpr std::chrono::milliseconds kReaderTimeLimit{15'000};
 
-//! PDF text is read by a helper program of ours (poppler runs nowhere else): this one,
-//! under these limits. A helper that crashes, runs out of either or cannot start gives an
-//! `error` result with a note, never a stuck or ended program.
-struct PdfReader {
-  std::filesystem::path program;  //!< ardel-pdf-text
-  std::uint64_t memory_bytes = kPdfReaderMemoryBytes;
-  std::chrono::milliseconds time_limit = kPdfReaderTimeLimit;
-  //! The characters of text wanted (at most kMaxDocumentTextChars): pages after the one at
-  //! which the text surely passes them are not read, so the text is whole up to them.
+//! PDF and DOCX text are read by a helper program of ours, one short-lived process per
+//! document (poppler and the Word reader run nowhere else): this one, under these limits.
+//! A helper that crashes, runs out of either or cannot start gives an `error` result with a
+//! note, never a stuck or ended program.
+struct ReadingHelper {
+  std::filesystem::path program;  //!< ardel-read-text
+  std::uint64_t memory_bytes = kReaderMemoryBytes;
+  std::chrono::milliseconds time_limit = kReaderTimeLimit;
+  //! The characters of a PDF's text wanted (at most kMaxDocumentTextChars): pages after the
+  //! one at which the text surely passes them are not read, so the text is whole up to them.
   std::size_t text_chars = kMaxDocumentTextChars;
 };
 
 //! The helper beside the running program, with the limits above.
-PdfReader default_pdf_reader();
+ReadingHelper default_reading_helper();
 
 //! The text of a PDF file; `scanned` when it has too few letters and digits to be text.
-DocumentText read_pdf_text(const std::filesystem::path& path, const PdfReader& reader = default_pdf_reader());
+DocumentText read_pdf_text(const std::filesystem::path& path,
+                           const ReadingHelper& helper = default_reading_helper());
 
-//! The text of a DOCX file, or the failure text for the student.
-Expected<DocumentText, std::string> read_docx_text(const std::filesystem::path& path);
+//! The text of a DOCX file, or the failure text for the student; a document whose reading
+//! passes the helper's limits is an `error` with the note "This document is too complex to
+//! read".
+Expected<DocumentText, std::string> read_docx_text(const std::filesystem::path& path,
+                                                   const ReadingHelper& helper = default_reading_helper());
 
-//! The PDF and DOCX readers over bytes already in memory (the file readers' second half;
-//! also the entry points for fuzzing).
-DocumentText pdf_text_from_bytes(std::string_view bytes, const PdfReader& reader = default_pdf_reader());
-Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes);
+//! The PDF reader over bytes already in memory (the file reader's second half).
+DocumentText pdf_text_from_bytes(std::string_view bytes, const ReadingHelper& helper = default_reading_helper());
 
 //! Whether a byte string is a file's whole content or was cut at a read limit.
 enum class TextEnding { Whole, Cut };

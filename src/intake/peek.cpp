@@ -12,8 +12,8 @@
 namespace ardel::intake {
 namespace {
 
-PdfReader peek_pdf_reader() {
-  PdfReader reader = default_pdf_reader();
+ReadingHelper peek_pdf_reader() {
+  ReadingHelper reader = default_reading_helper();
   reader.text_chars = kMaxPeekChars;
   return reader;
 }

@@ -159,6 +159,22 @@ TEST_F(CourseCommandsTest, FilesOfAKindThatIsReadButTooLargeAreNamedInTheReport)
   EXPECT_EQ(report.at("assignmentsRead"), 1) << report;
 }
 
+// A Word file crafted to take gigabytes and minutes (a 1 MiB equation separator between
+// 10,000 empty parts) is read within the reading helper's limits, and the rest of the
+// course with it.
+TEST_F(CourseCommandsTest, ACraftedWordFileLeavesTheRestOfTheCourseRead) {
+  const auto constructs = crafted_docx_constructs();
+  const auto crafted = std::find_if(constructs.begin(), constructs.end(),
+                                    [](const auto& file) { return file.name == "separator_delimiter"; });
+  ASSERT_NE(crafted, constructs.end());
+  fs::create_directories(folder / "hw2");
+  crafted->write(folder / "hw2" / "paper.docx");
+  const Json report = report_after_rescan();
+  EXPECT_EQ(report.at("problems"), Json::array()) << report;
+  EXPECT_EQ(report.at("assignmentsRead"), 2) << report;
+  EXPECT_EQ(report.at("skipped"), 0) << report;
+}
+
 TEST_F(CourseCommandsTest, TextsWhoseEncodingIsUnsureAreReadAndNamedInTheReport) {
   fs::create_directories(folder / "hw9");
   std::ofstream(folder / "hw9" / "notes.txt", std::ios::binary) << "Caf\xE9 at 9, room 4.\n";

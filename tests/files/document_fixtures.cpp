@@ -1,10 +1,12 @@
 #include "files/document_fixtures.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <stdexcept>
 #include <tuple>
 
@@ -13,6 +15,8 @@
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
+
+#include "files/files.hpp"
 
 namespace ardel::testing {
 namespace {
@@ -219,11 +223,33 @@ void write_docx_parts(const std::filesystem::path& path, const ZipEntries& parts
 
 namespace {
 
+constexpr std::string_view kNumberMark = "########";
+constexpr std::string_view kNextMark = "++++++++";
+
+std::string padded(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  return std::string(kNumberMark.size() - std::min(digits.size(), kNumberMark.size()), '0') + digits;
+}
+
 // A zip source that makes a RepeatedEntry's bytes as they are read.
 struct RepeatedSource {
   const RepeatedEntry& entry;
   std::uint64_t size = 0;
   std::uint64_t at = 0;
+  std::uint64_t shown = UINT64_MAX;  // the repetition in `piece`
+  std::string piece;
+
+  // The piece of repetition `index`, its marks replaced.
+  std::string_view piece_of(std::uint64_t index) {
+    if (index == shown) return piece;
+    piece = entry.piece;
+    for (const auto& [mark, number] : {std::pair{kNumberMark, index}, std::pair{kNextMark, index + 1}}) {
+      for (std::size_t found = piece.find(mark); found != std::string::npos; found = piece.find(mark, found))
+        piece.replace(found, mark.size(), padded(number));
+    }
+    shown = index;
+    return piece;
+  }
 
   std::uint64_t copy(char* out, std::uint64_t want) {
     std::uint64_t done = 0;
@@ -235,7 +261,7 @@ struct RepeatedSource {
       if (at < head) {
         from = entry.head, offset = at;
       } else if (at < head + body) {
-        from = entry.piece, offset = (at - head) % entry.piece.size();
+        from = piece_of((at - head) / entry.piece.size()), offset = (at - head) % entry.piece.size();
       } else {
         from = entry.tail, offset = at - head - body;
       }
@@ -304,16 +330,28 @@ std::string repeat(std::string_view piece, std::size_t count) {
 
 }  // namespace
 
+std::uint64_t pieces_within(std::uint64_t bytes, std::string_view head, std::string_view piece,
+                            std::string_view tail) {
+  return (bytes - head.size() - tail.size() - 1) / piece.size();
+}
+
 void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& parts, const RepeatedEntry& entry) {
+  write_docx_repeated(path, parts, std::vector<RepeatedEntry>{entry});
+}
+
+void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& parts,
+                         const std::vector<RepeatedEntry>& repeated) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (archive == nullptr) throw std::runtime_error("zip_open failed for " + path.string());
-  RepeatedSource state{entry, entry.head.size() + entry.piece.size() * entry.count + entry.tail.size(), 0};
+  std::list<RepeatedSource> states;
   const auto fail = [&](const std::string& what) {
     zip_discard(archive);
     throw std::runtime_error(what + " failed for " + path.string());
   };
-  const ZipEntries entries = package_entries(parts, {entry.name});
+  std::vector<std::string> repeated_names;
+  for (const RepeatedEntry& entry : repeated) repeated_names.push_back(entry.name);
+  const ZipEntries entries = package_entries(parts, repeated_names);
   for (const auto& [name, content] : entries) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
     if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
@@ -321,10 +359,19 @@ void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& pa
       fail("zip_file_add");
     }
   }
-  zip_source_t* source = zip_source_function(archive, repeated_callback, &state);
-  if (source == nullptr || zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
-    zip_source_free(source);
-    fail("zip_file_add");
+  for (const RepeatedEntry& entry : repeated) {
+    RepeatedSource& state = states.emplace_back(RepeatedSource{
+        entry, entry.head.size() + entry.piece.size() * entry.count + entry.tail.size(), 0, UINT64_MAX, {}});
+    zip_source_t* source = zip_source_function(archive, repeated_callback, &state);
+    const zip_int64_t index =
+        source == nullptr ? -1 : zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_OVERWRITE);
+    if (index < 0) {
+      zip_source_free(source);
+      fail("zip_file_add");
+    }
+    // The fastest deflate: the pieces repeat, and the tests write many such parts.
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0)
+      fail("zip_set_file_compression");
   }
   if (zip_close(archive) != 0) fail("zip_close");
 }
@@ -367,7 +414,7 @@ std::vector<CraftedDocx> crafted_docx_files(std::uint64_t bomb_bytes, std::uint6
                              {"word/document.xml", start,
                               "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
                               "<w:r><w:t>item</w:t></w:r></w:p>",
-                              2000, end});
+                              10'000, end});
        }});
   files.push_back(
       {"long_equation", [=](const std::filesystem::path& path) {
@@ -388,6 +435,204 @@ std::vector<CraftedDocx> crafted_docx_files(std::uint64_t bomb_bytes, std::uint6
          const std::string piece = paragraph("Words and words.");
          write_docx_repeated(path, {}, {"word/document.xml", start, piece, bomb_bytes / piece.size(), end});
        }});
+  return files;
+}
+
+std::vector<CraftedDocx> crafted_docx_constructs() {
+  constexpr std::size_t kValue = 1 << 20;
+  constexpr std::uint64_t kUses = 10'000;
+  constexpr std::uint64_t kChain = 40'000;
+  constexpr std::uint64_t kCap = kMaxDocxPartBytes;
+  const std::string empty = wordml_part("document", "<w:body></w:body>");
+  const std::string start = empty.substr(0, empty.find("</w:body>"));
+  const std::string end = "</w:body></w:document>";
+  const auto part_around = [](std::string_view root) {
+    const std::string whole = wordml_part(root, "");
+    const std::size_t close = whole.rfind("</w:");
+    return std::pair{whole.substr(0, close), whole.substr(close)};
+  };
+  const auto [styles_start, styles_end] = part_around("styles");
+  const auto [numbering_start, numbering_end] = part_around("numbering");
+  const auto [footnotes_start, footnotes_end] = part_around("footnotes");
+  const auto [endnotes_start, endnotes_end] = part_around("endnotes");
+  const std::string value(kValue, 'x');
+  // A body of `piece` between `before` and `after`, `count` times or to the part's cap.
+  const auto body = [=](const std::string& before, const std::string& piece, const std::string& after,
+                        std::uint64_t count = 0) {
+    const std::string head = start + before;
+    const std::string tail = after + end;
+    return RepeatedEntry{"word/document.xml", head, piece,
+                         count != 0 ? count : pieces_within(kCap, head, piece, tail), tail};
+  };
+  const auto part = [](std::string name, const std::string& head, const std::string& piece,
+                       const std::string& tail, std::uint64_t count = 0) {
+    return RepeatedEntry{std::move(name), head, piece, count != 0 ? count : pieces_within(kCap, head, piece, tail),
+                         tail};
+  };
+  const auto file = [](std::string name, ZipEntries parts, std::vector<RepeatedEntry> entries) {
+    return CraftedDocx{std::move(name),
+                       [parts = std::move(parts), entries = std::move(entries)](
+                           const std::filesystem::path& path) { write_docx_repeated(path, parts, entries); }};
+  };
+  const std::string decimal_list = wordml_part("numbering",
+                                               "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start "
+                                               "w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+                                               "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num "
+                                               "w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+  const std::string numbered_style =
+      "<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>";
+  const std::string styled_paragraph =
+      "<w:p><w:pPr><w:pStyle w:val=\"s00000000\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
+  const auto equation = [&](std::string piece, std::uint64_t count = 0) {
+    return body("<w:p><m:oMath>", std::move(piece), "</m:oMath></w:p>", count);
+  };
+  const std::string styles_piece = "<w:style w:type=\"paragraph\" w:styleId=\"s########\"/>";
+  const std::string lists_piece =
+      "<w:abstractNum w:abstractNumId=\"########\"><w:lvl w:ilvl=\"0\"><w:lvlText w:val=\"%1.\"/></w:lvl>"
+      "</w:abstractNum>";
+  const std::string note_piece =
+      "<w:footnote w:id=\"########\"><w:p><w:r><w:t>note</w:t></w:r></w:p></w:footnote>";
+
+  std::vector<CraftedDocx> files;
+  // One delimiter whose separator stands between each two of its 10,000 parts.
+  files.push_back(file("separator_delimiter", {},
+                       {RepeatedEntry{"word/document.xml",
+                                      start + "<w:p><m:oMath><m:d><m:dPr><m:sepChr m:val=\"" +
+                                          std::string(kValue, '|') + "\"/></m:dPr>",
+                                      "<m:e/>", kUses, "</m:d></m:oMath></w:p>" + end}}));
+  files.push_back(
+      file("delimiter_characters", {},
+           {equation("<m:d><m:dPr><m:begChr m:val=\"" + std::string(kValue, '(') + "\"/><m:endChr m:val=\"" +
+                     std::string(kValue, ')') + "\"/></m:dPr><m:e><m:r><m:t>x</m:t></m:r></m:e></m:d>")}));
+  files.push_back(file("operator_characters", {},
+                       {equation("<m:nary><m:naryPr><m:chr m:val=\"" + value +
+                                 "\"/></m:naryPr><m:sub/><m:sup/><m:e><m:r><m:t>x</m:t></m:r></m:e></m:nary>")}));
+  files.push_back(file("accent_characters", {},
+                       {equation("<m:acc><m:accPr><m:chr m:val=\"" + value +
+                                 "\"/></m:accPr><m:e><m:r><m:t>x</m:t></m:r></m:e></m:acc>")}));
+  files.push_back(file("equation_parts", {}, {body("<w:p><m:oMath><m:d>", "<m:e/>", "</m:d></m:oMath></w:p>")}));
+  files.push_back(file("equation_text", {}, {equation("<m:r><m:t>" + value + "</m:t></m:r>")}));
+  files.push_back(
+      file("equation_rows", {},
+           {body("<w:p><m:oMath><m:eqArr>", "<m:e><m:r><m:t>x</m:t></m:r></m:e>", "</m:eqArr></m:oMath></w:p>")}));
+  files.push_back(file(
+      "tab_level_text",
+      {{"word/styles.xml", wordml_part("styles", "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"N\">" +
+                                                     numbered_style + "</w:style>")},
+       {"word/numbering.xml",
+        wordml_part("numbering", "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:lvlText w:val=\"" +
+                                     std::string(100, '\t') +
+                                     "%1\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId "
+                                     "w:val=\"0\"/></w:num>")}},
+      {body("", "<w:p></w:p>", "")}));
+  files.push_back(file("empty_paragraphs", {}, {body("", "<w:p></w:p>", "")}));
+  files.push_back(file("tabs", {}, {body("<w:p><w:r>", "<w:tab/>", "</w:r></w:p>")}));
+  files.push_back(file("breaks", {}, {body("<w:p><w:r>", "<w:br/>", "</w:r></w:p>")}));
+  files.push_back(file("hyphens", {}, {body("<w:p><w:r>", "<w:noBreakHyphen/>", "</w:r></w:p>")}));
+  files.push_back(
+      file("symbols", {}, {body("<w:p><w:r>", "<w:sym w:font=\"Symbol\" w:char=\"F0B7\"/>", "</w:r></w:p>")}));
+  files.push_back(file("symbol_font", {},
+                       {body("<w:p><w:r>", "<w:sym w:font=\"" + value + "\" w:char=\"0041\"/>", "</w:r></w:p>")}));
+  files.push_back(file("text_runs", {}, {body("<w:p>", "<w:r><w:t>" + value + "</w:t></w:r>", "</w:p>")}));
+  files.push_back(file("note_references", {},
+                       {body("<w:p><w:r>", "<w:footnoteReference w:id=\"########\"/>", "</w:r></w:p>")}));
+  files.push_back(file("notes", {{"word/document.xml", wordml_part("document", "<w:body><w:p/></w:body>")}},
+                       {part("word/footnotes.xml", footnotes_start, note_piece, footnotes_end)}));
+  files.push_back(file("table_cells", {}, {body("<w:tbl><w:tr>", "<w:tc></w:tc>", "</w:tr></w:tbl>")}));
+  files.push_back(file("table_rows", {}, {body("<w:tbl>", "<w:tr></w:tr>", "</w:tbl>")}));
+  files.push_back(file("text_boxes", {}, {body("<w:p><w:r>", "<w:txbxContent></w:txbxContent>", "</w:r></w:p>")}));
+  files.push_back(file("alternatives", {},
+                       {body("<w:p>",
+                             "<mc:AlternateContent><mc:Choice Requires=\"w14\"><w:r><w:t>a</w:t></w:r></mc:Choice>"
+                             "<mc:Fallback/></mc:AlternateContent>",
+                             "</w:p>")}));
+  files.push_back(file(
+      "style_name",
+      {{"word/styles.xml", wordml_part("styles", "<w:style w:type=\"paragraph\" w:styleId=\"" + value + "\">" +
+                                                     numbered_style + "</w:style>")},
+       {"word/numbering.xml", decimal_list}},
+      {body("", "<w:p><w:pPr><w:pStyle w:val=\"" + value + "\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>", "")}));
+  const std::string chain_piece =
+      "<w:style w:type=\"paragraph\" w:styleId=\"s########\"><w:basedOn w:val=\"s++++++++\"/></w:style>";
+  const std::string last_style = "<w:style w:type=\"paragraph\" w:styleId=\"s" + padded(kChain) + "\">";
+  files.push_back(file("style_chain", {{"word/numbering.xml", decimal_list}},
+                       {part("word/styles.xml", styles_start, chain_piece,
+                             last_style + numbered_style + "</w:style>" + styles_end, kChain),
+                        body("", styled_paragraph, "", kChain)}));
+  files.push_back(file(
+      "style_cycle", {{"word/numbering.xml", decimal_list}},
+      {part("word/styles.xml", styles_start, chain_piece,
+            last_style + "<w:basedOn w:val=\"s00000000\"/>" + numbered_style + "</w:style>" + styles_end, kChain),
+       body("", styled_paragraph, "", kChain)}));
+  files.push_back(file("styles", {},
+                       {part("word/styles.xml", styles_start, styles_piece, styles_end),
+                        body("", "<w:p><w:pPr><w:pStyle w:val=\"s00000001\"/></w:pPr></w:p>", "", 1)}));
+  files.push_back(file(
+      "list_definitions", {},
+      {part("word/numbering.xml", numbering_start, lists_piece, numbering_end), body("", "<w:p></w:p>", "", 1)}));
+  files.push_back(
+      file("list_instances", {},
+           {part("word/numbering.xml", numbering_start,
+                 "<w:num w:numId=\"########\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+                 "<w:lvl w:ilvl=\"0\"/></w:lvlOverride></w:num>",
+                 numbering_end),
+            body("", "<w:p></w:p>", "", 1)}));
+  files.push_back(
+      file("all_parts_at_cap", {},
+           {part("word/styles.xml", styles_start, styles_piece, styles_end),
+            part("word/numbering.xml", numbering_start, lists_piece, numbering_end), body("", "<w:p/>", ""),
+            part("word/footnotes.xml", footnotes_start, note_piece, footnotes_end),
+            part("word/endnotes.xml", endnotes_start,
+                 "<w:endnote w:id=\"########\"><w:p><w:r><w:t>end</w:t></w:r></w:p></w:endnote>", endnotes_end)}));
+  // A paragraph of text before what the following repeat to the part's cap.
+  const std::string lead = "<w:p><w:r><w:t>a</w:t></w:r></w:p>";
+  // Ruby readings of 1 MiB, each written, taken out and put after its base.
+  files.push_back(
+      file("ruby_readings", {},
+           {body(lead + "<w:p>",
+                 "<w:r><w:ruby><w:rt><w:r><w:t>" + value +
+                     "</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>x</w:t></w:r></w:rubyBase></w:ruby></w:r>",
+                 "</w:p>")}));
+  // Text moved away, and table rows taken out (then a paragraph), under tracked changes.
+  files.push_back(
+      file("moved_text", {},
+           {body(lead + "<w:p>", "<w:moveFrom><w:r><w:t>" + value + "</w:t></w:r></w:moveFrom>", "</w:p>")}));
+  files.push_back(file("removed_rows", {},
+                       {body(lead + "<w:tbl>",
+                             "<w:tr><w:trPr><w:del w:id=\"1\" w:author=\"a\"/></w:trPr><w:tc><w:p><w:r><w:t>" +
+                                 value + "</w:t></w:r></w:p></w:tc></w:tr>",
+                             "</w:tbl><w:p><w:r><w:t>b</w:t></w:r></w:p>", 30)}));
+  // Lists through list styles, each abstract list linking to a style whose list is the
+  // next: a chain 40,000 long, on 40,000 paragraphs.
+  files.push_back(file(
+      "list_style_links", {},
+      {part("word/numbering.xml", numbering_start,
+            "<w:abstractNum w:abstractNumId=\"########\"><w:numStyleLink w:val=\"L++++++++\"/></w:abstractNum>"
+            "<w:num w:numId=\"++++++++\"><w:abstractNumId w:val=\"++++++++\"/></w:num>",
+            numbering_end, kChain),
+       part("word/styles.xml", styles_start,
+            "<w:style w:type=\"numbering\" w:styleId=\"L########\"><w:pPr><w:numPr><w:numId "
+            "w:val=\"########\"/></w:numPr></w:pPr></w:style>",
+            styles_end, kChain),
+       body("",
+            "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>x</w:t>"
+            "</w:r></w:p>",
+            "", kChain)}));
+  // The body's relationships part at the cap, each target as long as a value is kept.
+  files.push_back(
+      file("relationships",
+           {{"_rels/.rels", relationships_part({{"officeDocument", "word/document.xml"}})},
+            {"word/document.xml", wordml_part("document", "<w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body>")}},
+           {part("word/_rels/document.xml.rels",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">",
+                 "<Relationship Id=\"r########\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                 "relationships/image\" Target=\"media/" +
+                     std::string(253, 'x') + "\"/>",
+                 "</Relationships>")}));
+  // What the reader's own XML parser spends on one element's attributes (each looked for
+  // among those before it), past any budget of the walk, within the parser's own limits.
+  files.push_back(file("many_attributes", {}, {body("<w:p", " a########=\"\"", "/>", 600'000)}));
   return files;
 }
 

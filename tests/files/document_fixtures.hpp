@@ -47,7 +47,9 @@ void write_docx(const std::filesystem::path& path, std::string_view part);
 void write_docx_parts(const std::filesystem::path& path, const ZipEntries& parts);
 
 // An archive entry of `head`, then `piece` `count` times, then `tail`, made as it is written:
-// neither it nor the archive is ever whole in memory, so it may unpack to gigabytes.
+// neither it nor the archive is ever whole in memory, so it may unpack to gigabytes. In each
+// repetition of the piece, "########" stands for its number (from 0) and "++++++++" for the
+// next one, zero-padded to eight digits, so that repeated definitions can differ and chain.
 struct RepeatedEntry {
   std::string name;
   std::string head;
@@ -55,19 +57,28 @@ struct RepeatedEntry {
   std::uint64_t count = 0;
   std::string tail;
 };
-// Writes a DOCX with the given small parts and the repeated one, related as write_docx_parts
+// The count that fills an entry of `head` and `tail` with `piece` to just under `bytes`.
+std::uint64_t pieces_within(std::uint64_t bytes, std::string_view head, std::string_view piece,
+                            std::string_view tail);
+// Writes a DOCX with the given small parts and the repeated ones, related as write_docx_parts
 // relates them.
 void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& parts, const RepeatedEntry& entry);
+void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& parts,
+                         const std::vector<RepeatedEntry>& entries);
 
 // The crafted Word files a reader must hold against, each made from XML strings: a bad CRC,
 // a body not in UTF-8, a document type declaration, 100,000 nested tables, a list level
 // text of a million letters on thousands of paragraphs, one equation of `equation_bytes`,
-// and bombs (one text run, or short paragraphs) that unpack to `bomb_bytes`.
+// and bombs (one text run, or short paragraphs) that unpack to `bomb_bytes`. Then one file
+// for each construct that writes text or repeats, its value at 1 MiB and used 10,000 times
+// or repeated to the part's cap, chains 40,000 long, and all the parts at their caps
+// (crafted_docx_constructs).
 struct CraftedDocx {
   std::string name;
   std::function<void(const std::filesystem::path&)> write;
 };
 std::vector<CraftedDocx> crafted_docx_files(std::uint64_t bomb_bytes, std::uint64_t equation_bytes);
+std::vector<CraftedDocx> crafted_docx_constructs();
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 // UTF-8 text in another encoding (an iconv name such as "WINDOWS-1251" or "SHIFT_JIS"),

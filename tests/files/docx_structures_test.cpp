@@ -524,5 +524,17 @@ TEST(DocxNotes, DocumentTypeInANotesPartIsNotFollowed) {
   EXPECT_EQ(result.text, "Body");
 }
 
+// A ruby's reading is put after its base once, and counts once towards the characters a
+// text keeps: a text within them is read whole.
+TEST(DocxRuby, AReadingCountsOnceTowardsTheText) {
+  const std::string base(70'000, 'b');
+  const std::string reading(40'000, 'y');
+  const DocumentText result = read_parts(
+      {{"word/document.xml", document(paragraph(run(base) + ruby("z", reading)) + paragraph(run("end")))}});
+  ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
+  EXPECT_FALSE(result.truncated);
+  EXPECT_EQ(result.text, base + "z(" + reading + ")\nend");
+}
+
 }  // namespace
 }  // namespace ardel

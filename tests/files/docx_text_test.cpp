@@ -8,6 +8,7 @@
 
 #include "files/case_name.hpp"
 #include "files/document_fixtures.hpp"
+#include "files/docx/reader.hpp"
 #include "files/files.hpp"
 #include "support/temp_home.hpp"
 

@@ -132,8 +132,8 @@ TEST(PdfText, DamagedBytesNeverEndTheProgram) {
 const std::string kUnreadNote = "Couldn't read this PDF (it may be damaged or encrypted).";
 constexpr std::size_t kHeavyStreamBytes = 20'000'000;
 
-PdfReader limited(std::uint64_t memory_bytes, std::chrono::milliseconds time_limit) {
-  PdfReader reader = default_pdf_reader();
+ReadingHelper limited(std::uint64_t memory_bytes, std::chrono::milliseconds time_limit) {
+  ReadingHelper reader = default_reading_helper();
   reader.memory_bytes = memory_bytes;
   reader.time_limit = time_limit;
   return reader;
@@ -158,9 +158,9 @@ TEST_P(PdfHelperLimitTest, PagesSharingOneHugeContentStreamAreUnreadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PdfHelperLimitTest,
-                         ::testing::Values(LimitCase{"OutOfTime", kPdfReaderMemoryBytes,
+                         ::testing::Values(LimitCase{"OutOfTime", kReaderMemoryBytes,
                                                      std::chrono::milliseconds(1000)},
-                                           LimitCase{"OutOfMemory", 128u << 20, kPdfReaderTimeLimit}),
+                                           LimitCase{"OutOfMemory", 128u << 20, kReaderTimeLimit}),
                          ardel::testing::CaseName());
 
 TEST(PdfHelper, StopsOnceTheTextPassesTheCut) {
@@ -173,7 +173,7 @@ TEST(PdfHelper, StopsOnceTheTextPassesTheCut) {
   ardel::testing::TempHome home;
   const auto path = home.root() / "long.pdf";
   ardel::testing::write_file(path, ardel::testing::make_heavy_pdf(pages, 2, kHeavyStreamBytes));
-  const DocumentText result = read_pdf_text(path, limited(256u << 20, kPdfReaderTimeLimit));
+  const DocumentText result = read_pdf_text(path, limited(256u << 20, kReaderTimeLimit));
   ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
   EXPECT_TRUE(result.truncated);
   EXPECT_TRUE(result.text.starts_with("p0l0xxx")) << result.text.substr(0, 40);
@@ -190,7 +190,7 @@ TEST(PdfHelper, ReadsOnlyThePagesTheWantedTextNeeds) {
   ardel::testing::TempHome home;
   const auto path = home.root() / "peeked.pdf";
   ardel::testing::write_file(path, ardel::testing::make_heavy_pdf(pages, 2, kHeavyStreamBytes));
-  PdfReader reader = limited(256u << 20, kPdfReaderTimeLimit);
+  ReadingHelper reader = limited(256u << 20, kReaderTimeLimit);
   reader.text_chars = 2500;
   const DocumentText result = read_pdf_text(path, reader);
   ASSERT_EQ(result.status, TextStatus::ok) << result.note.value_or("");
@@ -209,7 +209,7 @@ class PdfFailingHelperTest : public ::testing::TestWithParam<FailingHelperCase> 
 
 TEST_P(PdfFailingHelperTest, GivesAnErrorWithANote) {
   ardel::testing::TempHome home;
-  PdfReader reader = limited(kPdfReaderMemoryBytes, std::chrono::milliseconds(2000));
+  ReadingHelper reader = limited(kReaderMemoryBytes, std::chrono::milliseconds(2000));
   reader.program = home.root() / "pdf-helper";
   if (!GetParam().script.empty()) {
     ardel::testing::write_file(reader.program, GetParam().script);

@@ -4,6 +4,7 @@
 
 #include "files/docx/math.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -57,6 +58,12 @@ bool is_composed(std::string_view name) {
   return false;
 }
 
+// The property holders and their items the text depends on; no others are kept.
+bool is_kept_holder(std::string_view name) { return name == "dPr" || name == "naryPr" || name == "accPr"; }
+bool is_kept_item(std::string_view name) {
+  return name == "begChr" || name == "sepChr" || name == "endChr" || name == "chr";
+}
+
 // One open element.
 struct Element {
   std::string local;  // the name after its prefix
@@ -67,6 +74,8 @@ struct Element {
   bool composed = false;
   // A w:t or m:t: its own text; else the text of all its children in order.
   std::string text;
+  // The bytes of text it took in, its own and its children's.
+  std::size_t taken = 0;
   // A composed element's children: the m: child's name (empty for others) and its text.
   std::vector<std::pair<std::string, std::string>> children;
   // An m:...Pr child's items: the item's name and its m:val ("" without one); and each
@@ -106,12 +115,14 @@ struct Element {
     return out;
   }
 
-  // The children called `row`, joined by `separator`; a matrix row's cells by ", ".
-  std::string rows(std::string_view row, std::string_view separator) {
+  // The children called `row`, joined by `separator`; a matrix row's cells by ", ". Built
+  // no longer than `room`, past which it could not be kept anyway.
+  std::string rows(std::string_view row, std::string_view separator, std::size_t room) {
     std::string out;
     bool first = true;
     for (const auto& [child_name, child_text] : children) {
       if (child_name != row) continue;
+      if (out.size() > room) break;
       if (!first) out += separator;
       out += child_text;
       first = false;
@@ -135,8 +146,9 @@ struct Element {
     return name + (is_word(argument) || is_single_character(argument) ? " " + argument : "(" + argument + ")");
   }
 
-  // The element's text, as it stands inside `parent` (a matrix row inside m:m is its cells).
-  std::string close(const Element* parent) {
+  // The element's text, as it stands inside `parent` (a matrix row inside m:m is its cells);
+  // joined rows are built no longer than `room`.
+  std::string close(const Element* parent, std::size_t room) {
     if (properties || removed) return {};
     if (!composed) return std::move(text);
     if (local == "f") return operand(child("num")) + "/" + operand(child("den"));
@@ -152,7 +164,7 @@ struct Element {
     if (local == "d") {
       const std::string begin = property("dPr", "begChr", "(");
       const std::string separator = property("dPr", "sepChr", "|");
-      return begin + rows("e", separator) + property("dPr", "endChr", ")");
+      return begin + rows("e", separator, room) + property("dPr", "endChr", ")");
     }
     if (local == "nary") {
       std::string out = property("naryPr", "chr", "\u222b") + scripts();
@@ -171,31 +183,34 @@ struct Element {
       std::string base = child("e");
       return base + property("accPr", "chr", "\u0302");
     }
-    if (local == "eqArr") return rows("e", "\n");
-    if (local == "m") return "[" + rows("mr", "; ") + "]";
-    if (local == "oMathPara") return rows("oMath", "\n");
+    if (local == "eqArr") return rows("e", "\n", room);
+    if (local == "m") return "[" + rows("mr", "; ", room) + "]";
+    if (local == "oMathPara") return rows("oMath", "\n", room);
     // m:mr: its cells in a matrix, else all its children.
-    if (parent != nullptr && parent->math && parent->local == "m") return rows("e", ", ");
+    if (parent != nullptr && parent->math && parent->local == "m") return rows("e", ", ", room);
     std::string all;
     for (auto& [child_name, child_text] : children) all += child_text;
     return all;
   }
 
-  // Takes a closed child's text.
-  void take(Element& child_element, std::string child_text) {
+  // Takes a closed child's text; what it keeps beside the text, in bytes.
+  std::size_t take(Element& child_element, std::string child_text) {
     if (child_element.properties && child_element.math && composed) {
+      if (!is_kept_holder(child_element.local)) return 0;
       for (const auto& [holder_name, holder_items] : holders) {
-        if (holder_name == child_element.local) return;
+        if (holder_name == child_element.local) return 0;
       }
       holders.emplace_back(child_element.local, std::move(child_element.items));
-      return;
+      return TextBudget::kRecordBytes;
     }
-    if (is_text()) return;
-    if (composed) {
-      children.emplace_back(child_element.math ? child_element.local : std::string(), std::move(child_text));
-    } else {
+    if (is_text()) return 0;
+    taken += child_text.size();
+    if (!composed) {
       text += child_text;
+      return 0;
     }
+    children.emplace_back(child_element.math ? child_element.local : std::string(), std::move(child_text));
+    return TextBudget::kRecordBytes;
   }
 };
 
@@ -210,7 +225,7 @@ Element open_element(xmlTextReader* reader, Element* parent) {
   element.removed = is_removed_content(name);
   element.composed = element.math && is_composed(element.local);
   // An item of a property holder: its value, the first of each name.
-  if (parent != nullptr && parent->properties && parent->math && element.math) {
+  if (parent != nullptr && parent->properties && parent->math && element.math && is_kept_item(element.local)) {
     bool seen = false;
     for (const auto& [item_name, value] : parent->items) seen = seen || item_name == element.local;
     if (!seen) parent->items.emplace_back(element.local, attribute(reader, "m:val").value_or(""));
@@ -220,9 +235,29 @@ Element open_element(xmlTextReader* reader, Element* parent) {
 
 }  // namespace
 
-std::optional<std::string> linear_math(xmlTextReader* reader) {
+std::optional<Equation> linear_math(xmlTextReader* reader, const TextBudget& budget) {
+  // What the equation adds (its text, the characters of its forms, what it keeps of its
+  // parts) is held to what is left of the budget; the text is taken from it where it is put.
+  const std::size_t room = budget.left();
+  std::size_t used = 0;
   std::vector<Element> open;
   open.push_back(open_element(reader, nullptr));
+  const auto close = [&](Element& element, std::size_t rows_room) {
+    std::string text = element.close(open.empty() ? nullptr : &open.back(), rows_room);
+    if (text.size() > element.taken) used += text.size() - element.taken;
+    return text;
+  };
+  // The open elements closed as they stand, once the room is spent: the text is cut where
+  // it is put.
+  const auto as_it_stands = [&] {
+    for (;;) {
+      Element element = std::move(open.back());
+      open.pop_back();
+      std::string text = close(element, room);
+      if (open.empty()) return text;
+      open.back().take(element, std::move(text));
+    }
+  };
   while (xmlTextReaderRead(reader) == 1) {
     switch (xmlTextReaderNodeType(reader)) {
       case XML_READER_TYPE_ELEMENT: {
@@ -231,16 +266,16 @@ std::optional<std::string> linear_math(xmlTextReader* reader) {
           open.push_back(std::move(element));
           break;
         }
-        std::string text = element.close(&open.back());
-        open.back().take(element, std::move(text));
+        std::string text = close(element, room - std::min(used, room));
+        used += open.back().take(element, std::move(text));
         break;
       }
       case XML_READER_TYPE_END_ELEMENT: {
         Element element = std::move(open.back());
         open.pop_back();
-        std::string text = element.close(open.empty() ? nullptr : &open.back());
-        if (open.empty()) return text;
-        open.back().take(element, std::move(text));
+        std::string text = close(element, room - std::min(used, room));
+        if (open.empty()) return Equation{std::move(text)};
+        used += open.back().take(element, std::move(text));
         break;
       }
       case XML_READER_TYPE_TEXT:
@@ -248,12 +283,17 @@ std::optional<std::string> linear_math(xmlTextReader* reader) {
       case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
         if (open.back().is_text()) {
           const xmlChar* value = xmlTextReaderConstValue(reader);
-          if (value != nullptr) open.back().text += reinterpret_cast<const char*>(value);
+          if (value == nullptr) break;
+          const std::string_view piece(reinterpret_cast<const char*>(value));
+          used += piece.size();
+          open.back().text += piece;
+          open.back().taken += piece.size();
         }
         break;
       default:
         break;
     }
+    if (used > room) return Equation{as_it_stands(), true};
   }
   return std::nullopt;
 }

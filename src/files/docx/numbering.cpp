@@ -83,18 +83,18 @@ class NumberingReader {
 
   void start(xmlTextReader* reader, std::string_view name, bool empty) {
     if (name == "w:abstractNum") {
-      const auto id = int_attribute(reader, "w:abstractNumId");
-      abstract_ = id ? &abstracts_[*id] : nullptr;
+      abstract_ = entry(abstracts_, int_attribute(reader, "w:abstractNumId"), ListNumbers::kMaxAbstractLists);
     } else if (name == "w:num") {
-      const auto id = int_attribute(reader, "w:numId");
-      instance_ = id ? &instances_[*id] : nullptr;
+      instance_ = entry(instances_, int_attribute(reader, "w:numId"), ListNumbers::kMaxInstances);
     } else if (name == "w:lvlOverride") {
-      override_level_ = level_index(reader);
+      override_level_ = level_index(reader).value_or(kNoLevel);
     } else if (name == "w:lvl") {
       level_ = nullptr;
       if (const auto index = level_index(reader)) {
-        if (instance_ != nullptr && override_level_) {
-          level_ = &instance_->levels[static_cast<std::size_t>(*index)];
+        if (instance_ != nullptr && override_level_ != kNoLevel) {
+          if (!instance_->levels)
+            instance_->levels = std::make_unique<std::array<ListNumbers::Level, ListNumbers::kLevels>>();
+          level_ = &(*instance_->levels)[static_cast<std::size_t>(*index)];
         } else if (abstract_ != nullptr && instance_ == nullptr) {
           level_ = &abstract_->levels[static_cast<std::size_t>(*index)];
         }
@@ -106,19 +106,33 @@ class NumberingReader {
     }
   }
 
+  // The instances follow the abstract lists: once the last instance it keeps is read.
+  bool done() const { return instances_.size() == ListNumbers::kMaxInstances && instance_ == nullptr; }
+
   void end(std::string_view name) {
     if (name == "w:abstractNum") {
       abstract_ = nullptr;
     } else if (name == "w:num") {
       instance_ = nullptr;
     } else if (name == "w:lvlOverride") {
-      override_level_.reset();
+      override_level_ = kNoLevel;
     } else if (name == "w:lvl") {
       level_ = nullptr;
     }
   }
 
  private:
+  // The definition of `id`, made when new while fewer than `limit` are; nothing without an id.
+  template <class Definition>
+  static Definition* entry(std::unordered_map<int, Definition>& definitions, std::optional<int> id,
+                           std::size_t limit) {
+    if (!id) return nullptr;
+    const auto at = definitions.find(*id);
+    if (at != definitions.end()) return &at->second;
+    if (definitions.size() >= limit) return nullptr;
+    return &definitions[*id];
+  }
+
   void value(xmlTextReader* reader, std::string_view name) {
     if (level_ != nullptr) {
       if (name == "w:start") {
@@ -139,8 +153,8 @@ class NumberingReader {
     } else if (instance_ != nullptr) {
       if (name == "w:abstractNumId") {
         instance_->abstract_id = int_attribute(reader, "w:val").value_or(-1);
-      } else if (name == "w:startOverride" && override_level_) {
-        const auto index = static_cast<std::size_t>(*override_level_);
+      } else if (name == "w:startOverride" && override_level_ != kNoLevel) {
+        const auto index = static_cast<std::size_t>(override_level_);
         instance_->start_override[index] = start_value(reader);
         instance_->override_pending[index] = instance_->start_override[index].has_value();
       }
@@ -152,7 +166,9 @@ class NumberingReader {
   ListNumbers::AbstractList* abstract_ = nullptr;
   ListNumbers::Instance* instance_ = nullptr;
   ListNumbers::Level* level_ = nullptr;
-  std::optional<int> override_level_;
+  // The level of the open w:lvlOverride, if any.
+  static constexpr int kNoLevel = -1;
+  int override_level_ = kNoLevel;
 };
 
 }  // namespace
@@ -171,11 +187,11 @@ std::string format_number(int value, std::string_view format) {
   return std::to_string(value);
 }
 
-ListNumbers ListNumbers::read(std::string_view numbering_xml, const ParagraphStyles& styles) {
+ListNumbers ListNumbers::read(PartInput* part, const ParagraphStyles& styles) {
   ListNumbers lists;
-  if (numbering_xml.empty()) return lists;
+  if (part == nullptr) return lists;
   NumberingReader definitions(lists.abstracts_, lists.instances_);
-  if (!walk_part_elements(numbering_xml, definitions)) return {};
+  if (!walk_part_elements(*part, definitions)) return {};
   lists.follow_style_links(styles);
   return lists;
 }
@@ -221,7 +237,7 @@ void ListNumbers::follow_style_links(const ParagraphStyles& styles) {
 const ListNumbers::Level& ListNumbers::level_of(const Instance& instance, const AbstractList& list,
                                                 int level) const {
   const auto index = static_cast<std::size_t>(level);
-  return instance.levels[index].defined ? instance.levels[index] : list.levels[index];
+  return instance.levels && (*instance.levels)[index].defined ? (*instance.levels)[index] : list.levels[index];
 }
 
 int ListNumbers::start_of(const Instance& instance, const AbstractList& list, int level) const {

@@ -3,11 +3,13 @@
 // number the paragraphs of each list in reading order.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "files/docx/part_input.hpp"
 #include "files/docx/styles.hpp"
 
 namespace ardel::files {
@@ -21,9 +23,9 @@ class ListNumbers {
   static constexpr int kLevels = 9;
 
   // The lists of a numbering part; what the part holds up to a fault in its XML is kept, and
-  // an empty part defines no list. An abstract list that only names a numbering style
+  // no part (nullptr) defines no list. An abstract list that only names a numbering style
   // (w:numStyleLink) is the list that style's own list instance counts in.
-  static ListNumbers read(std::string_view numbering_xml, const ParagraphStyles& styles);
+  static ListNumbers read(PartInput* part, const ParagraphStyles& styles);
 
   // The number of the next paragraph of list instance `num_id` at `level` (as "2.b" or "•"),
   // counted; empty when the list or its level is not defined or shows no number.
@@ -35,6 +37,9 @@ class ListNumbers {
 
   // Labels are held to this many characters, whatever the level text asks for.
   static constexpr std::size_t kMaxLabelChars = 100;
+  // Abstract lists and list instances past these many in a part are not read.
+  static constexpr std::size_t kMaxAbstractLists = 4'096;
+  static constexpr std::size_t kMaxInstances = 16'384;
 
   // What a level definition sets; an unset field takes its default.
   struct Level {
@@ -56,7 +61,8 @@ class ListNumbers {
     int abstract_id = -1;
     std::array<std::optional<int>, kLevels> start_override;
     std::array<bool, kLevels> override_pending{};
-    std::array<Level, kLevels> levels;  // levels the instance redefines
+    // The levels the instance redefines, once it redefines one.
+    std::unique_ptr<std::array<Level, kLevels>> levels;
   };
 
  private:

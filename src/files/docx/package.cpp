@@ -32,6 +32,7 @@ class RelationshipsReader {
     relationships_.push_back({*type, *target, attribute(reader, "TargetMode").value_or("") == "External"});
   }
   void end(std::string_view /*name*/) {}
+  static bool done() { return false; }
 
  private:
   std::vector<Relationship>& relationships_;
@@ -39,10 +40,10 @@ class RelationshipsReader {
 
 }  // namespace
 
-std::vector<Relationship> read_relationships(std::string_view xml) {
+std::vector<Relationship> read_relationships(PartInput* part) {
   std::vector<Relationship> relationships;
   RelationshipsReader reader(relationships);
-  if (xml.empty() || !walk_part_elements(xml, reader)) return {};
+  if (part == nullptr || !walk_part_elements(*part, reader)) return {};
   return relationships;
 }
 

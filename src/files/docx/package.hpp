@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/docx/part_input.hpp"
+
 namespace ardel::files {
 
 // One relationship of a relationships part, as written there.
@@ -16,9 +18,9 @@ struct Relationship {
   bool external = false;  // TargetMode="External": not a part of the package
 };
 
-// The relationships of a relationships part, in its order; none when the part cannot be
-// read as XML or declares a document type.
-std::vector<Relationship> read_relationships(std::string_view xml);
+// The relationships of a relationships part, in its order; none when there is no part
+// (null) or it cannot be read as XML or declares a document type.
+std::vector<Relationship> read_relationships(PartInput* part);
 
 // The ZIP entry name of the relationships part of the part with ZIP entry name `part`
 // ("word/_rels/document.xml.rels" for "word/document.xml"); of the package itself for "".

@@ -54,6 +54,8 @@ PartWalk::Next PartWalk::start(xmlTextReader* reader, std::string_view name) {
     } else if (local == "r") {
       ++open_runs_;
     } else if (local == "tc") {
+      // The cells of a row a tracked change took out are never written.
+      if (!rows_.empty() && rows_.back().removed) return Next::skip;
       ++open_cells_;
     } else if (local == "tr") {
       rows_.push_back({out_.size(), false});
@@ -140,14 +142,14 @@ void PartWalk::end(std::string_view name) {
       pending_break_ = false;
       break_line();
     } else {
-      out_.push_back(paragraph_break());
+      put_separator(paragraph_break());
     }
   } else if (local == "tc") {
     const bool nested = open_cells_ > 1;
     if (open_cells_ > 0) --open_cells_;
     pending_break_ = false;
     strip_trailing(out_, ' ');
-    out_.push_back(nested ? ' ' : '\t');
+    put_separator(nested ? ' ' : '\t');
   } else if (local == "trPr") {
     in_row_properties_ = false;
   } else if (local == "tr") {
@@ -161,10 +163,10 @@ void PartWalk::end(std::string_view name) {
     if (open_cells_ > 0) {
       // A row of a table inside a cell stays in the outer row's line.
       strip_trailing(out_, ' ');
-      out_.push_back(' ');
+      put_separator(' ');
     } else {
       strip_trailing(out_, '\t');
-      out_.push_back(in_note_ ? ' ' : '\n');
+      put_separator(in_note_ ? ' ' : '\n');
     }
   } else if (local == "pPr") {
     in_properties_ = false;
@@ -177,11 +179,13 @@ void PartWalk::end(std::string_view name) {
       reading_start_.reset();
     }
   } else if (local == "ruby") {
-    // The reading follows its base text, in parentheses.
+    // The reading follows its base text, in parentheses; it was counted and taken from the
+    // budget where it was first written, so only the parentheses are.
     const std::size_t first = reading_.find_first_not_of(" \t\n");
-    if (first != std::string::npos) {
+    if (first != std::string::npos && budget_.take(2)) {
       const std::size_t last = reading_.find_last_not_of(" \t\n");
-      put("(" + reading_.substr(first, last - first + 1) + ")");
+      out_ += "(" + reading_.substr(first, last - first + 1) + ")";
+      visible_chars_ += 2;
     }
     reading_.clear();
   } else if (local == "numPr") {
@@ -202,11 +206,16 @@ void PartWalk::put(std::string_view text) {
     pending_break_ = false;
     break_line();
   }
-  for (const char c : text) {
+  const std::string_view kept = budget_.fit(text);
+  for (const char c : kept) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte > 0x20 && byte != 0x7F && (byte & 0xC0) != 0x80) ++visible_chars_;
   }
-  out_.append(text);
+  out_.append(kept);
+}
+
+void PartWalk::put_separator(char c) {
+  if (budget_.take(1)) out_.push_back(c);
 }
 
 // A paragraph's own w:numId (0 for none) and w:ilvl stand over its style's; a level set by
@@ -245,7 +254,7 @@ void PartWalk::break_line() {
   const char line_break = paragraph_break();
   const char last = out_.back();
   if (last == '\n' || last == line_break || (line_break == ' ' && last == '\t')) return;
-  out_.push_back(line_break);
+  put_separator(line_break);
 }
 
 void PartWalk::start_note(xmlTextReader* reader) {
@@ -256,6 +265,7 @@ void PartWalk::start_note(xmlTextReader* reader) {
 
 void PartWalk::end_note() {
   in_note_ = false;
+  if (!budget_.take(TextBudget::kRecordBytes + note_id_.size())) return;
   pending_break_ = false;
   std::string text = out_.substr(note_start_);
   out_.resize(note_start_);
@@ -267,6 +277,7 @@ void PartWalk::reference(xmlTextReader* reader, PartKind kind) {
   const auto id = attribute(reader, "w:id");
   if (!id) return;
   NoteNumbers& numbers = kind == PartKind::endnotes ? endnotes_ : footnotes_;
+  if (numbers.find(*id) == 0 && !budget_.take(TextBudget::kRecordBytes + id->size())) return;
   put("[" + note_label(kind, numbers.number_of(*id)) + "]");
 }
 

@@ -10,6 +10,7 @@
 
 #include <libxml/xmlreader.h>
 
+#include "files/docx/budget.hpp"
 #include "files/docx/numbering.hpp"
 #include "files/docx/styles.hpp"
 #include "files/files.hpp"
@@ -41,9 +42,11 @@ struct Note {
 
 class PartWalk {
  public:
+  // Everything the walk writes or keeps is taken from `budget`, which the walks of all the
+  // document's parts share.
   PartWalk(PartKind kind, const ParagraphStyles& styles, ListNumbers& lists, NoteNumbers& footnotes,
-           NoteNumbers& endnotes)
-      : kind_(kind), styles_(styles), lists_(lists), footnotes_(footnotes), endnotes_(endnotes) {}
+           NoteNumbers& endnotes, TextBudget& budget)
+      : kind_(kind), styles_(styles), lists_(lists), footnotes_(footnotes), endnotes_(endnotes), budget_(budget) {}
 
   // What the loop does with an element that has content.
   enum class Next { enter, skip, read_math };
@@ -58,9 +61,9 @@ class PartWalk {
   void math(const std::string& text, bool display);
 
   const std::string& output() const { return out_; }
-  // Whether the text has more visible characters than a document text keeps: what follows
-  // could only be cut off.
-  bool full() const { return visible_chars_ > kMaxDocumentTextChars; }
+  // Whether the text has more visible characters than a document text keeps, or the budget
+  // is spent: what follows could only be cut off.
+  bool full() const { return visible_chars_ > kMaxDocumentTextChars || budget_.spent(); }
   // The notes of a footnotes or endnotes part, in the part's order.
   const std::vector<Note>& notes() const { return notes_; }
 
@@ -69,6 +72,8 @@ class PartWalk {
   char paragraph_break() const { return open_cells_ > 0 || in_note_ ? ' ' : '\n'; }
   void break_line();
   void put(std::string_view text);
+  // Writes what separates paragraphs, cells and rows.
+  void put_separator(char c);
   // The paragraph's list number, once what sets it has been read.
   void number_paragraph();
   void start_note(xmlTextReader* reader);
@@ -80,6 +85,7 @@ class PartWalk {
   ListNumbers& lists_;
   NoteNumbers& footnotes_;
   NoteNumbers& endnotes_;
+  TextBudget& budget_;
   std::string out_;
   bool in_text_ = false;
   int open_cells_ = 0;

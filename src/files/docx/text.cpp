@@ -1,8 +1,10 @@
 // DOCX text: the main document part out of the ZIP archive, with the styles, the list
-// definitions and the notes when there are, each found by the package's relationships and
-// bounded, then walked.
+// definitions and the notes when there are, each found by the package's relationships,
+// bounded and read out when the walk comes to it.
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,10 +13,8 @@
 #include <zip.h>
 
 #include "files/docx/package.hpp"
+#include "files/docx/reader.hpp"
 #include "files/docx/walk.hpp"
-#include "files/file_bytes.hpp"
-#include "files/files.hpp"
-#include "files/notes.hpp"
 #include "files/unicode_text.hpp"
 
 namespace ardel {
@@ -53,61 +53,75 @@ Archive open_archive(std::string_view bytes) {
   return archive;
 }
 
-struct PartBytes {
-  std::string bytes;
-  files::PartEnd end = files::PartEnd::whole;
+// An archive entry read out as the walk asks for it: at most kMaxDocxPartBytes of it (one
+// byte more tells whether it was cut; a character split by the cut is dropped with the
+// rest), each piece checked to be UTF-8, a character split between two pieces carried over.
+class EntryInput final : public files::PartInput {
+ public:
+  EntryInput(Entry entry, std::string not_utf8) : entry_(std::move(entry)), not_utf8_(std::move(not_utf8)) {}
+
+  int read(char* buffer, int size) override {
+    if (failure_ || size <= 0) return -1;
+    const auto room = static_cast<std::size_t>(size);
+    std::size_t filled = std::min(carried_.size(), room);
+    std::memcpy(buffer, carried_.data(), filled);
+    carried_.erase(0, filled);
+    bool ended = false;
+    for (;;) {
+      const std::string_view piece(buffer, filled);
+      const std::size_t whole = files::whole_utf8_prefix(piece);
+      if (!files::is_valid_utf8(piece.substr(0, whole))) return fail(not_utf8_);
+      if (ended || whole > 0 || filled == room) {
+        // A character split at the end comes whole with the next piece; at the entry's end
+        // it is no character, and at the cut it goes with the rest.
+        if (whole < filled && !ended) carried_.insert(0, piece.substr(whole));
+        if (whole < filled && ended && end_ == files::PartEnd::whole) return fail(not_utf8_);
+        return static_cast<int>(whole);
+      }
+      const std::size_t want = std::min(room - filled, kMaxDocxPartBytes - read_);
+      const zip_int64_t got = want == 0 ? 0 : zip_fread(entry_.get(), buffer + filled, want);
+      if (got < 0)
+        return fail("Couldn't read this .docx: the file is damaged (" +
+                    std::string(zip_file_strerror(entry_.get())) + ")");
+      read_ += static_cast<std::size_t>(got);
+      filled += static_cast<std::size_t>(got);
+      ended = got == 0;
+      if (ended && want == 0 && past_cap()) end_ = files::PartEnd::cut;
+    }
+  }
+
+ private:
+  int fail(std::string why) {
+    failure_ = std::move(why);
+    return -1;
+  }
+  // Whether the entry goes on past the cap.
+  bool past_cap() {
+    char byte = 0;
+    return zip_fread(entry_.get(), &byte, 1) > 0;
+  }
+
+  Entry entry_;
+  std::string not_utf8_;
+  std::size_t read_ = 0;
+  std::string carried_;
 };
 
-// At most kMaxDocxPartBytes of the entry; one byte more tells whether it was cut.
-Expected<PartBytes, std::string> read_part(zip_t* archive, zip_uint64_t index, zip_file_t* entry) {
-  PartBytes part;
-  zip_stat_t info;
-  zip_stat_init(&info);
-  if (zip_stat_index(archive, index, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0)
-    part.bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(info.size, kMaxDocxPartBytes + 1)));
-  constexpr std::size_t kChunk = 1 << 20;
-  while (part.bytes.size() <= kMaxDocxPartBytes) {
-    const std::size_t want = std::min(kChunk, kMaxDocxPartBytes + 1 - part.bytes.size());
-    const std::size_t old_size = part.bytes.size();
-    part.bytes.resize(old_size + want);
-    const zip_int64_t got = zip_fread(entry, part.bytes.data() + old_size, want);
-    if (got < 0)
-      return unexpected("Couldn't read this .docx: the file is damaged (" + std::string(zip_file_strerror(entry)) +
-                        ")");
-    part.bytes.resize(old_size + static_cast<std::size_t>(got));
-    if (got == 0) break;
-  }
-  if (part.bytes.size() > kMaxDocxPartBytes) {
-    // A character split by the cut is dropped with the rest.
-    part.bytes.resize(files::whole_utf8_prefix(std::string_view(part.bytes).substr(0, kMaxDocxPartBytes)));
-    part.end = files::PartEnd::cut;
-  }
-  if (!files::is_valid_utf8(part.bytes)) return unexpected(std::string(kNotUtf8));
-  return part;
-}
-
-// The part with this ZIP entry name; part names that differ only in the case of their
-// ASCII letters are the same part. Nothing when the archive has no such entry.
-std::optional<Expected<PartBytes, std::string>> read_named_part(zip_t* archive, const std::string& name) {
+// The entry with this ZIP entry name, or nothing when the archive has none that opens; part
+// names that differ only in the case of their ASCII letters are the same part.
+std::unique_ptr<files::PartInput> open_entry(zip_t* archive, const std::string& name, std::string_view not_utf8) {
   const zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE);
-  if (index < 0) return std::nullopt;
-  const auto at = static_cast<zip_uint64_t>(index);
-  const Entry entry(zip_fopen_index(archive, at, 0));
-  if (!entry) return std::nullopt;
-  return read_part(archive, at, entry.get());
-}
-
-// One of the parts beside the body, or nothing when it is missing or cannot be read: the
-// body's text stands without it.
-std::string read_side_part(zip_t* archive, const std::optional<std::string>& name) {
-  if (!name) return {};
-  auto part = read_named_part(archive, *name);
-  return part && *part ? std::move((*part)->bytes) : std::string();
+  if (index < 0) return nullptr;
+  Entry entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+  if (!entry) return nullptr;
+  return std::make_unique<EntryInput>(std::move(entry), std::string(not_utf8));
 }
 
 // The relationships of the package (`source` "") or of one of its parts.
-std::vector<files::Relationship> relationships_of(zip_t* archive, const std::string& source) {
-  return files::read_relationships(read_side_part(archive, files::relationships_part_of(source)));
+std::vector<files::Relationship> relationships_of(zip_t* archive, std::string_view source) {
+  const std::unique_ptr<files::PartInput> part =
+      open_entry(archive, files::relationships_part_of(source), "not UTF-8");
+  return files::read_relationships(part.get());
 }
 
 }  // namespace
@@ -115,35 +129,31 @@ std::vector<files::Relationship> relationships_of(zip_t* archive, const std::str
 Expected<DocumentText, std::string> docx_text_from_bytes(std::string_view bytes) {
   const Archive archive = open_archive(bytes);
   if (!archive) return unexpected(std::string(kNotADocx));
+  zip_t* const zip = archive.get();
   // The package's office document relationship names the main document part; the format
   // knows no other way to it.
   const std::optional<std::string> body_name =
-      files::related_part(relationships_of(archive.get(), ""), "", "officeDocument");
+      files::related_part(relationships_of(zip, ""), "", "officeDocument");
   if (!body_name) return unexpected(std::string(kNoBody));
-  auto part = read_named_part(archive.get(), *body_name);
-  if (!part) return unexpected(std::string(kNoBody));
-  if (!*part) return unexpected(std::move(part->error()));
-  const std::vector<files::Relationship> related = relationships_of(archive.get(), *body_name);
-  const auto side_part = [&](std::string_view kind) {
-    return read_side_part(archive.get(), files::related_part(related, *body_name, kind));
+  std::unique_ptr<files::PartInput> body = open_entry(zip, *body_name, kNotUtf8);
+  if (!body) return unexpected(std::string(kNoBody));
+  // The parts beside the body, by their names resolved now: the relationships are not kept
+  // through the walk.
+  std::array<std::optional<std::string>, 4> names;
+  {
+    const std::vector<files::Relationship> related = relationships_of(zip, *body_name);
+    constexpr std::array<std::string_view, 4> kKinds{"styles", "numbering", "footnotes", "endnotes"};
+    for (std::size_t i = 0; i < kKinds.size(); ++i) names[i] = files::related_part(related, *body_name, kKinds[i]);
+  }
+  const auto side_part = [zip](std::optional<std::string> name) -> files::PartOpener {
+    if (!name) return [] { return std::unique_ptr<files::PartInput>(); };
+    return [zip, name = std::move(*name)] { return open_entry(zip, name, "not UTF-8"); };
   };
-  const std::string styles = side_part("styles");
-  const std::string numbering = side_part("numbering");
-  const std::string footnotes = side_part("footnotes");
-  const std::string endnotes = side_part("endnotes");
-  return files::walk_document({.body = (*part)->bytes,
-                               .body_end = (*part)->end,
-                               .styles = styles,
-                               .numbering = numbering,
-                               .footnotes = footnotes,
-                               .endnotes = endnotes});
-}
-
-Expected<DocumentText, std::string> read_docx_text(const std::filesystem::path& path) {
-  auto file = files::read_file_bytes(path, kMaxDocumentFileBytes);
-  if (!file) return unexpected(std::move(file.error()));
-  if (file->over_limit) return document_text_failure(TextStatus::unsupported, std::string(files::kTooLargeNote));
-  return docx_text_from_bytes(file->bytes);
+  return files::walk_document({.styles = side_part(std::move(names[0])),
+                               .numbering = side_part(std::move(names[1])),
+                               .body = [&body] { return std::move(body); },
+                               .footnotes = side_part(std::move(names[2])),
+                               .endnotes = side_part(std::move(names[3]))});
 }
 
 }  // namespace ardel

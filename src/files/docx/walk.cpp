@@ -4,7 +4,6 @@
 #include "files/docx/walk.hpp"
 
 #include <algorithm>
-#include <climits>
 
 #include "files/docx/math.hpp"
 #include "files/docx/part_walk.hpp"
@@ -18,7 +17,7 @@ enum class PartOutcome { read, broken, document_type };
 
 // Feeds the part's nodes to the walk; an element the walk skips is passed over whole. The
 // walk ends once its text is full.
-PartOutcome walk_part(xmlTextReader* reader, PartWalk& walk) {
+PartOutcome walk_part(xmlTextReader* reader, PartWalk& walk, TextBudget& budget) {
   int step = xmlTextReaderRead(reader);
   while (step == 1 && !walk.full()) {
     switch (xmlTextReaderNodeType(reader)) {
@@ -35,9 +34,10 @@ PartOutcome walk_part(xmlTextReader* reader, PartWalk& walk) {
         }
         if (next == PartWalk::Next::read_math) {
           const bool display = name == "m:oMathPara";
-          const std::optional<std::string> equation = linear_math(reader);
+          const std::optional<Equation> equation = linear_math(reader, budget);
           if (!equation) return PartOutcome::broken;
-          walk.math(*equation, display);
+          walk.math(equation->text, display);
+          if (equation->cut) budget.spend();
           break;
         }
         break;
@@ -62,14 +62,16 @@ PartOutcome walk_part(xmlTextReader* reader, PartWalk& walk) {
 
 // The notes of a footnotes or endnotes part, one line each after its number: first those
 // the body refers to, in its order, then any others in the part's order.
-std::string notes_text(std::string_view xml, PartKind kind, const ParagraphStyles& styles, ListNumbers& lists,
-                       NoteNumbers& footnotes, NoteNumbers& endnotes) {
-  if (xml.empty()) return {};
+// Sets `full` when they hold as many visible characters as a text keeps.
+std::string notes_text(PartInput* part, PartKind kind, const ParagraphStyles& styles, ListNumbers& lists,
+                       NoteNumbers& footnotes, NoteNumbers& endnotes, TextBudget& budget, bool& full) {
+  if (part == nullptr) return {};
   ReaderError error;
-  const Reader reader = open_part_reader(xml, error);
+  const Reader reader = open_part_reader(*part, error);
   if (!reader) return {};
-  PartWalk walk(kind, styles, lists, footnotes, endnotes);
-  if (walk_part(reader.get(), walk) == PartOutcome::document_type) return {};
+  PartWalk walk(kind, styles, lists, footnotes, endnotes, budget);
+  if (walk_part(reader.get(), walk, budget) == PartOutcome::document_type || part->failure()) return {};
+  full = walk.full();
   NoteNumbers& numbers = kind == PartKind::endnotes ? endnotes : footnotes;
   std::vector<std::pair<int, const Note*>> ordered;
   ordered.reserve(walk.notes().size());
@@ -81,7 +83,12 @@ std::string notes_text(std::string_view xml, PartKind kind, const ParagraphStyle
     if (numbers.find(note.id) == 0) ordered.emplace_back(numbers.number_of(note.id), &note);
   }
   std::string out;
-  for (const auto& [number, note] : ordered) out += "[" + note_label(kind, number) + "] " + note->text + "\n";
+  for (const auto& [number, note] : ordered) {
+    // The note's text was taken from the budget as it was walked; its label and line end now.
+    const std::string label = "[" + note_label(kind, number) + "] ";
+    if (!budget.take(label.size() + 1)) break;
+    out += label + note->text + "\n";
+  }
   return out;
 }
 
@@ -95,40 +102,53 @@ std::string reader_failure(const ReaderError& error, PartEnd end) {
   return "the document body is not well-formed XML";
 }
 
+// A text whose walk spent the budget was cut there.
+DocumentText budget_cut(DocumentText text, const TextBudget& budget) {
+  text.truncated = text.truncated || budget.spent();
+  return text;
+}
+
 }  // namespace
 
 Expected<DocumentText, std::string> walk_document(const DocxParts& parts) {
-  if (parts.body.size() > static_cast<std::size_t>(INT_MAX))
-    return unexpected(std::string("Couldn't read this .docx: the document body is too large"));
-  ReaderError error;
-  const Reader reader = open_part_reader(parts.body, error);
-  if (!reader) return unexpected(std::string("Couldn't read this .docx: out of memory"));
-
-  const ParagraphStyles styles = ParagraphStyles::read(parts.styles);
-  ListNumbers lists = ListNumbers::read(parts.numbering, styles);
+  // The definitions first; then the body, then the notes, each read only as far as walked.
+  const ParagraphStyles styles = ParagraphStyles::read(parts.styles().get());
+  ListNumbers lists = ListNumbers::read(parts.numbering().get(), styles);
+  TextBudget budget;
   NoteNumbers footnotes;
   NoteNumbers endnotes;
-  PartWalk body(PartKind::body, styles, lists, footnotes, endnotes);
-  const PartOutcome outcome = walk_part(reader.get(), body);
-  if (outcome == PartOutcome::document_type)
-    return unexpected(std::string("Couldn't read this .docx: document type declarations are not allowed"));
-  // A body cut at the size limit breaks off where it was cut: what was read before stands,
-  // unless nothing was.
-  const bool cut_short = outcome == PartOutcome::broken && parts.body_end == PartEnd::cut;
-  if (outcome == PartOutcome::broken && (!cut_short || count_alphanumeric(body.output()) == 0)) {
-    // The reader parses ahead of the nodes it hands out, so where a bad reference stood is
-    // not known here; a reference that cannot be decoded is reported as itself.
-    if (is_reference_error(error.code)) return unexpected(error.message);
-    return unexpected("Couldn't read this .docx: " + reader_failure(error, parts.body_end));
+  std::string text;
+  {
+    const std::unique_ptr<PartInput> part = parts.body();
+    ReaderError error;
+    const Reader reader = open_part_reader(*part, error);
+    if (!reader) return unexpected(std::string("Couldn't read this .docx: out of memory"));
+    PartWalk body(PartKind::body, styles, lists, footnotes, endnotes, budget);
+    const PartOutcome outcome = walk_part(reader.get(), body, budget);
+    if (part->failure()) return unexpected(*part->failure());
+    if (outcome == PartOutcome::document_type)
+      return unexpected(std::string("Couldn't read this .docx: document type declarations are not allowed"));
+    // A body cut at the size limit breaks off where it was cut: what was read before stands,
+    // unless nothing was.
+    const bool cut_short = outcome == PartOutcome::broken && part->end() == PartEnd::cut;
+    if (outcome == PartOutcome::broken && (!cut_short || count_alphanumeric(body.output()) == 0)) {
+      // The reader parses ahead of the nodes it hands out, so where a bad reference stood is
+      // not known here; a reference that cannot be decoded is reported as itself.
+      if (is_reference_error(error.code)) return unexpected(error.message);
+      return unexpected("Couldn't read this .docx: " + reader_failure(error, part->end()));
+    }
+    text = body.output();
+    if (body.full()) return budget_cut(normalize_document_text(text), budget);
   }
-  if (body.full()) return normalize_document_text(body.output());
-  std::string text = body.output();
-  for (const auto& [xml, kind] :
-       {std::pair{parts.footnotes, PartKind::footnotes}, std::pair{parts.endnotes, PartKind::endnotes}}) {
-    const std::string notes = notes_text(xml, kind, styles, lists, footnotes, endnotes);
-    if (!notes.empty()) text += "\n\n" + notes;
+  bool full = false;
+  for (const auto& [opener, kind] :
+       {std::pair{&parts.footnotes, PartKind::footnotes}, std::pair{&parts.endnotes, PartKind::endnotes}}) {
+    if (full || budget.spent()) break;  // what follows could only be cut off
+    const std::string notes =
+        notes_text((*opener)().get(), kind, styles, lists, footnotes, endnotes, budget, full);
+    if (!notes.empty() && budget.take(2)) text += "\n\n" + notes;
   }
-  return normalize_document_text(text);
+  return budget_cut(normalize_document_text(text), budget);
 }
 
 }  // namespace ardel::files

@@ -2,11 +2,14 @@
 
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
+
+#include "files/unicode_text.hpp"
 
 namespace ardel::files {
 namespace {
@@ -23,17 +26,16 @@ void keep_error(void* closure, xmlErrorPtr error) {
     kept.message.pop_back();
 }
 
-struct XmlStringDeleter {
-  void operator()(xmlChar* text) const { xmlFree(text); }
-};
+int read_part_piece(void* part, char* buffer, int size) {
+  return static_cast<PartInput*>(part)->read(buffer, size);
+}
 
 }  // namespace
 
-Reader open_part_reader(std::string_view xml, ReaderError& error) {
+Reader open_part_reader(PartInput& part, ReaderError& error) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { xmlInitParser(); });
-  if (xml.size() > static_cast<std::size_t>(INT_MAX)) return {};
-  Reader reader(xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", kReaderOptions));
+  Reader reader(xmlReaderForIO(read_part_piece, nullptr, &part, nullptr, "UTF-8", kReaderOptions));
   if (reader) xmlTextReaderSetStructuredErrorHandler(reader.get(), keep_error, &error);
   return reader;
 }
@@ -44,10 +46,21 @@ std::string_view node_name(xmlTextReader* reader) {
 }
 
 std::optional<std::string> attribute(xmlTextReader* reader, const char* name) {
-  const std::unique_ptr<xmlChar, XmlStringDeleter> value(
-      xmlTextReaderGetAttribute(reader, reinterpret_cast<const xmlChar*>(name)));
-  if (!value) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(value.get()));
+  if (xmlTextReaderMoveToAttribute(reader, reinterpret_cast<const xmlChar*>(name)) != 1) return std::nullopt;
+  const xmlChar* value = xmlTextReaderConstValue(reader);
+  std::string held;
+  if (value != nullptr) {
+    // At most four bytes a character: the held characters lie within this many bytes.
+    const std::string_view text(reinterpret_cast<const char*>(value),
+                                ::strnlen(reinterpret_cast<const char*>(value), 4 * kMaxAttributeChars));
+    std::size_t end = 0;
+    for (std::size_t chars = 0; end < text.size(); ++end) {
+      if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && chars++ == kMaxAttributeChars) break;
+    }
+    held = text.substr(0, whole_utf8_prefix(text.substr(0, end)));
+  }
+  xmlTextReaderMoveToElement(reader);
+  return held;
 }
 
 std::optional<int> int_attribute(xmlTextReader* reader, const char* name) {

@@ -2,12 +2,15 @@
 // The pull reader the DOCX parts are walked with: its handle, the first error it reports,
 // and element names and attributes as written in the XML.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <libxml/xmlreader.h>
+
+#include "files/docx/part_input.hpp"
 
 namespace ardel::files {
 
@@ -24,10 +27,9 @@ struct ReaderError {
   std::string message;
 };
 
-// A reader over `xml` (which must outlive it) that never touches the network, expands no
-// entity and loads no DTD, reporting its errors into `error`; empty when out of memory or
-// the XML is too large to hand to the reader.
-Reader open_part_reader(std::string_view xml, ReaderError& error);
+// A reader over the part (which must outlive it) that never touches the network, expands no
+// entity and loads no DTD, reporting its errors into `error`; empty when out of memory.
+Reader open_part_reader(PartInput& part, ReaderError& error);
 
 // The name of the reader's current node, prefix included.
 std::string_view node_name(xmlTextReader* reader);
@@ -40,19 +42,26 @@ bool is_former_properties(std::string_view name);
 // the changes are accepted it is gone.
 bool is_removed_content(std::string_view name);
 
+// Elements past this many in a part of definitions (numbering, styles, relationships) are
+// not read: many times what the largest real documents hold, and little time.
+inline constexpr std::size_t kMaxDefinitionElements = 250'000;
+
 // Walks a small part (numbering, styles, relationships) element by element into
 // `handler`'s `start(reader, name, empty)` and `end(name)`, passing over former properties
-// whole; false when the part cannot be read or declares a document type, whose
-// definitions are then not to be trusted.
+// whole, up to kMaxDefinitionElements elements or until `handler`'s `done()`; false when
+// the part cannot be read or declares a document type, whose definitions are then not to
+// be trusted.
 template <class Handler>
-bool walk_part_elements(std::string_view xml, Handler& handler) {
+bool walk_part_elements(PartInput& part, Handler& handler) {
   ReaderError error;
-  const Reader reader = open_part_reader(xml, error);
+  const Reader reader = open_part_reader(part, error);
   if (!reader) return false;
+  std::size_t elements = 0;
   int step = xmlTextReaderRead(reader.get());
-  while (step == 1) {
+  while (step == 1 && !handler.done()) {
     switch (xmlTextReaderNodeType(reader.get())) {
       case XML_READER_TYPE_ELEMENT: {
+        if (++elements > kMaxDefinitionElements) return true;
         const std::string_view name = node_name(reader.get());
         const bool empty = xmlTextReaderIsEmptyElement(reader.get()) == 1;
         if (!empty && is_former_properties(name)) {
@@ -72,10 +81,15 @@ bool walk_part_elements(std::string_view xml, Handler& handler) {
     }
     step = xmlTextReaderRead(reader.get());
   }
-  return true;
+  return !part.failure();
 }
 
-// The value of the current element's attribute with this qualified name, if it has one.
+// Attribute values are held to this many characters, as Word holds its identifiers and
+// names: what lies past them is never read.
+inline constexpr std::size_t kMaxAttributeChars = 253;
+
+// The value of the current element's attribute with this qualified name, if it has one, held
+// to kMaxAttributeChars characters.
 std::optional<std::string> attribute(xmlTextReader* reader, const char* name);
 
 // The attribute's value as a whole decimal number; nothing when it is missing or is no number.

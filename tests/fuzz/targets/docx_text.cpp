@@ -1,6 +1,6 @@
 // The DOCX reader over memory: any bytes give text or a failure text, never a crash.
 
-#include "files/files.hpp"
+#include "files/docx/reader.hpp"
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
