@@ -365,15 +365,19 @@ test("the hint ladder's last step, and Remove course", async () => {
 // on a box), except those that leave the screen or the program, end or delete something, or
 // open a window of the system; a dialog a press opens is closed with Escape.
 const LEAVES =
-  /^(Remove|Delete|Sign out|End session|Start a new session|Restart|Work on this|Start studying|Open|Show in|Reveal|help@|Pick|Choose|Change|Link|Add|Make a code folder|Check for updates|Download|Export|Import|Skip to content|Show tips again)|folder/i;
+  /^(Remove|Delete|Sign out|End session|Start a new session|Restart|Work on this|Start studying|Study the course|Continue|Open|Show in|Reveal|help@|Pick|Choose|Change|Link|Unlink|Add|Make a code folder|Check for updates|Download|Export|Import|Skip to content|Show tips again|\/)|folder|Back Esc/i;
 const WALK_LIMIT = 28;
+// Which screen is shown, and whether a dialog is open over it.
+const SCREEN = `return [window.__focus.modal() !== null, [...document.querySelectorAll(".win > .app .screen, .win > .app .strip .seg .on")].map((e) => e.className + e.textContent).join(" "), document.querySelector(".win > .app h1")?.textContent ?? ""].join("|")`;
 const walked = [];
 
 async function walk(screen, reopen, { until: stillThere = null } = {}) {
   const pressedKeys = new Set();
   let pressed = 0;
+  const names = [];
   let samples = 0;
   let falls = 0;
+  let settledOnce = false;
   const tally = async () => {
     const taken = await notesTaken();
     samples += taken.length;
@@ -398,7 +402,14 @@ async function walk(screen, reopen, { until: stillThere = null } = {}) {
       [...pressedKeys],
       LEAVES.source,
     );
-    if (!next) break;
+    if (!next) {
+      // Nothing left to press: once more when the page has settled (a step still on its way).
+      if (settledOnce) break;
+      settledOnce = true;
+      await pageSettled(driver, { quietMs: 500, limit: 60000 });
+      continue;
+    }
+    settledOnce = false;
     pressedKeys.add(next.key);
     if (next.skip) continue;
     await js(`arguments[0].focus()`, next.element);
@@ -408,9 +419,10 @@ async function walk(screen, reopen, { until: stillThere = null } = {}) {
       await moreNotes(2);
       continue;
     }
-    const before = await js(`return [window.__focus.modal() !== null, location.href, document.querySelector(".win > .app h1")?.textContent ?? ""].join("|")`);
+    const before = await js(SCREEN);
     await keys(next.box ? SPACE : ENTER);
     pressed++;
+    names.push(next.name);
     await moreNotes(3);
     // A dialog the press opened is closed again; a press that went elsewhere is undone by coming back.
     if ((await js(`return window.__focus.modal() !== null`)) && !before.startsWith("true")) {
@@ -422,8 +434,8 @@ async function walk(screen, reopen, { until: stillThere = null } = {}) {
       }
       await moreNotes(3);
     }
-    const now = await js(`return [window.__focus.modal() !== null, location.href, document.querySelector(".win > .app h1")?.textContent ?? ""].join("|")`);
-    if (!stillThere && now.split("|")[2] !== before.split("|")[2] && !now.startsWith("true")) {
+    const now = await js(SCREEN);
+    if (!stillThere && now.split("|").slice(1).join("|") !== before.split("|").slice(1).join("|") && !now.startsWith("true")) {
       await tally();
       await reopen();
     }
@@ -431,6 +443,7 @@ async function walk(screen, reopen, { until: stillThere = null } = {}) {
   await moreNotes(5);
   const taken = await tally();
   walked.push({ screen, pressed, samples, falls });
+  console.log(`${screen}: ${pressed} pressed (${names.join(", ")}), ${samples} samples, ${falls} falls`);
   return taken;
 }
 
@@ -442,13 +455,18 @@ test("a keyboard walk of every screen: no note of the focus on the page", async 
     ["Study board", { name: "board", courseId: course.id }, ".study-board"],
     ["Assignment · Plan", { name: "assignment", courseId: course.id, assignmentId: hw1.id, tab: "plan" }, ".ms-card .board-title"],
     ["Assignment · Files", { name: "assignment", courseId: course.id, assignmentId: hw1.id, tab: "files" }, ".assignment-screen .list-row"],
+    ["Flashcards", { name: "cards" }, ".flashcards-screen .card-stage"],
     ["Session", { name: "session", courseId: course.id, sessionId }, ".session-screen .ask-field"],
-    ["Flashcards", { name: "cards" }, ".flashcards-centre, .decks"],
     ["Library", { name: "library" }, ".library-course"],
     ["Lessons", { name: "lesson", courseId: course.id }, ".lesson-screen, .lessons"],
     ["Settings", { name: "settings", tab: "general" }, ".settings-section"],
   ];
   for (const [name, route, ready] of screens) {
+    if (name === "Session") {
+      // A session of its own for the walk (a press elsewhere may have begun another).
+      route.sessionId = (await command("start_session", { courseId: course.id, assignmentId: null, track: "course" })).id;
+      await command("session_step", { sessionId: route.sessionId, request: "Go on", claim: false, review: false, typed: true, photos: [] });
+    }
     const reopen = () => openRoute(route, ready);
     await reopen();
     await walk(name, reopen);
@@ -468,7 +486,8 @@ test("a keyboard walk of every screen: no note of the focus on the page", async 
   const openSetup = async () => {
     await openRoute(home, ".home-board .page-name");
     await showPage("hw2");
-    await focusOn("Set up");
+    const start = await until(() => js(`return [...document.querySelectorAll(".home-board button")].find((b) => ["Set up", "Finish setup"].includes(window.__focus.label(b))) ?? null`), "Set up or Finish setup");
+    await js(`arguments[0].focus()`, start);
     await keys(ENTER);
     await until(() => js(`return document.querySelector(".takeover") !== null`), "the setup takeover");
   };
