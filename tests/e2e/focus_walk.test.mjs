@@ -174,9 +174,18 @@ const control = (name, within = "body") =>
   );
 const focusOn = async (name, within) => js(`arguments[0].focus()`, await control(name, within));
 
+// What went wrong in a test's actions, each told once all of them have run.
+let faults = [];
+const fault = (line) => faults.push(line);
+function assertNoFaults() {
+  const found = faults;
+  faults = [];
+  assert.deepEqual(found, [], found.join("\n"));
+}
+
 /**
- * Presses the focused control from the keyboard (or does `act`) while the page notes the focus;
- * once `done` holds, ten notes more. Fails on any note of the body; gives the notes.
+ * Does `act` (a press from the keyboard) while the page notes the focus; once `done` holds, ten
+ * notes more. A note of the body is a fault; gives the notes.
  */
 async function watch(what, act, done) {
   await notesTaken();
@@ -187,7 +196,8 @@ async function watch(what, act, done) {
   await moreNotes(10);
   const taken = await notesTaken();
   const lost = taken.filter((entry) => entry === "<body>").length;
-  assert.equal(lost, 0, `${what}: the focus was on the page's body in ${lost} of ${taken.length} notes: ${taken.join(" | ")}`);
+  console.log(`${what}: ${lost} of ${taken.length} notes on the page's body`);
+  if (lost > 0) fault(`${what}: the focus was on the page's body in ${lost} of ${taken.length} notes: ${taken.join(" | ")}`);
   return taken;
 }
 const pressWatch = (what, name, done, within) =>
@@ -201,7 +211,10 @@ const pressWatch = (what, name, done, within) =>
   );
 /** The caret at the end of a field's text, the focus in it. */
 const atEndOf = (css) => js(`const f = document.querySelector(arguments[0]); f.focus(); f.setSelectionRange(f.value.length, f.value.length)`, css);
-const focusIs = async (expected) => assert.equal(await focused(), expected);
+const focusIs = async (what, expected) => {
+  const now = await focused();
+  if (now !== expected) fault(`${what}: the focus is on "${now}", not "${expected}"`);
+};
 /** Flips Home to the page of `name`. */
 async function showPage(name) {
   for (let flips = 0; flips < 6 && !(await texts(".home-board .page-name")).includes(name); flips++)
@@ -257,7 +270,7 @@ test("Home: a tip's Got it holding the focus goes on the flip key; Set up, Make 
   const field = await until(() => js(`return document.querySelector(".takeover textarea, .takeover input[type=text]")`), "the answer field");
   await field.sendKeys("I write tests first.");
   const planning = await pressWatch("Make my plan", "Make my plan", heading("You write slope() and area()."), ".takeover");
-  assert.ok(planning.some((entry) => entry !== "<body>"), planning.join(" | "));
+  if (!planning.some((entry) => entry !== "<body>")) fault(`Make my plan: ${planning.join(" | ")}`);
   const gone = async () => (await texts(".takeover")).length === 0;
   await pressWatch("Looks right", "Looks right", async () => (await gone()) || (await texts(".takeover .setup-option")).length === 3, ".takeover");
   // The code step, if it is asked: its own key 3, "Not now".
@@ -274,6 +287,7 @@ test("Home: a tip's Got it holding the focus goes on the flip key; Set up, Make 
   await until(async () => (await texts(".leave-question")).length > 0, "Finish later?");
   await assertAccessible(driver, "the Finish later question");
   await pressWatch("Finish later", "Finish later", async () => (await texts(".takeover")).length === 0, ".leave-question");
+  assertNoFaults();
 });
 
 test("the plan: Move down, a milestone saved by Enter, Delete and Undo, a note dealt with", async () => {
@@ -302,8 +316,9 @@ test("the plan: Move down, a milestone saved by Enter, Delete and Undo, a note d
 
   await pressWatch("Check my work", "Check my work", async () => (await texts(".work-note")).length === 2);
   await pressWatch("Mark as dealt with", "Mark as dealt with", async () => (await texts(".work-note")).length === 1, ".work-note");
-  await focusIs("slope.py:4");
+  await focusIs("Mark as dealt with", "slope.py:4");
   await pressWatch("the last note dealt with", "Mark as dealt with", async () => (await texts(".work-note")).length === 0, ".work-note");
+  assertNoFaults();
 });
 
 test("the Course screen: a unit saved by Enter, a deadline saved", async () => {
@@ -320,6 +335,7 @@ test("the Course screen: a unit saved by Enter, a deadline saved", async () => {
   await until(async () => (await texts("[role=dialog] .heading")).some((t) => t.startsWith("Edit ")), "the deadline editor");
   await assertAccessible(driver, "the deadline editor");
   await pressWatch("deadline Save", "Save", async () => (await texts("[role=dialog]")).length === 0, "[role=dialog]");
+  assertNoFaults();
 });
 
 test("the mini-lesson dialog: Make lesson while it writes, when writing fails, and when it is written", async () => {
@@ -330,10 +346,11 @@ test("the mini-lesson dialog: Make lesson while it writes, when writing fails, a
   await assertAccessible(driver, "the mini-lesson dialog");
   await driver.switchTo().activeElement().sendKeys("small steps");
   const failing = await pressWatch("Make lesson, failing", "Make lesson", async () => (await texts(".mini-lesson-error")).length > 0, "[role=dialog]");
-  assert.ok(failing.filter((entry) => entry.includes("Writing…")).length >= 5, failing.join(" | "));
-  await focusIs("Make lesson");
+  if (failing.filter((entry) => entry.includes("Writing…")).length < 5) fault(`Make lesson: too few notes on it while it wrote: ${failing.join(" | ")}`);
+  await focusIs("Make lesson, failing", "Make lesson");
   await screenshot("focus-walk-lesson-failed-1024.png");
   await pressWatch("Make lesson", "Make lesson", async () => (await texts(".lesson-screen h1")).includes("Slopes in small steps"), "[role=dialog]");
+  assertNoFaults();
 });
 
 test("Settings: feedback Send and Show licences", async () => {
@@ -341,17 +358,18 @@ test("Settings: feedback Send and Show licences", async () => {
   const feedback = await until(() => js(`return document.getElementById("feedback")`), "the feedback field");
   await feedback.sendKeys("The focus stays put now.");
   const sending = await pressWatch("feedback Send", "Send", async () => (await texts(".toast")).some((t) => t.includes("Thanks")), ".feedback-send");
-  assert.ok(sending.some((entry) => entry.startsWith("button Send")), sending.join(" | "));
-  await focusIs("Send");
+  if (!sending.some((entry) => entry.startsWith("button Send"))) fault(`feedback Send: ${sending.join(" | ")}`);
+  await focusIs("feedback Send", "Send");
   await pressWatch("Show licences", "Show licences", async () => (await texts(".licence-row")).length > 5);
-  assert.equal(await js(`return document.activeElement.getAttribute("aria-label")`), "Search licences");
+  await focusIs("Show licences", "Search licences");
+  assertNoFaults();
 });
 
 test("the hint ladder's last step, and Remove course", async () => {
   await openRoute({ name: "session", courseId: course.id, sessionId }, ".session-screen .hint");
   await pressWatch("Show a hint", "Show a hint", async () => (await texts(".hint-step")).length === 1, ".hint");
   await pressWatch("the last hint", "Another hint", async () => (await texts(".hint-step")).length === 2, ".hint");
-  assert.ok(await js(`return document.activeElement === document.querySelector(".hint-step:last-child")`), `the focus is on ${await focused()}`);
+  if (!(await js(`return document.activeElement === document.querySelector(".hint-step:last-child")`))) fault(`the last hint: the focus is on "${await focused()}", not the last step`);
 
   await openRoute({ name: "library" }, ".library-course");
   await focusOn(`Remove ${spareCourse.name}`);
@@ -359,21 +377,26 @@ test("the hint ladder's last step, and Remove course", async () => {
   await until(async () => (await texts("[role=dialog] .heading")).length > 0, "the confirmation");
   await assertAccessible(driver, "the removal confirmation");
   await pressWatch("Remove course", "Remove course", async () => (await texts("[role=dialog]")).length === 0 && (await texts(".library-course")).length === 1, "[role=dialog]");
+  assertNoFaults();
 });
 
 // The keyboard walk: every control Tab reaches on the screen, pressed in turn (Enter, or Space
 // on a box), except those that leave the screen or the program, end or delete something, or
 // open a window of the system; a dialog a press opens is closed with Escape.
 const LEAVES =
-  /^(Remove|Delete|Sign out|End session|Start a new session|Restart|Work on this|Start studying|Open|Show in|Reveal|help@|Pick|Choose|Change|Link|Add|Make a code folder|Check for updates|Download|Export|Import|Skip to content|Show tips again)|folder/i;
+  /^(Remove|Delete|Sign out|End session|Start a new session|Restart|Work on this|Start studying|Study the course|Continue|Open|Show in|Reveal|help@|Pick|Choose|Change|Link|Unlink|Add|Make a code folder|Check for updates|Download|Export|Import|Skip to content|Show tips again|\/)|folder|Back Esc/i;
 const WALK_LIMIT = 28;
+// Which screen is shown, and whether a dialog is open over it.
+const SCREEN = `return [window.__focus.modal() !== null, [...document.querySelectorAll(".win > .app .screen, .win > .app .strip .seg .on")].map((e) => e.className + e.textContent).join(" "), document.querySelector(".win > .app h1")?.textContent ?? ""].join("|")`;
 const walked = [];
 
 async function walk(screen, reopen, { until: stillThere = null } = {}) {
   const pressedKeys = new Set();
   let pressed = 0;
+  const names = [];
   let samples = 0;
   let falls = 0;
+  let settledOnce = false;
   const tally = async () => {
     const taken = await notesTaken();
     samples += taken.length;
@@ -398,7 +421,14 @@ async function walk(screen, reopen, { until: stillThere = null } = {}) {
       [...pressedKeys],
       LEAVES.source,
     );
-    if (!next) break;
+    if (!next) {
+      // Nothing left to press: once more when the page has settled (a step still on its way).
+      if (settledOnce) break;
+      settledOnce = true;
+      await pageSettled(driver, { quietMs: 500, limit: 60000 });
+      continue;
+    }
+    settledOnce = false;
     pressedKeys.add(next.key);
     if (next.skip) continue;
     await js(`arguments[0].focus()`, next.element);
@@ -408,9 +438,10 @@ async function walk(screen, reopen, { until: stillThere = null } = {}) {
       await moreNotes(2);
       continue;
     }
-    const before = await js(`return [window.__focus.modal() !== null, location.href, document.querySelector(".win > .app h1")?.textContent ?? ""].join("|")`);
+    const before = await js(SCREEN);
     await keys(next.box ? SPACE : ENTER);
     pressed++;
+    names.push(next.name);
     await moreNotes(3);
     // A dialog the press opened is closed again; a press that went elsewhere is undone by coming back.
     if ((await js(`return window.__focus.modal() !== null`)) && !before.startsWith("true")) {
@@ -422,8 +453,8 @@ async function walk(screen, reopen, { until: stillThere = null } = {}) {
       }
       await moreNotes(3);
     }
-    const now = await js(`return [window.__focus.modal() !== null, location.href, document.querySelector(".win > .app h1")?.textContent ?? ""].join("|")`);
-    if (!stillThere && now.split("|")[2] !== before.split("|")[2] && !now.startsWith("true")) {
+    const now = await js(SCREEN);
+    if (!stillThere && now.split("|").slice(1).join("|") !== before.split("|").slice(1).join("|") && !now.startsWith("true")) {
       await tally();
       await reopen();
     }
@@ -431,6 +462,7 @@ async function walk(screen, reopen, { until: stillThere = null } = {}) {
   await moreNotes(5);
   const taken = await tally();
   walked.push({ screen, pressed, samples, falls });
+  console.log(`${screen}: ${pressed} pressed (${names.join(", ")}), ${samples} samples, ${falls} falls`);
   return taken;
 }
 
@@ -442,13 +474,18 @@ test("a keyboard walk of every screen: no note of the focus on the page", async 
     ["Study board", { name: "board", courseId: course.id }, ".study-board"],
     ["Assignment · Plan", { name: "assignment", courseId: course.id, assignmentId: hw1.id, tab: "plan" }, ".ms-card .board-title"],
     ["Assignment · Files", { name: "assignment", courseId: course.id, assignmentId: hw1.id, tab: "files" }, ".assignment-screen .list-row"],
+    ["Flashcards", { name: "cards" }, ".flashcards-screen .card-stage"],
     ["Session", { name: "session", courseId: course.id, sessionId }, ".session-screen .ask-field"],
-    ["Flashcards", { name: "cards" }, ".flashcards-centre, .decks"],
     ["Library", { name: "library" }, ".library-course"],
     ["Lessons", { name: "lesson", courseId: course.id }, ".lesson-screen, .lessons"],
     ["Settings", { name: "settings", tab: "general" }, ".settings-section"],
   ];
   for (const [name, route, ready] of screens) {
+    if (name === "Session") {
+      // A session of its own for the walk (a press elsewhere may have begun another).
+      route.sessionId = (await command("start_session", { courseId: course.id, assignmentId: null, track: "course" })).id;
+      await command("session_step", { sessionId: route.sessionId, request: "Go on", claim: false, review: false, typed: true, photos: [] });
+    }
     const reopen = () => openRoute(route, ready);
     await reopen();
     await walk(name, reopen);
@@ -468,7 +505,8 @@ test("a keyboard walk of every screen: no note of the focus on the page", async 
   const openSetup = async () => {
     await openRoute(home, ".home-board .page-name");
     await showPage("hw2");
-    await focusOn("Set up");
+    const start = await until(() => js(`return [...document.querySelectorAll(".home-board button")].find((b) => ["Set up", "Finish setup"].includes(window.__focus.label(b))) ?? null`), "Set up or Finish setup");
+    await js(`arguments[0].focus()`, start);
     await keys(ENTER);
     await until(() => js(`return document.querySelector(".takeover") !== null`), "the setup takeover");
   };
