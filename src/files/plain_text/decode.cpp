@@ -30,8 +30,9 @@ using files::ReadingLooks;
 // one in this many of them is out of place but for U+FFFD and the like (a text with a few
 // of those is still read right; many make a decoded text unsure, below).
 constexpr std::size_t kSureCharsPastAscii = 16;
-// UTF-8 needs fewer: legacy text holds one or two well-formed sequences by chance, rarely more.
-constexpr std::size_t kSureUtf8CharsPastAscii = 3;
+// UTF-8 needs this many well-formed multi-byte characters (legacy text holds one or two by
+// chance, rarely more), or one Latin letter within an ASCII word ("café").
+constexpr std::size_t kSureUtf8Characters = 3;
 constexpr std::size_t kCleanShare = 200;
 // A reading other than the detector's wins for sure by this many fewer characters out of place
 // than every other; UTF-8 by as many.
@@ -66,6 +67,7 @@ struct Candidate {
   std::string text;
   ReadingLooks looks;
   bool detected = false;  // uchardet's guess
+  std::size_t well_formed = 0;  // in UTF-8: multi-byte characters that are no stray bytes
 };
 
 struct Choice {
@@ -95,7 +97,8 @@ class Candidates {
     if (same_encoding(encoding, kUtf8) && looks.past_ascii == converted->replacements + converted->punctuation &&
         !seven_bit_)
       return;
-    list_.push_back({std::string(encoding), std::move(converted->text), looks, detected});
+    const std::size_t well_formed = looks.past_ascii - converted->replacements - converted->punctuation;
+    list_.push_back({std::string(encoding), std::move(converted->text), looks, detected, well_formed});
   }
 
   bool seven_bit() const { return seven_bit_; }
@@ -119,7 +122,8 @@ class Candidates {
     // In UTF-8 each U+FFFD is a stray sequence of the file, never a character a page lacks.
     const std::size_t out_of_place = utf8 ? looks.out_of_place : looks.out_of_place - looks.broken;
     if (out_of_place * kCleanShare > looks.past_ascii) return false;
-    if (looks.past_ascii < (utf8 ? kSureUtf8CharsPastAscii : kSureCharsPastAscii) && !seven_bit_) return false;
+    if (utf8 && best.well_formed < kSureUtf8Characters && looks.in_latin_words == 0) return false;
+    if (!utf8 && !seven_bit_ && looks.past_ascii < kSureCharsPastAscii) return false;
     for (const Candidate& other : list_) {
       if (&other == &best || other.text == best.text) continue;
       // Seven-bit escapes read as UTF-8 are no evidence against the detector.

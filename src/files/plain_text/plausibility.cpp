@@ -158,6 +158,9 @@ ReadingLooks judge_reading(std::string_view utf8) {
     if (current.code >= 0x80 || current.code < 0) {
       ++looks.past_ascii;
       looks.broken += current.kind == Kind::Broken ? 1 : 0;
+      const auto ascii_letter = [](const Char& side) { return side.code < 0x80 && is_letter(side); };
+      if (is_letter(current) && current.script == USCRIPT_LATIN && (ascii_letter(previous) || ascii_letter(next)))
+        ++looks.in_latin_words;
       if (char_out_of_place(previous, current, next) || pair_out_of_place(previous, current)) ++looks.out_of_place;
     } else if (previous.code >= 0x80 && pair_out_of_place(previous, current)) {
       ++looks.out_of_place;

@@ -11,6 +11,9 @@ struct ReadingLooks {
   std::size_t past_ascii = 0;  // characters past ASCII
   std::size_t out_of_place = 0;
   std::size_t broken = 0;  // of those, U+FFFD and the control, private-use and unassigned
+  // Latin letters past ASCII within a word of ASCII letters ("café"): what chance bytes of
+  // another encoding rarely make
+  std::size_t in_latin_words = 0;
 };
 
 // Out of place, each counted once: U+FFFD, control, private-use and unassigned characters (a
