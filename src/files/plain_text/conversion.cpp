@@ -34,10 +34,10 @@ Converter open_converter(const char* encoding) {
 }
 
 // Windows-1252's characters at 0x80 to 0x9F; 0 where it has none.
-constexpr std::array<UChar, 32> kWindows1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<UChar, 32> kWindows1252High{0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 struct Counts {
   Converted* converted;
@@ -49,8 +49,8 @@ struct Counts {
 // (U+001A in several), which the text's normalisation would drop without a trace. In UTF-8,
 // a single stray byte that Windows-1252 has a character for is that character, unless it
 // follows another ill-formed sequence (a broken character's rest, not a pasted one).
-void write_replacement(const void* context, UConverterToUnicodeArgs* args, const char* bytes,
-                       std::int32_t length, UConverterCallbackReason reason, UErrorCode* status) {
+void write_replacement(const void* context, UConverterToUnicodeArgs* args, const char* bytes, std::int32_t length,
+                       UConverterCallbackReason reason, UErrorCode* status) {
   if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
   *status = U_ZERO_ERROR;
   auto& counts = *static_cast<Counts*>(const_cast<void*>(context));
@@ -141,7 +141,8 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
     const std::size_t before = out.size();
     std::size_t written = before;
     while (true) {
-      out.resize(std::max(out.size(), written + static_cast<std::size_t>(slice_end - from) * kMostBytesPerByte + 16));
+      out.resize(
+          std::max(out.size(), written + static_cast<std::size_t>(slice_end - from) * kMostBytesPerByte + 16));
       char* to = out.data() + written;
       status = U_ZERO_ERROR;
       ucnv_convertEx(target.get(), source.get(), &to, out.data() + out.size(), &from, slice_end, pivot.data(),

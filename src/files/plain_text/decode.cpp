@@ -66,7 +66,7 @@ struct Candidate {
   std::string encoding;
   std::string text;
   ReadingLooks looks;
-  bool detected = false;  // uchardet's guess
+  bool detected = false;        // uchardet's guess
   std::size_t well_formed = 0;  // in UTF-8: multi-byte characters that are no stray bytes
 };
 
@@ -81,7 +81,8 @@ bool same_encoding(std::string_view a, std::string_view b) {
 
 class Candidates {
  public:
-  explicit Candidates(std::string_view sample) : sample_(sample), seven_bit_(files::count_past_ascii(sample) == 0) {}
+  explicit Candidates(std::string_view sample)
+      : sample_(sample), seven_bit_(files::count_past_ascii(sample) == 0) {}
 
   void add(std::string_view encoding, bool detected) {
     if (encoding.empty()) return;
@@ -185,9 +186,11 @@ DecodedText decode_plain_text(std::string_view bytes, TextEnding ending, std::si
     const std::string_view text = mark.stays ? bytes : bytes.substr(mark.bytes.size());
     return decoded(text, mark.encoding, Reading::Sure, keep_chars);
   }
-  if (const char* wide = files::wide_encoding_by_nuls(bytes)) return decoded(bytes, wide, Reading::Sure, keep_chars);
+  if (const char* wide = files::wide_encoding_by_nuls(bytes))
+    return decoded(bytes, wide, Reading::Sure, keep_chars);
   // A character cut in two by a read limit says nothing of the encoding.
-  const std::string_view judged = ending == TextEnding::Cut ? bytes.substr(0, files::whole_utf8_prefix(bytes)) : bytes;
+  const std::string_view judged =
+      ending == TextEnding::Cut ? bytes.substr(0, files::whole_utf8_prefix(bytes)) : bytes;
   Choice choice = choose_encoding(judged);
   return decoded(bytes, std::move(choice.encoding), choice.reading, keep_chars);
 }

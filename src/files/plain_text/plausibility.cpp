@@ -131,7 +131,9 @@ bool char_out_of_place(const Char& left, const Char& c, const Char& right) {
       // A run of them is one broken sequence.
       return left.kind != Kind::Broken;
     case Kind::Symbol: {
-      const auto symbol_past_ascii = [](const Char& side) { return side.kind == Kind::Symbol && side.code >= 0x80; };
+      const auto symbol_past_ascii = [](const Char& side) {
+        return side.kind == Kind::Symbol && side.code >= 0x80;
+      };
       if (symbol_past_ascii(left) || symbol_past_ascii(right)) return true;
       if (is_letter(left) && (left.code >= 0x80 || is_letter(right))) return true;
       return is_letter(right) && right.code >= 0x80;

@@ -21,8 +21,8 @@ struct ReadingLooks {
 // two letters side by side of different scripts (Latin and Cyrillic, say; Han, kana and
 // Hangul count as one) or a capital just after a small letter; a symbol, or a number that is
 // no digit, next to a letter past ASCII ("Ã©" for UTF-8's "é") or to another such symbol
-// ("√©"), or between two letters ("Stra§e"); punctuation between two Latin, Greek or Cyrillic letters ("pr‚processeur"),
-// apostrophes and hyphens aside. Only pairs that hold a character past ASCII count.
+// ("√©"), or between two letters ("Stra§e"); punctuation between two Latin, Greek or Cyrillic letters
+// ("pr‚processeur"), apostrophes and hyphens aside. Only pairs that hold a character past ASCII count.
 ReadingLooks judge_reading(std::string_view utf8);
 
 }  // namespace ardel::files
