@@ -104,12 +104,23 @@ class Candidates {
 
   bool seven_bit() const { return seven_bit_; }
 
-  // The reading with the fewest characters out of place; the first added on a tie.
+  // The reading with the fewest characters out of place; the first added on a tie, but that
+  // Windows-1252, the platform's own, wins a tie with a guess of the same script.
   Choice choose() const {
     if (list_.empty()) return {std::string(kWindows1252), Reading::Unsure};
-    const auto best = std::min_element(list_.begin(), list_.end(), [](const Candidate& a, const Candidate& b) {
+    // Escapes the detector turned into characters, a few broken ones aside (a sample's cut
+    // line), are its reading.
+    const Candidate& first = list_.front();
+    if (seven_bit_ && first.detected && first.looks.past_ascii > 0 &&
+        first.looks.out_of_place * kManyReplacementsShare <= first.looks.past_ascii)
+      return {first.encoding, is_sure(first) ? Reading::Sure : Reading::Unsure};
+    auto best = std::min_element(list_.begin(), list_.end(), [](const Candidate& a, const Candidate& b) {
       return a.looks.out_of_place < b.looks.out_of_place;
     });
+    for (auto other = list_.begin(); other != list_.end(); ++other)
+      if (best->detected && same_encoding(other->encoding, kWindows1252) &&
+          other->looks.out_of_place == best->looks.out_of_place && other->looks.script == best->looks.script)
+        best = other;
     return {best->encoding, is_sure(*best) ? Reading::Sure : Reading::Unsure};
   }
 
@@ -127,9 +138,12 @@ class Candidates {
     if (!utf8 && !seven_bit_ && looks.past_ascii < kSureCharsPastAscii) return false;
     for (const Candidate& other : list_) {
       if (&other == &best || other.text == best.text) continue;
-      // Seven-bit escapes read as UTF-8 are no evidence against the detector.
+      // Seven-bit escapes read as UTF-8 are no evidence against the detector, nor a reading in
+      // another script: it tells scripts apart. Not the pages of one script: there it must read
+      // better.
       const bool needs_margin = utf8 || !best.detected || (same_encoding(other.encoding, kUtf8) && !seven_bit_);
-      if (needs_margin && other.looks.out_of_place < looks.out_of_place + kSureMargin) return false;
+      if (needs_margin && other.looks.out_of_place < looks.out_of_place + kSureMargin && !seven_bit_) return false;
+      if (other.looks.script == looks.script && other.looks.out_of_place <= looks.out_of_place) return false;
     }
     return true;
   }

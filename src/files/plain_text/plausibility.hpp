@@ -14,6 +14,8 @@ struct ReadingLooks {
   // Latin letters past ASCII within a word of ASCII letters ("café"): what chance bytes of
   // another encoding rarely make
   std::size_t in_latin_words = 0;
+  // The script most of its letters past ASCII are of (ICU's UScriptCode), -1 with none
+  int script = -1;
 };
 
 // Out of place, each counted once: U+FFFD, control, private-use and unassigned characters (a
