@@ -1,6 +1,5 @@
 #include "files/plain_text/conversion.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -128,6 +127,9 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
   ucnv_setToUCallBack(source.get(), write_replacement, &counts, nullptr, nullptr, &status);
   if (U_FAILURE(status)) return std::nullopt;
   std::string& out = result.text;
+  if (keep_chars == kWholeText) out.reserve(bytes.size());
+  // Each slice is converted into this buffer and appended: the text grows by what it holds.
+  std::string slice_text(kSliceBytes * kMostBytesPerByte + 16, '\0');
   std::array<UChar, 1024> pivot{};
   UChar* pivot_source = pivot.data();
   UChar* pivot_target = pivot.data();
@@ -139,21 +141,16 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
     const char* const slice_end = end - from > static_cast<std::ptrdiff_t>(kSliceBytes) ? from + kSliceBytes : end;
     const bool last = slice_end == end;
     const std::size_t before = out.size();
-    std::size_t written = before;
-    while (true) {
-      out.resize(
-          std::max(out.size(), written + static_cast<std::size_t>(slice_end - from) * kMostBytesPerByte + 16));
-      char* to = out.data() + written;
+    do {
+      char* to = slice_text.data();
       status = U_ZERO_ERROR;
-      ucnv_convertEx(target.get(), source.get(), &to, out.data() + out.size(), &from, slice_end, pivot.data(),
-                     &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, last, &status);
+      ucnv_convertEx(target.get(), source.get(), &to, slice_text.data() + slice_text.size(), &from, slice_end,
+                     pivot.data(), &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, last,
+                     &status);
       first = false;
-      written = static_cast<std::size_t>(to - out.data());
-      if (status != U_BUFFER_OVERFLOW_ERROR) break;
-      out.resize(out.size() * 2);
-    }
+      out.append(slice_text.data(), static_cast<std::size_t>(to - slice_text.data()));
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
     if (U_FAILURE(status)) return std::nullopt;
-    out.resize(written);
     replace_controls(result, before, utf8);
     if (last) break;
     if (keep_chars != kWholeText) {
