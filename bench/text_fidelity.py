@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plain-text fidelity on a broad matrix: the texts of this machine (message catalogues under
-/usr/share/locale/<language>/LC_MESSAGES/, manual pages under /usr/share/man/<language>/ and
-Debian's changelogs), written in every code page below that can hold the language, at 60 B,
+/usr/share/locale/<language>/LC_MESSAGES/, parsed as msgunfmt does by Python's gettext, manual
+pages under /usr/share/man/<language>/ and Debian's changelogs), written in every code page below that can hold the language, at 60 B,
 500 B, 5 KB and 200 KB; and UTF-8 changelogs and catalogues with 1, 3 and 10 stray bytes of
 each kind. Each file is read by Ardel and by uchardet alone (its answer on the whole file,
 decoded by ICU) and is, for each: right (the true text, no note), noted (Ardel's note that the
