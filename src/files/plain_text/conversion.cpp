@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include "files/plain_text/sample.hpp"
 #include "files/unicode_text.hpp"
 
 namespace ardel::files {
@@ -98,6 +99,13 @@ void replace_controls(Converted& converted, std::size_t from, bool utf8) {
   }
 }
 
+// Whether the bytes are well-formed UTF-8, ASCII skipped eight bytes at a time.
+bool is_well_formed(std::string_view bytes) {
+  for (std::size_t at = skip_ascii(bytes, 0); at < bytes.size(); at = skip_ascii(bytes, at))
+    if (decode_utf8(bytes, at) < 0) return false;
+  return true;
+}
+
 // Characters in the text from `from` on that the normalisation surely keeps.
 std::size_t count_kept(std::string_view text, std::size_t from) {
   std::size_t kept = 0;
@@ -138,14 +146,28 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
   std::size_t kept = 0;
   bool first = true;
   while (true) {
-    const char* const slice_end = end - from > static_cast<std::ptrdiff_t>(kSliceBytes) ? from + kSliceBytes : end;
+    const char* slice_end = end - from > static_cast<std::ptrdiff_t>(kSliceBytes) ? from + kSliceBytes : end;
     const bool last = slice_end == end;
     const std::size_t before = out.size();
+    if (utf8) {
+      // Slices of UTF-8 end between characters; a well-formed one is already the text.
+      const std::string_view slice(from, static_cast<std::size_t>(slice_end - from));
+      if (!last) slice_end = from + whole_utf8_prefix(slice);
+      const std::string_view whole(from, static_cast<std::size_t>(slice_end - from));
+      if (is_well_formed(whole)) {
+        out.append(whole);
+        from = slice_end;
+        replace_controls(result, before, utf8);
+        if (last) break;
+        if (keep_chars != kWholeText && (kept += count_kept(out, before)) > keep_chars) break;
+        continue;
+      }
+    }
     do {
       char* to = slice_text.data();
       status = U_ZERO_ERROR;
       ucnv_convertEx(target.get(), source.get(), &to, slice_text.data() + slice_text.size(), &from, slice_end,
-                     pivot.data(), &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, last,
+                     pivot.data(), &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, last || utf8,
                      &status);
       first = false;
       out.append(slice_text.data(), static_cast<std::size_t>(to - slice_text.data()));
