@@ -81,9 +81,17 @@ void replace_controls(Converted& converted, std::size_t from, bool utf8) {
     return next >= 0x80 && next <= 0x9F ? 2 : 0;
   };
   std::string& text = converted.text;
-  std::size_t at = from;
-  while (at < text.size() && control_at(text, at) == 0) ++at;
-  if (at == text.size()) return;
+  // The first one is looked for by the bytes they begin with, NUL and 0xC2.
+  const std::string_view view(text);
+  std::size_t at = view.find('\0', from);
+  for (std::size_t lead = utf8 ? std::string_view::npos : view.find('\xC2', from); lead < at;
+       lead = view.find('\xC2', lead + 1)) {
+    if (control_at(view, lead) != 0) {
+      at = lead;
+      break;
+    }
+  }
+  if (at >= text.size()) return;
   const std::string rest = text.substr(at);
   text.resize(at);
   for (std::size_t in = 0; in < rest.size();) {
