@@ -106,11 +106,12 @@ BENCHMARK(BM_PlainTextWholeAgainstIcu)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(2);
+// The text kept takes a few milliseconds beside ICU's whole second: a few iterations say it.
 BENCHMARK(BM_PlainTextKeptAgainstIcu)
     ->ArgName("sample")
     ->DenseRange(0, static_cast<int>(kSamples.size()) - 1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2);
+    ->Iterations(5);
 
 }  // namespace
