@@ -1,11 +1,14 @@
-// Plain-text decoding of a multi-megabyte text against ICU's conversion alone of the same
-// bytes, in the same run (the counter "ratio"): a Russian text in Windows-1251, a French one
-// in Windows-1252, both found by guessing, and English UTF-8 with one stray Windows byte,
-// against a UTF-8 to UTF-8 conversion that replaces it.
+// Plain-text decoding of a 50 MB file against ICU's conversion alone of the same bytes, in the
+// same run (the counter "ratio"): a Russian text in Windows-1251, a French one in Windows-1252
+// and a Japanese one in Shift_JIS, found by guessing, and English UTF-8 with one stray Windows
+// byte, against a UTF-8 to UTF-8 conversion; each decoded whole (as the Files tab's reader
+// does with its first megabyte) and to the text kept (as the document reader does). And what
+// is mostly no text: notes with a tail of NULs, and compressed data, to the text kept.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,29 +19,34 @@
 
 namespace {
 
-constexpr std::size_t kTextBytes = 8 * 1024 * 1024;
+constexpr std::size_t kFileBytes = 50 * 1024 * 1024;
 
 struct Sample {
+  const char* name;
   const char* encoding;  // ICU's name
   std::string_view paragraph;
 };
 
-constexpr std::array<Sample, 3> kSamples{{
-    {"windows-1251",
+constexpr std::array<Sample, 6> kSamples{{
+    {"windows-1251", "windows-1251",
      "Этот курс знакомит студентов с основами алгоритмов и структур данных. Домашние задания "
      "сдаются каждую пятницу до полуночи, а экзамен проходит в конце семестра.\n"},
-    {"windows-1252",
+    {"windows-1252", "windows-1252",
      "L’élève doit rendre son œuvre « complète » avant la fête de Noël. À bientôt, chère "
      "équipe — le professeur lira chaque synthèse à la fin du trimestre.\n"},
-    {"UTF-8",
+    {"Shift_JIS", "Shift_JIS",
+     "日本語の授業では、毎週ひらがなとカタカナの練習をします。宿題は金曜日までに提出してください。\n"},
+    {"UTF-8", "UTF-8",
      "Week 3 covers sorting: merge sort, quick sort and heap sort, with their running times "
      "and the proofs that go with them. Bring the café receipts — we split them.\n"},
+    {"NUL tail", "UTF-8", "Week 3 covers sorting: merge sort, quick sort and heap sort.\n"},
+    {"compressed", "windows-1252", ""},
 }};
 
 // Converts with ICU, each unmappable or ill-formed sequence as the converter's substitute.
 std::string convert(std::string_view bytes, const char* to, const char* from) {
   UErrorCode status = U_ZERO_ERROR;
-  std::string out(bytes.size() * 2 + 16, '\0');
+  std::string out(bytes.size() * 3 + 16, '\0');
   const std::int32_t length = ucnv_convert(to, from, out.data(), static_cast<std::int32_t>(out.size()),
                                            bytes.data(), static_cast<std::int32_t>(bytes.size()), &status);
   if (U_FAILURE(status)) return {};
@@ -47,8 +55,20 @@ std::string convert(std::string_view bytes, const char* to, const char* from) {
 }
 
 std::string sample_bytes(const Sample& sample) {
+  const std::string_view name = sample.name;
+  if (name == "compressed") {
+    std::string data;
+    data.reserve(kFileBytes);
+    for (std::uint32_t state = 1; data.size() < kFileBytes;) {
+      state = state * 1664525U + 1013904223U;
+      data.push_back(static_cast<char>(state >> 24U));
+    }
+    return data;
+  }
   std::string text;
-  while (text.size() < kTextBytes) text += sample.paragraph;
+  const std::size_t text_bytes = name == "NUL tail" ? kFileBytes / 50 : kFileBytes;
+  while (text.size() < text_bytes) text += sample.paragraph;
+  if (name == "NUL tail") return text + std::string(kFileBytes - text.size(), '\0');
   if (std::string_view(sample.encoding) == "UTF-8") {
     text.insert(text.size() / 2, "It\x92s");
     return text;
@@ -56,16 +76,16 @@ std::string sample_bytes(const Sample& sample) {
   return convert(text, sample.encoding, "UTF-8");
 }
 
-void BM_PlainTextAgainstIcu(benchmark::State& state) {
+void run(benchmark::State& state, std::size_t keep_chars) {
   const Sample& sample = kSamples[static_cast<std::size_t>(state.range(0))];
   const std::string bytes = sample_bytes(sample);
   bool read = true;
   ardel::bench::run_against(
       state,
       [&] {
-        std::string text = ardel::decode_text_bytes(bytes);
-        read = read && text.size() >= bytes.size();
-        benchmark::DoNotOptimize(text);
+        ardel::DecodedText decoded = ardel::decode_plain_text(bytes, ardel::TextEnding::Whole, keep_chars);
+        read = read && !decoded.text.empty();
+        benchmark::DoNotOptimize(decoded);
       },
       [&] {
         std::string text = convert(bytes, "UTF-8", sample.encoding);
@@ -73,15 +93,25 @@ void BM_PlainTextAgainstIcu(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
       });
   if (!read) state.SkipWithError("text not decoded");
-  state.SetLabel(sample.encoding);
+  state.SetLabel(sample.name);
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-BENCHMARK(BM_PlainTextAgainstIcu)
+void BM_PlainTextWholeAgainstIcu(benchmark::State& state) { run(state, ardel::kWholeText); }
+void BM_PlainTextKeptAgainstIcu(benchmark::State& state) { run(state, ardel::kMaxDocumentTextChars); }
+
+BENCHMARK(BM_PlainTextWholeAgainstIcu)
+    ->ArgName("sample")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2);
+// The text kept takes a few milliseconds beside ICU's whole second: a few iterations say it.
+BENCHMARK(BM_PlainTextKeptAgainstIcu)
     ->ArgName("sample")
     ->DenseRange(0, static_cast<int>(kSamples.size()) - 1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2);
+    ->Iterations(5);
 
 }  // namespace

@@ -29,8 +29,9 @@ std::string read_as(const std::string& bytes, const std::string& encoding) {
   if (encoding.empty()) return {};
   UErrorCode status = U_ZERO_ERROR;
   std::string out(bytes.size() * 4 + 16, '\0');
-  const std::int32_t length = ucnv_convert("UTF-8", encoding.c_str(), out.data(), static_cast<std::int32_t>(out.size()),
-                                           bytes.data(), static_cast<std::int32_t>(bytes.size()), &status);
+  const std::int32_t length =
+      ucnv_convert("UTF-8", encoding.c_str(), out.data(), static_cast<std::int32_t>(out.size()), bytes.data(),
+                   static_cast<std::int32_t>(bytes.size()), &status);
   if (U_FAILURE(status)) return {};
   out.resize(static_cast<std::size_t>(length));
   return ardel::normalize_document_text(out).text;

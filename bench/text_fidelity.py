@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plain-text fidelity on a broad matrix: the texts of this machine (message catalogues under
-/usr/share/locale/<language>/LC_MESSAGES/, manual pages under /usr/share/man/<language>/ and
-Debian's changelogs), written in every code page below that can hold the language, at 60 B,
+/usr/share/locale/<language>/LC_MESSAGES/, parsed as msgunfmt does by Python's gettext, manual
+pages under /usr/share/man/<language>/ and Debian's changelogs), written in every code page below that can hold the language, at 60 B,
 500 B, 5 KB and 200 KB; and UTF-8 changelogs and catalogues with 1, 3 and 10 stray bytes of
 each kind. Each file is read by Ardel and by uchardet alone (its answer on the whole file,
 decoded by ICU) and is, for each: right (the true text, no note), noted (Ardel's note that the
@@ -17,7 +17,6 @@ import collections
 import concurrent.futures
 import gettext
 import gzip
-import os
 import subprocess
 import sys
 import tempfile
@@ -205,17 +204,20 @@ def with_strays(text, strays, count):
     return b"\n".join(data), ["\n".join(replaced), "\n".join(punctuated)]
 
 
-def read_batch(program, batch, folder):
-    """Ardel's and uchardet's readings of a batch of (id, bytes, truths)."""
+def read_batch(program, numbered_batch, folder):
+    """Ardel's and uchardet's readings of a numbered batch of (id, bytes, truths)."""
+    batch_number, batch = numbered_batch
+    folder = folder / str(batch_number)
+    folder.mkdir()
     paths = []
     for number, (_, data, truths) in enumerate(batch):
-        path = folder / f"{os.getpid()}-{number}.txt"
+        path = folder / f"{number}.txt"
         path.write_bytes(data)
         paths.append(path)
         for index, truth in enumerate(truths):
-            # The true text, as Ardel reads it: UTF-8 with a mark (which stays, and is cut off).
-            truth_path = folder / f"{os.getpid()}-{number}-truth{index}.txt"
-            truth_path.write_bytes(b"\xef\xbb\xbf" + truth.encode())
+            # The true text, as Ardel reads it: UTF-16 with a mark, which goes.
+            truth_path = folder / f"{number}-truth{index}.txt"
+            truth_path.write_bytes(b"\xff\xfe" + truth.encode("utf-16-le", "surrogatepass"))
             paths.append(truth_path)
     done = subprocess.run([program, *map(str, paths)], capture_output=True, check=True).stdout
     readings = []
@@ -229,10 +231,11 @@ def read_batch(program, batch, folder):
         at = end + 1 + int(n) + int(m)
     for path in paths:
         path.unlink()
+    folder.rmdir()
     results = []
     for key, _, truths in batch:
         ours = readings.pop(0)
-        true_texts = [readings.pop(0)[4].lstrip("\ufeff") for _ in truths]
+        true_texts = [readings.pop(0)[4] for _ in truths]
         mine = "noted" if ours[2] else ("right" if ours[4] in true_texts else "wrong-silent")
         alone = "noted" if ours[3] == "-" else ("right" if ours[5] in true_texts else "wrong-silent")
         results.append((key, mine, alone, ours[0], ours[1], ours[3]))
@@ -249,7 +252,7 @@ def main():
     batches = [all_cases[i : i + 40] for i in range(0, len(all_cases), 40)]
     table = collections.OrderedDict()
     with tempfile.TemporaryDirectory() as scratch, concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for results in pool.map(lambda batch: read_batch(program, batch, Path(scratch)), batches):
+        for results in pool.map(lambda batch: read_batch(program, batch, Path(scratch)), enumerate(batches)):
             for (row, size, source), mine, alone, encoding, reading, answer in results:
                 cell = table.setdefault(row, {"files": 0, "ours": collections.Counter(), "alone": collections.Counter(),
                                               "wrong sizes": collections.Counter()})

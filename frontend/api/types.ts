@@ -62,6 +62,8 @@ export interface CourseFile {
 export interface TextLines {
   lines: string[];
   truncated: boolean;
+  /** Present when the file's characters may be read wrongly: the doubt, for the student. */
+  note?: string;
 }
 
 export interface PathInfo {

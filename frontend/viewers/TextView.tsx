@@ -86,6 +86,11 @@ export function TextView({
 
   return (
     <div className="viewer-text">
+      {text.note && (
+        <p className="viewer-text-doubt" role="note">
+          {text.note}
+        </p>
+      )}
       <UnplacedNotes notes={unplaced} className="ln-unplaced" />
       {/* Long lines of code scroll sideways, so the well takes the focus for the keyboard to scroll it. */}
       <div

@@ -72,6 +72,21 @@ describe("text files", () => {
     expect(screen.getByRole("button", { name: "Show in folder" })).toBeInTheDocument();
   });
 
+  it("says above the text when its characters may be read wrongly, and only then", async () => {
+    const doubt = "This file's characters may be read wrongly: save it as UTF-8";
+    shell({ read_text_file: { result: { lines: ["Ã©tÃ©"], truncated: false, note: doubt } } });
+    const { unmount } = render(<FileViewer file={file()} />);
+    await screen.findByText("Ã©tÃ©");
+    const note = screen.getByRole("note");
+    expect(note).toHaveTextContent(doubt);
+    expect(note.compareDocumentPosition(screen.getByText("Ã©tÃ©")) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    unmount();
+    shell({ read_text_file: { result: { lines: ["été"], truncated: false } } });
+    render(<FileViewer file={file()} />);
+    await screen.findByText("été");
+    expect(screen.queryByRole("note")).toBeNull();
+  });
+
   it.each([
     ["answer.txt", "txt", true],
     ["README.md", "md", true],

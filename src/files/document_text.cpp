@@ -20,8 +20,6 @@ constexpr std::array<std::string_view, 19> kPlainTextExtensions{
 
 constexpr std::array<std::string_view, 4> kStatusWords{"ok", "scanned", "unsupported", "error"};
 
-constexpr std::string_view kUnsureEncodingNote = "This file's characters may be read wrongly: save it as UTF-8";
-
 bool is_plain_text(std::string_view ext) {
   return std::find(kPlainTextExtensions.begin(), kPlainTextExtensions.end(), ext) != kPlainTextExtensions.end();
 }
@@ -36,7 +34,7 @@ DocumentText read_plain_text(const std::filesystem::path& path) {
   if (file->over_limit) return too_large();
   const DecodedText decoded = decode_plain_text(file->bytes, TextEnding::Whole, kMaxDocumentTextChars);
   DocumentText result = normalize_document_text(decoded.text);
-  if (decoded.reading == Reading::Unsure) result.note = std::string(kUnsureEncodingNote);
+  if (decoded.reading == Reading::Unsure) result.note = std::string(kUnsureReadingNote);
   return result;
 }
 

@@ -27,11 +27,13 @@ Expected<FileBytes, std::string> read_file_bytes(const std::filesystem::path& pa
   if (!file) return unexpected(std::move(file.error()));
   FileBytes result;
   struct stat info {};
+  // One byte past the limit is asked for, to learn that the file is longer; room for the read
+  // that finds the end is held from the start, so the bytes are never moved.
+  constexpr std::size_t kChunk = 1 << 20;
   if (::fstat(file->get(), &info) == 0 && info.st_size > 0)
     result.bytes.reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), limit)));
-  // One byte past the limit is asked for, to learn that the file is longer.
-  constexpr std::size_t kChunk = 1 << 20;
+        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), limit)) +
+        kChunk);
   while (true) {
     const std::uint64_t room = limit + 1 - result.bytes.size();
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, kChunk));

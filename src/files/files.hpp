@@ -102,6 +102,10 @@ DocumentText pdf_text_from_bytes(std::string_view bytes, const ReadingHelper& he
 //! Whether a byte string is a file's whole content or was cut at a read limit.
 enum class TextEnding { Whole, Cut };
 
+//! The note of a plain text read with a doubt, wherever the text is shown or sent.
+inline constexpr std::string_view kUnsureReadingNote =
+    "This file's characters may be read wrongly: save it as UTF-8";
+
 //! Whether a text's encoding was told on strong evidence, or guessed (or decoded with many
 //! U+FFFD) so that its characters may be wrong.
 enum class Reading { Sure, Unsure };

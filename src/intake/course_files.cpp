@@ -111,7 +111,10 @@ Result<TextLines> read_course_text_file(const std::string& path) {
   TextLines result;
   result.truncated = have > kMaxTextFileBytes;
   bytes.resize(std::min<std::size_t>(have, kMaxTextFileBytes));
-  result.lines = split_lines(decode_text_bytes(bytes, result.truncated ? TextEnding::Cut : TextEnding::Whole));
+  DecodedText decoded = decode_plain_text(bytes, result.truncated ? TextEnding::Cut : TextEnding::Whole);
+  bytes = {};
+  result.lines = split_lines(decoded.text);
+  if (decoded.reading == Reading::Unsure) result.note = std::string(kUnsureReadingNote);
   return result;
 }
 

@@ -145,6 +145,8 @@ std::string generated_lesson_to_json(const GeneratedLesson& lesson);
 struct TextLines {
   std::vector<std::string> lines;
   bool truncated = false;
+  //! for the student when the text's characters may be read wrongly; written only when set
+  std::optional<std::string> note;
 };
 void to_json(OrderedJson& out, const TextLines& text);
 

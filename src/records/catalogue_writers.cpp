@@ -126,9 +126,10 @@ void to_json(OrderedJson& out, const GeneratedLesson& lesson) {
 std::string generated_lesson_to_json(const GeneratedLesson& lesson) { return to_json_text(OrderedJson(lesson)); }
 
 void to_json(OrderedJson& out, const TextLines& text) {
-  out = records::record_object(2);
+  out = records::record_object(text.note ? 3 : 2);
   out["lines"] = text.lines;
   out["truncated"] = text.truncated;
+  if (text.note) out["note"] = *text.note;
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -53,7 +53,7 @@ const std::string kTrademarks =
 // same bytes as letters ("Wordô", "ìhelloî"), but no rarer page wins on a tie.
 TEST(PlainTextCases, Windows1252SymbolsAreNotMacRoman) {
   for (const std::string& text : {std::string("Open Word™ and type “hello” — it’s easy…"),
-                                 std::string("Java™ and Oracle®"), kTrademarks, repeated(kTrademarks, 5000)}) {
+                                  std::string("Java™ and Oracle®"), kTrademarks, repeated(kTrademarks, 5000)}) {
     const DecodedText decoded = decode_plain_text(encode_text(text, "WINDOWS-1252"));
     EXPECT_EQ(decoded.text, text);
   }
@@ -106,8 +106,10 @@ TEST(PlainTextCases, MixedFileIsJudgedOnTheWhole) {
 
 // Seven-bit encodings are all ASCII bytes with escapes: the detector reads them.
 TEST(PlainTextCases, SevenBitEncodingsAreRead) {
-  const std::string japanese = "日本語の授業では、毎週ひらがなとカタカナの練習をします。宿題は金曜日までに提出してください。";
-  const std::string korean = "안녕하세요. 이 강의는 프로그래밍의 기초를 소개합니다. 숙제는 매주 금요일 자정까지 제출해야 합니다.";
+  const std::string japanese =
+      "日本語の授業では、毎週ひらがなとカタカナの練習をします。宿題は金曜日までに提出してください。";
+  const std::string korean =
+      "안녕하세요. 이 강의는 프로그래밍의 기초를 소개합니다. 숙제는 매주 금요일 자정까지 제출해야 합니다.";
   for (const auto& [text, encoding] : {std::pair{japanese, "ISO-2022-JP"}, std::pair{korean, "ISO-2022-KR"}}) {
     const DocumentText read = read_bytes(encode_text(text, encoding));
     EXPECT_EQ(read.text, normalized(text)) << encoding;
@@ -131,9 +133,9 @@ TEST(PlainTextCases, ShortCjkInEnglishIsNeverSilentlyWrong) {
 TEST(PlainTextCases, PagesReadWrongAreNoted) {
   const std::string cp850 = "Le préprocesseur lit le fichier à côté de l'éditeur; ça évite une étape.\n";
   const std::string latin9 = "Le nœud est prêt, ça coûte 5 €. Œuvre complète, sœur et cœur à l'été.\n";
-  for (const auto& [text, encoding] : {std::pair{cp850, "CP850"}, std::pair{latin9, "ISO-8859-15"},
-                                       std::pair{repeated(cp850, 5000), "CP850"},
-                                       std::pair{repeated(latin9, 5000), "ISO-8859-15"}}) {
+  for (const auto& [text, encoding] :
+       {std::pair{cp850, "CP850"}, std::pair{latin9, "ISO-8859-15"}, std::pair{repeated(cp850, 5000), "CP850"},
+        std::pair{repeated(latin9, 5000), "ISO-8859-15"}}) {
     EXPECT_NE(outcome_of(read_bytes(encode_text(text, encoding)), text), Outcome::WrongSilent) << encoding;
   }
 }
@@ -175,16 +177,23 @@ struct Sentence {
 const std::vector<Sentence> kSentences{
     {"English", "Read chapter three before the lab; the café opens at nine — don’t be late.\n"},
     {"French", kFrench},
-    {"German", "Die Übungen müssen bis Freitag abgegeben werden. Größere Änderungen bespricht man in der Sprechstunde.\n"},
-    {"Spanish", "El profesor explicará la lección el miércoles; los niños traerán su cuaderno y el diccionario español.\n"},
+    {"German",
+     "Die Übungen müssen bis Freitag abgegeben werden. Größere Änderungen bespricht man in der Sprechstunde.\n"},
+    {"Spanish",
+     "El profesor explicará la lección el miércoles; los niños traerán su cuaderno y el diccionario español.\n"},
     {"Czech", "Příliš žluťoučký kůň úpěl ďábelské ódy. Studenti odevzdají domácí úkol každý pátek do půlnoci.\n"},
-    {"Polish", "Zażółć gęślą jaźń. Studenci oddają zadanie domowe w każdy piątek przed północą, a egzamin jest w czerwcu.\n"},
-    {"Russian", "Этот курс знакомит студентов с основами алгоритмов и структур данных. Домашние задания сдаются в пятницу.\n"},
+    {"Polish",
+     "Zażółć gęślą jaźń. Studenci oddają zadanie domowe w każdy piątek przed północą, a egzamin jest w "
+     "czerwcu.\n"},
+    {"Russian",
+     "Этот курс знакомит студентов с основами алгоритмов и структур данных. Домашние задания сдаются в "
+     "пятницу.\n"},
     {"Greek", "Οι φοιτητές παραδίδουν τις εργασίες κάθε Παρασκευή. Η εξέταση γίνεται στο τέλος του εξαμήνου.\n"},
     {"Turkish", "Öğrenciler ödevlerini her cuma gece yarısına kadar teslim eder; sınav dönem sonunda yapılır.\n"},
     {"Japanese", "日本語の授業では、毎週ひらがなとカタカナの練習をします。宿題は金曜日までに提出してください。\n"},
     {"Chinese", "本课程介绍算法和数据结构的基础知识。作业每周五午夜前提交，期末考试在学期末举行。\n"},
-    {"Korean", "안녕하세요. 이 강의는 프로그래밍의 기초를 소개합니다. 숙제는 매주 금요일 자정까지 제출해야 합니다.\n"},
+    {"Korean",
+     "안녕하세요. 이 강의는 프로그래밍의 기초를 소개합니다. 숙제는 매주 금요일 자정까지 제출해야 합니다.\n"},
 };
 
 const std::vector<const char*> kCodePages{

@@ -305,10 +305,30 @@ TEST_F(CatalogueCommandsTest, GuessedEncodingsReadAsTheTextTheySay) {
   const auto lines = [](std::initializer_list<std::string> texts) {
     return json{{"lines", json(texts)}, {"truncated", false}};
   };
-  EXPECT_EQ(result.at(0).at("ok"), lines({"Read the café menu.", "It\uFFFDs good."}));
+  EXPECT_EQ(result.at(0).at("ok"), lines({"Read the café menu.", "It’s good."}));
   EXPECT_EQ(result.at(1).at("ok"), lines({"Week one — read chapter 1.", "Then chapter 2."}));
   EXPECT_EQ(result.at(2).at("ok"), lines({ukrainian}));
-  EXPECT_EQ(result.at(3).at("ok"), lines({italian}));
+  // Four letters past ASCII are too few to be sure of a code page: the viewer says so, as the
+  // AI's text does.
+  json doubted = lines({italian});
+  doubted["note"] = "This file's characters may be read wrongly: save it as UTF-8";
+  EXPECT_EQ(result.at(3).at("ok"), doubted);
+}
+
+// A text whose characters may be read wrongly says so beside its lines, as the AI's text
+// does; a text read for sure answers its lines alone.
+TEST_F(CatalogueCommandsTest, ATextReadWithADoubtSaysSo) {
+  const std::string french = "Le préprocesseur lit le fichier à côté de l'éditeur; ça évite une étape.";
+  put(course() / "dos.txt", encode_text(french, "CP850"));
+  put(course() / "sure.txt", "Read the caf\xC3\xA9 menu.");
+  auto ids = import_file_ids();
+  const auto read = [&](const std::string& name) {
+    return R"({"cmd":"read_text_file","args":{"fileId":)" + std::to_string(ids[name]) + "}}";
+  };
+  const auto result = answers_of(run({read("dos.txt"), read("sure.txt")}));
+  EXPECT_EQ(result.at(0).at("ok").at("note"), "This file's characters may be read wrongly: save it as UTF-8");
+  EXPECT_EQ(result.at(0).at("ok").at("lines").size(), 1U);
+  EXPECT_EQ(result.at(1).at("ok"), (nlohmann::json{{"lines", {"Read the café menu."}}, {"truncated", false}}));
 }
 
 // Past the file limit the walk keeps shallower files and documents, and the import and the

@@ -87,7 +87,9 @@ TEST(CatalogueWriters, GoldenTexts) {
          return generated_lesson_to_json(GeneratedLesson{"l1", {"n"}});
        },
        R"({"id":"l1","notes":["n"]})"},
-      {"text_lines_empty", reply(TextLines{{}, false}), R"({"lines":[],"truncated":false})"},
+      {"text_lines_empty", reply(TextLines{{}, false, std::nullopt}), R"({"lines":[],"truncated":false})"},
+      {"text_lines_with_a_doubt", reply(TextLines{{"Ã©"}, false, "This file's characters may be read wrongly"}),
+       R"({"lines":["Ã©"],"truncated":false,"note":"This file's characters may be read wrongly"})"},
   });
 }
 

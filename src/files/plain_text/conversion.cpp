@@ -1,6 +1,5 @@
 #include "files/plain_text/conversion.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -8,6 +7,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include "files/plain_text/sample.hpp"
 #include "files/unicode_text.hpp"
 
 namespace ardel::files {
@@ -34,10 +34,10 @@ Converter open_converter(const char* encoding) {
 }
 
 // Windows-1252's characters at 0x80 to 0x9F; 0 where it has none.
-constexpr std::array<UChar, 32> kWindows1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<UChar, 32> kWindows1252High{0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 struct Counts {
   Converted* converted;
@@ -49,8 +49,8 @@ struct Counts {
 // (U+001A in several), which the text's normalisation would drop without a trace. In UTF-8,
 // a single stray byte that Windows-1252 has a character for is that character, unless it
 // follows another ill-formed sequence (a broken character's rest, not a pasted one).
-void write_replacement(const void* context, UConverterToUnicodeArgs* args, const char* bytes,
-                       std::int32_t length, UConverterCallbackReason reason, UErrorCode* status) {
+void write_replacement(const void* context, UConverterToUnicodeArgs* args, const char* bytes, std::int32_t length,
+                       UConverterCallbackReason reason, UErrorCode* status) {
   if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
   *status = U_ZERO_ERROR;
   auto& counts = *static_cast<Counts*>(const_cast<void*>(context));
@@ -81,9 +81,17 @@ void replace_controls(Converted& converted, std::size_t from, bool utf8) {
     return next >= 0x80 && next <= 0x9F ? 2 : 0;
   };
   std::string& text = converted.text;
-  std::size_t at = from;
-  while (at < text.size() && control_at(text, at) == 0) ++at;
-  if (at == text.size()) return;
+  // The first one is looked for by the bytes they begin with, NUL and 0xC2.
+  const std::string_view view(text);
+  std::size_t at = view.find('\0', from);
+  for (std::size_t lead = utf8 ? std::string_view::npos : view.find('\xC2', from); lead < at;
+       lead = view.find('\xC2', lead + 1)) {
+    if (control_at(view, lead) != 0) {
+      at = lead;
+      break;
+    }
+  }
+  if (at >= text.size()) return;
   const std::string rest = text.substr(at);
   text.resize(at);
   for (std::size_t in = 0; in < rest.size();) {
@@ -97,6 +105,13 @@ void replace_controls(Converted& converted, std::size_t from, bool utf8) {
     converted.nuls += rest[in] == '\0' ? 1 : 0;
     in += length;
   }
+}
+
+// Whether the bytes are well-formed UTF-8, ASCII skipped eight bytes at a time.
+bool is_well_formed(std::string_view bytes) {
+  for (std::size_t at = skip_ascii(bytes, 0); at < bytes.size(); at = skip_ascii(bytes, at))
+    if (decode_utf8(bytes, at) < 0) return false;
+  return true;
 }
 
 // Characters in the text from `from` on that the normalisation surely keeps.
@@ -128,6 +143,9 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
   ucnv_setToUCallBack(source.get(), write_replacement, &counts, nullptr, nullptr, &status);
   if (U_FAILURE(status)) return std::nullopt;
   std::string& out = result.text;
+  if (keep_chars == kWholeText) out.reserve(bytes.size());
+  // Each slice is converted into this buffer and appended: the text grows by what it holds.
+  std::string slice_text(kSliceBytes * kMostBytesPerByte + 16, '\0');
   std::array<UChar, 1024> pivot{};
   UChar* pivot_source = pivot.data();
   UChar* pivot_target = pivot.data();
@@ -136,23 +154,33 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
   std::size_t kept = 0;
   bool first = true;
   while (true) {
-    const char* const slice_end = end - from > static_cast<std::ptrdiff_t>(kSliceBytes) ? from + kSliceBytes : end;
+    const char* slice_end = end - from > static_cast<std::ptrdiff_t>(kSliceBytes) ? from + kSliceBytes : end;
     const bool last = slice_end == end;
     const std::size_t before = out.size();
-    std::size_t written = before;
-    while (true) {
-      out.resize(std::max(out.size(), written + static_cast<std::size_t>(slice_end - from) * kMostBytesPerByte + 16));
-      char* to = out.data() + written;
-      status = U_ZERO_ERROR;
-      ucnv_convertEx(target.get(), source.get(), &to, out.data() + out.size(), &from, slice_end, pivot.data(),
-                     &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, last, &status);
-      first = false;
-      written = static_cast<std::size_t>(to - out.data());
-      if (status != U_BUFFER_OVERFLOW_ERROR) break;
-      out.resize(out.size() * 2);
+    if (utf8) {
+      // Slices of UTF-8 end between characters; a well-formed one is already the text.
+      const std::string_view slice(from, static_cast<std::size_t>(slice_end - from));
+      if (!last) slice_end = from + whole_utf8_prefix(slice);
+      const std::string_view whole(from, static_cast<std::size_t>(slice_end - from));
+      if (is_well_formed(whole)) {
+        out.append(whole);
+        from = slice_end;
+        replace_controls(result, before, utf8);
+        if (last) break;
+        if (keep_chars != kWholeText && (kept += count_kept(out, before)) > keep_chars) break;
+        continue;
+      }
     }
+    do {
+      char* to = slice_text.data();
+      status = U_ZERO_ERROR;
+      ucnv_convertEx(target.get(), source.get(), &to, slice_text.data() + slice_text.size(), &from, slice_end,
+                     pivot.data(), &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, last || utf8,
+                     &status);
+      first = false;
+      out.append(slice_text.data(), static_cast<std::size_t>(to - slice_text.data()));
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
     if (U_FAILURE(status)) return std::nullopt;
-    out.resize(written);
     replace_controls(result, before, utf8);
     if (last) break;
     if (keep_chars != kWholeText) {

@@ -30,8 +30,9 @@ using files::ReadingLooks;
 // one in this many of them is out of place but for U+FFFD and the like (a text with a few
 // of those is still read right; many make a decoded text unsure, below).
 constexpr std::size_t kSureCharsPastAscii = 16;
-// UTF-8 needs fewer: legacy text holds one or two well-formed sequences by chance, rarely more.
-constexpr std::size_t kSureUtf8CharsPastAscii = 3;
+// UTF-8 needs this many well-formed multi-byte characters (legacy text holds one or two by
+// chance, rarely more), or one Latin letter within an ASCII word ("café").
+constexpr std::size_t kSureUtf8Characters = 3;
 constexpr std::size_t kCleanShare = 200;
 // A reading other than the detector's wins for sure by this many fewer characters out of place
 // than every other; UTF-8 by as many.
@@ -65,7 +66,8 @@ struct Candidate {
   std::string encoding;
   std::string text;
   ReadingLooks looks;
-  bool detected = false;  // uchardet's guess
+  bool detected = false;        // uchardet's guess
+  std::size_t well_formed = 0;  // in UTF-8: multi-byte characters that are no stray bytes
 };
 
 struct Choice {
@@ -79,7 +81,8 @@ bool same_encoding(std::string_view a, std::string_view b) {
 
 class Candidates {
  public:
-  explicit Candidates(std::string_view sample) : sample_(sample), seven_bit_(files::count_past_ascii(sample) == 0) {}
+  explicit Candidates(std::string_view sample)
+      : sample_(sample), seven_bit_(files::count_past_ascii(sample) == 0) {}
 
   void add(std::string_view encoding, bool detected) {
     if (encoding.empty()) return;
@@ -95,17 +98,34 @@ class Candidates {
     if (same_encoding(encoding, kUtf8) && looks.past_ascii == converted->replacements + converted->punctuation &&
         !seven_bit_)
       return;
-    list_.push_back({std::string(encoding), std::move(converted->text), looks, detected});
+    const std::size_t well_formed = looks.past_ascii - converted->replacements - converted->punctuation;
+    list_.push_back({std::string(encoding), std::move(converted->text), looks, detected, well_formed});
   }
 
   bool seven_bit() const { return seven_bit_; }
 
-  // The reading with the fewest characters out of place; the first added on a tie.
+  // The reading with the fewest characters out of place; the first added on a tie, but that
+  // Windows-1252, the platform's own, wins a tie with a guess of the same script.
   Choice choose() const {
     if (list_.empty()) return {std::string(kWindows1252), Reading::Unsure};
-    const auto best = std::min_element(list_.begin(), list_.end(), [](const Candidate& a, const Candidate& b) {
+    // Escapes the detector turned into characters, a few broken ones aside (a sample's cut
+    // line), are its reading.
+    const Candidate& first = list_.front();
+    if (seven_bit_ && first.detected && first.looks.past_ascii > 0 &&
+        first.looks.out_of_place * kManyReplacementsShare <= first.looks.past_ascii)
+      return {first.encoding, is_sure(first) ? Reading::Sure : Reading::Unsure};
+    // Well-formed UTF-8 throughout is UTF-8: no other page reads it better by design, only by
+    // chance (and is then no more sure).
+    if (same_encoding(first.encoding, kUtf8) && first.looks.broken == 0 &&
+        first.well_formed == first.looks.past_ascii)
+      return {first.encoding, is_sure(first) ? Reading::Sure : Reading::Unsure};
+    auto best = std::min_element(list_.begin(), list_.end(), [](const Candidate& a, const Candidate& b) {
       return a.looks.out_of_place < b.looks.out_of_place;
     });
+    for (auto other = list_.begin(); other != list_.end(); ++other)
+      if (best->detected && same_encoding(other->encoding, kWindows1252) &&
+          other->looks.out_of_place == best->looks.out_of_place && other->looks.script == best->looks.script)
+        best = other;
     return {best->encoding, is_sure(*best) ? Reading::Sure : Reading::Unsure};
   }
 
@@ -119,12 +139,16 @@ class Candidates {
     // In UTF-8 each U+FFFD is a stray sequence of the file, never a character a page lacks.
     const std::size_t out_of_place = utf8 ? looks.out_of_place : looks.out_of_place - looks.broken;
     if (out_of_place * kCleanShare > looks.past_ascii) return false;
-    if (looks.past_ascii < (utf8 ? kSureUtf8CharsPastAscii : kSureCharsPastAscii) && !seven_bit_) return false;
+    if (utf8 && best.well_formed < kSureUtf8Characters && looks.in_latin_words == 0) return false;
+    if (!utf8 && !seven_bit_ && looks.past_ascii < kSureCharsPastAscii) return false;
     for (const Candidate& other : list_) {
       if (&other == &best || other.text == best.text) continue;
-      // Seven-bit escapes read as UTF-8 are no evidence against the detector.
+      // Seven-bit escapes read as UTF-8 are no evidence against the detector, nor a reading in
+      // another script: it tells scripts apart. Not the pages of one script: there it must read
+      // better.
       const bool needs_margin = utf8 || !best.detected || (same_encoding(other.encoding, kUtf8) && !seven_bit_);
-      if (needs_margin && other.looks.out_of_place < looks.out_of_place + kSureMargin) return false;
+      if (needs_margin && other.looks.out_of_place < looks.out_of_place + kSureMargin && !seven_bit_) return false;
+      if (other.looks.script == looks.script && other.looks.out_of_place <= looks.out_of_place) return false;
     }
     return true;
   }
@@ -181,9 +205,11 @@ DecodedText decode_plain_text(std::string_view bytes, TextEnding ending, std::si
     const std::string_view text = mark.stays ? bytes : bytes.substr(mark.bytes.size());
     return decoded(text, mark.encoding, Reading::Sure, keep_chars);
   }
-  if (const char* wide = files::wide_encoding_by_nuls(bytes)) return decoded(bytes, wide, Reading::Sure, keep_chars);
+  if (const char* wide = files::wide_encoding_by_nuls(bytes))
+    return decoded(bytes, wide, Reading::Sure, keep_chars);
   // A character cut in two by a read limit says nothing of the encoding.
-  const std::string_view judged = ending == TextEnding::Cut ? bytes.substr(0, files::whole_utf8_prefix(bytes)) : bytes;
+  const std::string_view judged =
+      ending == TextEnding::Cut ? bytes.substr(0, files::whole_utf8_prefix(bytes)) : bytes;
   Choice choice = choose_encoding(judged);
   return decoded(bytes, std::move(choice.encoding), choice.reading, keep_chars);
 }

@@ -1,5 +1,7 @@
 #include "files/plain_text/plausibility.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include <unicode/uchar.h>
@@ -131,7 +133,9 @@ bool char_out_of_place(const Char& left, const Char& c, const Char& right) {
       // A run of them is one broken sequence.
       return left.kind != Kind::Broken;
     case Kind::Symbol: {
-      const auto symbol_past_ascii = [](const Char& side) { return side.kind == Kind::Symbol && side.code >= 0x80; };
+      const auto symbol_past_ascii = [](const Char& side) {
+        return side.kind == Kind::Symbol && side.code >= 0x80;
+      };
       if (symbol_past_ascii(left) || symbol_past_ascii(right)) return true;
       if (is_letter(left) && (left.code >= 0x80 || is_letter(right))) return true;
       return is_letter(right) && right.code >= 0x80;
@@ -149,6 +153,7 @@ bool char_out_of_place(const Char& left, const Char& c, const Char& right) {
 ReadingLooks judge_reading(std::string_view utf8) {
   ReadingLooks looks;
   if (utf8.empty()) return looks;
+  std::array<std::size_t, USCRIPT_CODE_LIMIT> letters{};
   std::size_t at = 0;
   Char previous;
   Char current = classify(decode_utf8(utf8, at));
@@ -158,6 +163,11 @@ ReadingLooks judge_reading(std::string_view utf8) {
     if (current.code >= 0x80 || current.code < 0) {
       ++looks.past_ascii;
       looks.broken += current.kind == Kind::Broken ? 1 : 0;
+      const auto ascii_letter = [](const Char& side) { return side.code < 0x80 && is_letter(side); };
+      if (is_letter(current) && current.script == USCRIPT_LATIN && (ascii_letter(previous) || ascii_letter(next)))
+        ++looks.in_latin_words;
+      if (is_letter(current) && is_specific(current.script) && current.script < USCRIPT_CODE_LIMIT)
+        ++letters[static_cast<std::size_t>(current.script)];
       if (char_out_of_place(previous, current, next) || pair_out_of_place(previous, current)) ++looks.out_of_place;
     } else if (previous.code >= 0x80 && pair_out_of_place(previous, current)) {
       ++looks.out_of_place;
@@ -166,6 +176,8 @@ ReadingLooks judge_reading(std::string_view utf8) {
     previous = current;
     current = next;
   }
+  const auto most = std::max_element(letters.begin(), letters.end());
+  if (*most > 0) looks.script = static_cast<int>(most - letters.begin());
   return looks;
 }
 

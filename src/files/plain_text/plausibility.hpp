@@ -11,6 +11,11 @@ struct ReadingLooks {
   std::size_t past_ascii = 0;  // characters past ASCII
   std::size_t out_of_place = 0;
   std::size_t broken = 0;  // of those, U+FFFD and the control, private-use and unassigned
+  // Latin letters past ASCII within a word of ASCII letters ("café"): what chance bytes of
+  // another encoding rarely make
+  std::size_t in_latin_words = 0;
+  // The script most of its letters past ASCII are of (ICU's UScriptCode), -1 with none
+  int script = -1;
 };
 
 // Out of place, each counted once: U+FFFD, control, private-use and unassigned characters (a
@@ -18,8 +23,8 @@ struct ReadingLooks {
 // two letters side by side of different scripts (Latin and Cyrillic, say; Han, kana and
 // Hangul count as one) or a capital just after a small letter; a symbol, or a number that is
 // no digit, next to a letter past ASCII ("Ã©" for UTF-8's "é") or to another such symbol
-// ("√©"), or between two letters ("Stra§e"); punctuation between two Latin, Greek or Cyrillic letters ("pr‚processeur"),
-// apostrophes and hyphens aside. Only pairs that hold a character past ASCII count.
+// ("√©"), or between two letters ("Stra§e"); punctuation between two Latin, Greek or Cyrillic letters
+// ("pr‚processeur"), apostrophes and hyphens aside. Only pairs that hold a character past ASCII count.
 ReadingLooks judge_reading(std::string_view utf8);
 
 }  // namespace ardel::files
