@@ -35,11 +35,6 @@ export interface QuestionTrayProps {
   children?: ReactNode;
 }
 
-/** A chip's state while an action runs: it refuses presses but keeps the focus (a disabled
- * button would drop it to the page). */
-const waiting = (busy: boolean, className: string) =>
-  busy ? { "aria-disabled": true, className: `${className} is-disabled` } : { className };
-
 /**
  * The question field, the photos waiting to go with it, and the shelf of asks and work actions.
  * While an action runs the field stays the student's: it keeps the focus and what is typed,
@@ -122,10 +117,11 @@ export function QuestionTray(props: QuestionTrayProps) {
             <Chip
               key={ask.chip}
               icon={ask.icon}
-              {...waiting(busy, "quick-ask")}
+              className="quick-ask"
+              disabled={busy}
               aria-label={ask.chip}
               title={ask.chip}
-              onClick={() => !busy && props.onAsk(ask.message)}
+              onClick={() => props.onAsk(ask.message)}
             >
               <span className="chip-label">{ask.chip}</span>
             </Chip>
@@ -146,23 +142,23 @@ export function QuestionTray(props: QuestionTrayProps) {
             <span className="shelf-sep" aria-hidden="true" />
             <Chip
               icon="search"
-              {...waiting(busy, "work-chip")}
+              className="work-chip"
               aria-label="Check my work"
               title="Check my work"
-              disabled={boardEmpty}
-              onClick={() => !busy && work.onCheck()}
+              disabled={busy || boardEmpty}
+              onClick={() => work.onCheck()}
             >
               <span className="chip-label">Check my work</span>
             </Chip>
             {work.claim && (
               <Chip
                 icon="check"
-                {...waiting(busy, "claim-chip")}
+                className="claim-chip"
                 aria-label={work.claim.pending ? "Mark milestone done" : "I think I'm done"}
                 title={work.claim.pending ? "Mark milestone done" : "I think I'm done"}
                 selected={work.claim.pending}
-                disabled={boardEmpty}
-                onClick={() => !busy && work.claim?.onClaim()}
+                disabled={busy || boardEmpty}
+                onClick={() => work.claim?.onClaim()}
               >
                 <span className="chip-label">{work.claim.pending ? "Mark milestone done" : "I think I'm done"}</span>
               </Chip>

@@ -277,7 +277,7 @@ describe("a turn", () => {
     // The asks refuse presses while it runs, and a pressed one keeps the focus.
     if (button === "Draw it") expect(screen.getByRole("button", { name: "Draw it" })).toHaveFocus();
     const stuck = screen.getByRole("button", { name: "I'm stuck" });
-    expect(stuck).toHaveAttribute("aria-disabled", "true");
+    expect(stuck).toBeDisabled();
     await userEvent.click(stuck);
     expect(steps()).toHaveLength(1);
   });
