@@ -349,8 +349,9 @@ void write_docx_repeated(const std::filesystem::path& path, const ZipEntries& pa
     zip_discard(archive);
     throw std::runtime_error(what + " failed for " + path.string());
   };
-  std::vector<std::string> repeated_names;
-  for (const RepeatedEntry& entry : repeated) repeated_names.push_back(entry.name);
+  std::vector<std::string> repeated_names(repeated.size());
+  std::transform(repeated.begin(), repeated.end(), repeated_names.begin(),
+                 [](const RepeatedEntry& entry) { return entry.name; });
   const ZipEntries entries = package_entries(parts, repeated_names);
   for (const auto& [name, content] : entries) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
@@ -483,8 +484,8 @@ std::vector<CraftedDocx> crafted_docx_constructs() {
       "<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>";
   const std::string styled_paragraph =
       "<w:p><w:pPr><w:pStyle w:val=\"s00000000\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
-  const auto equation = [&](std::string piece, std::uint64_t count = 0) {
-    return body("<w:p><m:oMath>", std::move(piece), "</m:oMath></w:p>", count);
+  const auto equation = [&](const std::string& piece, std::uint64_t count = 0) {
+    return body("<w:p><m:oMath>", piece, "</m:oMath></w:p>", count);
   };
   const std::string styles_piece = "<w:style w:type=\"paragraph\" w:styleId=\"s########\"/>";
   const std::string lists_piece =

@@ -16,7 +16,7 @@ namespace ardel::files {
 
 class ParagraphStyles {
  public:
-  // Styles past this many in a part are not read.
+  // Styles (paragraph and numbering styles together) past this many in a part are not read.
   static constexpr std::size_t kMaxStyles = 65'536;
 
   // The styles of a styles part; what the part holds up to a fault in its XML is kept, and
