@@ -114,10 +114,10 @@ class Candidates {
     if (seven_bit_ && first.detected && first.looks.past_ascii > 0 &&
         first.looks.out_of_place * kManyReplacementsShare <= first.looks.past_ascii)
       return {first.encoding, is_sure(first) ? Reading::Sure : Reading::Unsure};
-    // Well-formed UTF-8 throughout is UTF-8: no other page reads it better by design, only by
-    // chance (and is then no more sure).
-    if (same_encoding(first.encoding, kUtf8) && first.looks.broken == 0 &&
-        first.well_formed == first.looks.past_ascii)
+    // Well-formed UTF-8 throughout is UTF-8 (a U+FFFD it holds is a character like any
+    // other): no other page reads it better by design, only by chance (and is then no more
+    // sure).
+    if (same_encoding(first.encoding, kUtf8) && first.well_formed == first.looks.past_ascii)
       return {first.encoding, is_sure(first) ? Reading::Sure : Reading::Unsure};
     auto best = std::min_element(list_.begin(), list_.end(), [](const Candidate& a, const Candidate& b) {
       return a.looks.out_of_place < b.looks.out_of_place;
