@@ -13,6 +13,7 @@
 #include "ai/run_async.hpp"
 
 #include "db/db.hpp"
+#include "instant_director.hpp"
 #include "ratio.hpp"
 #include "session/session.hpp"
 #include "setup/setup.hpp"
@@ -178,28 +179,6 @@ void BM_DueCardsOrFormVsIndexRange(benchmark::State& state) {
 }
 BENCHMARK(BM_DueCardsOrFormVsIndexRange)->Arg(kCards * 100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A director that answers every request at once, from a script in a folder of its own.
-class InstantDirector {
- public:
-  InstantDirector() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ardel-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    std::ofstream(folder_ / "script.json")
-        << R"({"rules":[{"method":"directorStep","result":{"move":{"action":"explain","concept":"mitosis"},)"
-           R"("blocks":[{"type":"text","id":"t","text":"Cells divide."}],"calls":[]}}]})";
-    ::setenv("ARDEL_STANDIN_SCRIPT", (folder_ / "script.json").c_str(), 1);
-    ::unsetenv("ARDEL_STANDIN_LOG");
-  }
-  ~InstantDirector() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
- private:
-  std::filesystem::path folder_;
-};
-
 AiProcess signed_in_link() {
   auto store = std::make_unique<MemoryCredentialStore>();
   if (!save_session_key(*store, kSessionUser, "bench-token")) std::abort();
@@ -213,7 +192,7 @@ AiProcess signed_in_link() {
 // turn on a board of 10, alternately; each side removes the items its turn added (in both
 // timings alike), so every turn sees the board it started with.
 void BM_SessionTurnVsSmallBoard(benchmark::State& state) {
-  InstantDirector director;
+  ardel::bench::InstantDirector director("mitosis", "Cells divide.");
   testing::TempHome home;
   db::Database database = open_or_abort(home.data_dir());
   const std::int64_t large = state.range(0), small = 10;

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "instant_director.hpp"
 #include "lib/lib.hpp"
 #include "ratio.hpp"
 #include "setup/setup.hpp"
@@ -46,30 +47,6 @@ struct History {
 
 constexpr History kYear{};
 constexpr History kMonth{16, 25, 312, 125, 19, 1187};
-
-// A director that answers every request at once, from a script in a folder of its own.
-class InstantDirector {
- public:
-  InstantDirector() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ardel-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    std::ofstream(folder_ / "script.json")
-        << R"({"rules":[{"method":"directorStep","result":{"move":{"action":"explain","concept":"limits"},)"
-           R"("blocks":[{"type":"text","id":"t","text":"A limit is where a function heads."}],"calls":[]}}]})";
-    ::setenv("ARDEL_STANDIN_SCRIPT", (folder_ / "script.json").c_str(), 1);
-    ::unsetenv("ARDEL_STANDIN_LOG");
-  }
-  ~InstantDirector() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  InstantDirector(const InstantDirector&) = delete;
-  InstantDirector& operator=(const InstantDirector&) = delete;
-
- private:
-  std::filesystem::path folder_;
-};
 
 std::string blocks_text(int item) {
   const std::string id = std::to_string(item);
@@ -386,7 +363,9 @@ const ShownCall kShownCalls[] = {
 };
 
 //! One director for the whole run: the programs start their components from its script.
-void use_instant_director() { static InstantDirector director; }
+void use_instant_director() {
+  static bench::InstantDirector director("limits", "A limit is where a function heads.");
+}
 
 struct World {
   World() { use_instant_director(); }
