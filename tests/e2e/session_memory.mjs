@@ -4,7 +4,13 @@
 // afterwards, in the same run, are the baseline the figure is printed beside. One board is written
 // through the real commands with the scripted stand-in; the other sessions are copies of it
 // in the program's own stored form, each with its own ids and words. The resident memory is
-// read from /proc for the WebKitWebProcess that is a child of the program.
+// read from /proc for the WebKitWebProcess that is a child of the program. Not part of the
+// test pass (a web process's resident memory swings by several megabytes with its collector
+// on a loaded machine; the bound itself is tested in Vitest); run it by hand, with no session
+// bus, so signing in lasts the run:
+//   ARDEL_BIN=… ARDEL_SOURCE_DIR=… ARDEL_ARTIFACTS=… SCREEN_GRAB=… STANDIN=… XVFB=Xvfb \
+//   WEBKIT_WEBDRIVER=WebKitWebDriver NODE=node DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus \
+//   tests/e2e/run.sh tests/e2e/session_memory.mjs
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
