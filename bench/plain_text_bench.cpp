@@ -1,9 +1,10 @@
 // Plain-text decoding of a 50 MB file against ICU's conversion alone of the same bytes, in the
 // same run (the counter "ratio"): a Russian text in Windows-1251, a French one in Windows-1252
 // and a Japanese one in Shift_JIS, found by guessing, and English UTF-8 with one stray Windows
-// byte, against a UTF-8 to UTF-8 conversion; each decoded whole (as the Files tab's reader
-// does with its first megabyte) and to the text kept (as the document reader does). And what
-// is mostly no text: notes with a tail of NULs, and compressed data, to the text kept.
+// byte or with ten stray sequences of several kinds, against a UTF-8 to UTF-8 conversion; each
+// decoded whole (as the Files tab's reader does with its first megabyte) and to the text kept
+// (as the document reader does). And what is mostly no text: notes with a tail of NULs, and
+// compressed data, to the text kept.
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +26,20 @@ struct Sample {
   const char* name;
   const char* encoding;  // ICU's name
   std::string_view paragraph;
+  std::size_t strays = 0;  // in UTF-8: stray sequences put in, spread over the text
 };
 
-constexpr std::array<Sample, 6> kSamples{{
+// Windows punctuation (a quote, an ellipsis), a byte Windows-1252 leaves undefined, a lone
+// continuation byte, characters cut short, an overlong form, a surrogate and bytes no UTF-8
+// holds.
+constexpr std::array<std::string_view, 10> kStrays{"It\x92s",   "\x85",     "\x81",         "\xA9",     "\xC3 ",
+                                                   "\xE2\x80 ", "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80", "\xFF"};
+
+constexpr std::string_view kEnglish =
+    "Week 3 covers sorting: merge sort, quick sort and heap sort, with their running times "
+    "and the proofs that go with them. Bring the café receipts — we split them.\n";
+
+constexpr std::array<Sample, 7> kSamples{{
     {"windows-1251", "windows-1251",
      "Этот курс знакомит студентов с основами алгоритмов и структур данных. Домашние задания "
      "сдаются каждую пятницу до полуночи, а экзамен проходит в конце семестра.\n"},
@@ -36,9 +48,8 @@ constexpr std::array<Sample, 6> kSamples{{
      "équipe — le professeur lira chaque synthèse à la fin du trimestre.\n"},
     {"Shift_JIS", "Shift_JIS",
      "日本語の授業では、毎週ひらがなとカタカナの練習をします。宿題は金曜日までに提出してください。\n"},
-    {"UTF-8", "UTF-8",
-     "Week 3 covers sorting: merge sort, quick sort and heap sort, with their running times "
-     "and the proofs that go with them. Bring the café receipts — we split them.\n"},
+    {"UTF-8", "UTF-8", kEnglish, 1},
+    {"UTF-8, 10 strays", "UTF-8", kEnglish, kStrays.size()},
     {"NUL tail", "UTF-8", "Week 3 covers sorting: merge sort, quick sort and heap sort.\n"},
     {"compressed", "windows-1252", ""},
 }};
@@ -69,8 +80,13 @@ std::string sample_bytes(const Sample& sample) {
   const std::size_t text_bytes = name == "NUL tail" ? kFileBytes / 50 : kFileBytes;
   while (text.size() < text_bytes) text += sample.paragraph;
   if (name == "NUL tail") return text + std::string(kFileBytes - text.size(), '\0');
-  if (std::string_view(sample.encoding) == "UTF-8") {
-    text.insert(text.size() / 2, "It\x92s");
+  if (sample.strays > 0) {
+    // Each between two characters, from the last so that the earlier places stay.
+    for (std::size_t index = sample.strays; index-- > 0;) {
+      std::size_t at = text.size() * (index + 1) / (sample.strays + 1);
+      while ((static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U) --at;
+      text.insert(at, kStrays[index]);
+    }
     return text;
   }
   return convert(text, sample.encoding, "UTF-8");
@@ -102,7 +118,7 @@ void BM_PlainTextKeptAgainstIcu(benchmark::State& state) { run(state, ardel::kMa
 
 BENCHMARK(BM_PlainTextWholeAgainstIcu)
     ->ArgName("sample")
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(2);

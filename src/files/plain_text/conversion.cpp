@@ -143,7 +143,9 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
   ucnv_setToUCallBack(source.get(), write_replacement, &counts, nullptr, nullptr, &status);
   if (U_FAILURE(status)) return std::nullopt;
   std::string& out = result.text;
-  if (keep_chars == kWholeText) out.reserve(bytes.size());
+  // The whole text never outgrows this, so it is never copied to a larger buffer; the
+  // capacity past the text stays untouched address space, no memory.
+  if (keep_chars == kWholeText) out.reserve(bytes.size() * kMostBytesPerByte + 16);
   // Each slice is converted into this buffer and appended: the text grows by what it holds.
   std::string slice_text(kSliceBytes * kMostBytesPerByte + 16, '\0');
   std::array<UChar, 1024> pivot{};
