@@ -53,6 +53,11 @@ STRAYS = {
 }
 STRAY_COUNTS = [1, 3, 10]
 WINDOWS_1252_DEFINED = {b for b in range(0x80, 0xA0) if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D)}
+# JIS characters that have two Unicode mappings, the standard's and Microsoft's (ICU's
+# ISO-2022-JP takes the latter): either is the right letter.
+JIS_TWIN_MAPPINGS = str.maketrans({"\uff5e": "\u301c", "\uff0d": "\u2212", "\u2225": "\u2016", "\uffe0": "\u00a2",
+                                   "\uffe1": "\u00a3", "\uffe2": "\u00ac"})
+JIS_PAGES = ("SHIFT_JIS", "EUC-JP", "ISO-2022-JP")
 
 
 def catalogue_text(language):
@@ -236,8 +241,10 @@ def read_batch(program, numbered_batch, folder):
     for key, _, truths in batch:
         ours = readings.pop(0)
         true_texts = [readings.pop(0)[4] for _ in truths]
-        mine = "noted" if ours[2] else ("right" if ours[4] in true_texts else "wrong-silent")
-        alone = "noted" if ours[3] == "-" else ("right" if ours[5] in true_texts else "wrong-silent")
+        same = (lambda text: text.translate(JIS_TWIN_MAPPINGS)) if key[0] in JIS_PAGES else (lambda text: text)
+        true_texts = [same(text) for text in true_texts]
+        mine = "noted" if ours[2] else ("right" if same(ours[4]) in true_texts else "wrong-silent")
+        alone = "noted" if ours[3] == "-" else ("right" if same(ours[5]) in true_texts else "wrong-silent")
         results.append((key, mine, alone, ours[0], ours[1], ours[3]))
     return results
 

@@ -140,6 +140,60 @@ TEST(PlainTextCases, PagesReadWrongAreNoted) {
   }
 }
 
+// Pages whose readings are all letters, told apart by whether one language writes the
+// letters together: a language in a page of another script's (Russian in GBK, French in
+// EUC-JP's second plane), and sister pages of one script. Read right where the text says which
+// page it is, never wrong without a word.
+TEST(PlainTextCases, LettersOneLanguageWritesTellThePage) {
+  struct Case {
+    std::string text;
+    const char* encoding;
+    Outcome at_least;  // Right: must read right; Noted: must not be wrong with no word
+  };
+  const std::string bulgarian =
+      "Да се зададе входящ файл с опции. Не е намерен файл в текущата директория; опитайте отново.\n";
+  const std::string hebrew = "משימה מספר %d: לא ידוע. אין עצה להיום; נסו שוב מאוחר יותר בבקשה.\n";
+  const std::string icelandic = "Þjóðhátíðardagurinn er sautjándi júní; nemendur skila verkefnum á föstudögum.\n";
+  const std::string russian = "Этот курс знакомит студентов с основами алгоритмов и структур данных.\n";
+  const std::string french =
+      "Le cours d'économie présente les théories de la croissance; les étudiants liront un chapitre par "
+      "semaine et rédigeront une synthèse à la fin du trimestre.\n";
+  const std::string czech = "Svislé oddělení: prostor mezi buňkami. Musí to být číslo větší než nula.\n";
+  const std::vector<Case> cases{
+      {repeated(bulgarian, 500), "WINDOWS-1251", Outcome::Right},
+      {repeated(hebrew, 500), "ISO-8859-8", Outcome::Right},
+      {repeated(czech, 5000), "WINDOWS-1250", Outcome::Right},
+      {repeated(icelandic, 5000), "WINDOWS-1252", Outcome::Noted},
+      {repeated(russian, 500), "GBK", Outcome::Noted},
+      {repeated(russian, 5000), "GBK", Outcome::Noted},
+      {repeated(french, 500), "EUC-JP", Outcome::Noted},
+      {repeated(french, 5000), "EUC-JP", Outcome::Noted},
+  };
+  for (const Case& test : cases) {
+    const Outcome outcome = outcome_of(read_bytes(encode_text(test.text, test.encoding)), test.text);
+    if (test.at_least == Outcome::Right)
+      EXPECT_EQ(outcome, Outcome::Right) << test.encoding << ": " << test.text.substr(0, 40);
+    else
+      EXPECT_NE(outcome, Outcome::WrongSilent) << test.encoding << ": " << test.text.substr(0, 40);
+  }
+}
+
+// Each page reads as the Unix tools read it: ISO-2022-KR's backslash is a backslash, not a won
+// sign; a JIS wave dash and minus are U+301C and U+2212.
+TEST(PlainTextCases, PagesReadAsTheUnixToolsRead) {
+  const std::string korean_path =
+      "숙제는 C:\\수업\\과제 폴더에 저장하세요. 이 강의는 프로그래밍의 기초를 소개합니다. 경로는 \\n 없이 "
+      "씁니다.\n";
+  const std::string japanese_dash =
+      "リトライ毎に 1〜5 秒待つ。ユ−ザ ID は 0〜9 の数字です。日本語の授業では毎週練習をします。\n";
+  for (const auto& [text, encoding] :
+       {std::pair{korean_path, "ISO-2022-KR"}, std::pair{repeated(japanese_dash, 2000), "EUC-JP"},
+        std::pair{repeated(japanese_dash, 2000), "SHIFT_JIS"}}) {
+    const DecodedText decoded = decode_plain_text(encode_text(text, encoding));
+    EXPECT_EQ(decoded.text, text) << encoding;
+  }
+}
+
 // UTF-32 of either byte order without a mark, by its NULs.
 TEST(PlainTextCases, Utf32WithoutMark) {
   const std::string text = "Café notes — week one. Введение в программирование. 日本語.\n";

@@ -1,7 +1,7 @@
 // Plain-text bytes to UTF-8, in one decision by the evidence of the whole file: a byte-order
 // mark; UTF-16 or UTF-32 by their NULs; else the reading that looks best of UTF-8, uchardet's
-// guess, Windows-1252 and MacRoman (which uchardet does not know), weighed on a fair sample of
-// the file. Decoded by ICU.
+// guess and the common code pages, weighed on a fair sample of the file by where its
+// characters sit and whether one language writes its letters. Decoded by ICU.
 
 #include <algorithm>
 #include <array>
@@ -31,20 +31,43 @@ using files::ReadingLooks;
 // of those is still read right; many make a decoded text unsure, below).
 constexpr std::size_t kSureCharsPastAscii = 16;
 // UTF-8 needs this many well-formed multi-byte characters (legacy text holds one or two by
-// chance, rarely more), or one Latin letter within an ASCII word ("café").
+// chance, rarely more), or one Latin letter within an ASCII word ("café"), and no fewer than
+// its stray sequences.
 constexpr std::size_t kSureUtf8Characters = 3;
 constexpr std::size_t kCleanShare = 200;
-// A reading other than the detector's wins for sure by this many fewer characters out of place
-// than every other; UTF-8 by as many.
-constexpr std::size_t kSureMargin = 2;
+// A reading is sure when each other reading that differs costs at least this many bits more:
+// two letters no language writes, or two characters out of place.
+constexpr double kSureMarginBits = 2 * files::kForeignLetterBits;
+// A page that is neither UTF-8, the detector's guess nor Windows-1252 must read the text better
+// by this many bits to be taken.
+constexpr double kRarePageBits = 8;
+// A symbol, punctuation mark or digit past ASCII, as one of the dozen or so a text uses; an
+// ASCII character as one of an alphabet's letters (a page whose characters take two bytes
+// reads fewer of them).
+constexpr double kOtherCharacterBits = 4;
+constexpr double kAsciiCharacterBits = 5;
 // A decoded text holds many U+FFFD when they are more than this many, and more than one in
 // this many of its characters past ASCII.
 constexpr std::size_t kFewReplacements = 4;
 constexpr std::size_t kManyReplacementsShare = 16;
+// A reading is no candidate when more than one in this many of its characters past ASCII are
+// U+FFFD (and more than a few).
+constexpr std::size_t kUnmappedShare = 4;
 
 constexpr std::string_view kUtf8 = "UTF-8";
 constexpr std::string_view kWindows1252 = "windows-1252";
-constexpr std::string_view kMacRoman = "macintosh";
+
+// The code pages each text is also read in, whatever the detector says, so that the page it
+// misses, or mistakes for a sister page, still competes: the platform's own first, then the
+// pages of Europe, Cyrillic, Thai and the East Asian pages (as read by the Unix tools).
+constexpr std::array<const char*, 34> kCodePages{
+    "windows-1252", "windows-1250", "windows-1251", "windows-1253",   "windows-1254",   "windows-1255",
+    "windows-1256", "windows-1257", "windows-1258", "ISO-8859-2",     "ISO-8859-3",     "ISO-8859-4",
+    "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",     "ISO-8859-10",    "ISO-8859-13",
+    "ISO-8859-14",  "ISO-8859-15",  "windows-874",  "KOI8-U",         "IBM437",         "IBM850",
+    "IBM852",       "IBM866",       "macintosh",    "x-mac-cyrillic", files::kShiftJis, files::kEucJp,
+    "GB18030",      "Big5",         "Big5-HKSCS",   "windows-949",
+};
 
 struct ByteOrderMark {
   std::string_view bytes;
@@ -66,8 +89,22 @@ struct Candidate {
   std::string encoding;
   std::string text;
   ReadingLooks looks;
-  bool detected = false;        // uchardet's guess
+  bool detected = false;  // uchardet's guess
+  bool expected = false;  // UTF-8, the guess or the platform's own page
+  bool utf8 = false;
   std::size_t well_formed = 0;  // in UTF-8: multi-byte characters that are no stray bytes
+  std::size_t strays = 0;       // in UTF-8: stray sequences
+  std::size_t replaced = 0;     // of those, the ones read as U+FFFD
+
+  // What the choice weighs, in bits: every character, the letters past ASCII as a language's,
+  // each character out of place (a run of U+FFFD once), and each private-use or unassigned
+  // one, as a letter no language explains; in UTF-8 each U+FFFD besides as a symbol.
+  double cost() const {
+    return (expected ? 0 : kRarePageBits) + static_cast<double>(looks.ascii) * kAsciiCharacterBits +
+           looks.letters_bits + static_cast<double>(looks.others) * kOtherCharacterBits +
+           static_cast<double>(looks.out_of_place + looks.unassigned) * files::kUnexplainedLetterBits +
+           static_cast<double>(utf8 ? replaced : 0) * kOtherCharacterBits;
+  }
 };
 
 struct Choice {
@@ -86,26 +123,42 @@ class Candidates {
 
   void add(std::string_view encoding, bool detected) {
     if (encoding.empty()) return;
-    for (Candidate& known : list_) {
-      if (!same_encoding(known.encoding, encoding)) continue;
-      known.detected = known.detected || detected;
+    auto converted = files::convert_to_utf8(sample_, std::string(encoding).c_str());
+    // A page the detector names that cannot be read leaves every reading in doubt.
+    if (!converted) {
+      unreadable_guess_ = unreadable_guess_ || detected;
       return;
     }
-    auto converted = files::convert_to_utf8(sample_, std::string(encoding).c_str());
-    if (!converted) return;
-    const ReadingLooks looks = files::judge_reading(converted->text);
-    // UTF-8 is a candidate only when the bytes hold some of its multi-byte characters.
-    if (same_encoding(encoding, kUtf8) && looks.past_ascii == converted->replacements + converted->punctuation &&
-        !seven_bit_)
+    // Pages that read the sample alike are one reading.
+    const bool utf8 = same_encoding(encoding, kUtf8);
+    const bool expected = utf8 || detected || same_encoding(encoding, kWindows1252);
+    for (Candidate& known : list_) {
+      if (known.text != converted->text) continue;
+      known.detected = known.detected || detected;
+      known.expected = known.expected || expected;
       return;
-    const std::size_t well_formed = looks.past_ascii - converted->replacements - converted->punctuation;
-    list_.push_back({std::string(encoding), std::move(converted->text), looks, detected, well_formed});
+    }
+    const ReadingLooks looks = files::judge_reading(converted->text);
+    // A page that has no character for a good share of the bytes is not the text's (UTF-8's
+    // stray bytes are weighed as such).
+    if (!utf8 && converted->replacements > kFewReplacements &&
+        converted->replacements * kUnmappedShare > looks.past_ascii)
+      return;
+    const std::size_t strays = converted->replacements + converted->punctuation;
+    // UTF-8 is a candidate only when the bytes hold some of its multi-byte characters.
+    if (utf8 && looks.past_ascii == strays && !seven_bit_) return;
+    const std::size_t well_formed = utf8 ? looks.past_ascii - strays : 0;
+    // Nor when its stray sequences outnumber its characters: bytes of another page, in which
+    // a few pairs are well-formed by chance.
+    if (utf8 && !seven_bit_ && looks.broken_runs > well_formed && converted->replacements > kFewReplacements)
+      return;
+    list_.push_back({std::string(encoding), std::move(converted->text), looks, detected, expected, utf8,
+                     well_formed, strays, converted->replacements});
   }
 
   bool seven_bit() const { return seven_bit_; }
 
-  // The reading with the fewest characters out of place; the first added on a tie, but that
-  // Windows-1252, the platform's own, wins a tie with a guess of the same script.
+  // The reading that costs least; on a tie the detector's, then the first added.
   Choice choose() const {
     if (list_.empty()) return {std::string(kWindows1252), Reading::Unsure};
     // Escapes the detector turned into characters, a few broken ones aside (a sample's cut
@@ -117,44 +170,41 @@ class Candidates {
     // Well-formed UTF-8 throughout is UTF-8 (a U+FFFD it holds is a character like any
     // other): no other page reads it better by design, only by chance (and is then no more
     // sure).
-    if (same_encoding(first.encoding, kUtf8) && first.well_formed == first.looks.past_ascii)
-      return {first.encoding, is_sure(first) ? Reading::Sure : Reading::Unsure};
-    auto best = std::min_element(list_.begin(), list_.end(), [](const Candidate& a, const Candidate& b) {
-      return a.looks.out_of_place < b.looks.out_of_place;
-    });
-    for (auto other = list_.begin(); other != list_.end(); ++other)
-      if (best->detected && same_encoding(other->encoding, kWindows1252) &&
-          other->looks.out_of_place == best->looks.out_of_place && other->looks.script == best->looks.script)
-        best = other;
+    if (first.utf8 && first.strays == 0) return {first.encoding, is_sure(first) ? Reading::Sure : Reading::Unsure};
+    const Candidate* best = &first;
+    for (const Candidate& other : list_)
+      if (other.cost() < best->cost() || (other.cost() == best->cost() && other.detected && !best->detected))
+        best = &other;
     return {best->encoding, is_sure(*best) ? Reading::Sure : Reading::Unsure};
   }
 
  private:
-  // Strong evidence: a clean reading of enough characters (or, for UTF-8, of well-formed
-  // multi-byte characters that read far worse in the others), beating each other reading
-  // that differs by a margin, but for the detector's guess over Windows-1252.
+  // Strong evidence: a clean reading of enough characters (for UTF-8, of well-formed
+  // multi-byte characters no fewer than its stray bytes read as U+FFFD), which costs less by
+  // a margin than every other reading that differs.
   bool is_sure(const Candidate& best) const {
+    if (unreadable_guess_) return false;
     const ReadingLooks& looks = best.looks;
-    const bool utf8 = same_encoding(best.encoding, kUtf8);
-    // In UTF-8 each U+FFFD is a stray sequence of the file, never a character a page lacks.
-    const std::size_t out_of_place = utf8 ? looks.out_of_place : looks.out_of_place - looks.broken;
-    if (out_of_place * kCleanShare > looks.past_ascii) return false;
-    if (utf8 && best.well_formed < kSureUtf8Characters && looks.in_latin_words == 0) return false;
-    if (!utf8 && !seven_bit_ && looks.past_ascii < kSureCharsPastAscii) return false;
-    for (const Candidate& other : list_) {
-      if (&other == &best || other.text == best.text) continue;
-      // Seven-bit escapes read as UTF-8 are no evidence against the detector, nor a reading in
-      // another script: it tells scripts apart. Not the pages of one script: there it must read
-      // better.
-      const bool needs_margin = utf8 || !best.detected || (same_encoding(other.encoding, kUtf8) && !seven_bit_);
-      if (needs_margin && other.looks.out_of_place < looks.out_of_place + kSureMargin && !seven_bit_) return false;
-      if (other.looks.script == looks.script && other.looks.out_of_place <= looks.out_of_place) return false;
-    }
-    return true;
+    // Each U+FFFD is a byte that the page has no character for: shown as such, no wrong letter.
+    // In UTF-8 it is a stray sequence of the file, of which many say the file is mixed.
+    const std::size_t misplaced = best.utf8                           ? looks.out_of_place
+                                  : looks.out_of_place > looks.broken ? looks.out_of_place - looks.broken
+                                                                      : 0;
+    if (misplaced * kCleanShare > looks.past_ascii) return false;
+    if (best.utf8 && ((best.well_formed < kSureUtf8Characters && looks.in_latin_words == 0) ||
+                      best.well_formed < best.replaced))
+      return false;
+    if (!best.utf8 && !seven_bit_ && looks.past_ascii < kSureCharsPastAscii) return false;
+    // Seven-bit escapes read as UTF-8 are no evidence against the detector.
+    if (seven_bit_) return true;
+    return std::all_of(list_.begin(), list_.end(), [&](const Candidate& other) {
+      return &other == &best || other.cost() >= best.cost() + kSureMarginBits;
+    });
   }
 
   std::string_view sample_;
   bool seven_bit_;
+  bool unreadable_guess_ = false;
   std::vector<Candidate> list_;
 };
 
@@ -170,8 +220,7 @@ Choice choose_encoding(std::string_view bytes) {
   } else {
     candidates.add(kUtf8, false);
     candidates.add(detected, true);
-    candidates.add(kWindows1252, false);
-    candidates.add(kMacRoman, false);
+    for (const char* page : kCodePages) candidates.add(page, false);
   }
   return candidates.choose();
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -12,7 +15,7 @@
 namespace ardel::files {
 namespace {
 
-enum class Kind { Other, Letter, Symbol, Punctuation, Broken };
+enum class Kind { Other, Letter, Symbol, Punctuation, Digit, Broken };
 
 struct Char {
   std::int32_t code = ' ';
@@ -97,6 +100,10 @@ Char classify(std::int32_t code) {
     case U_OTHER_NUMBER:
       c.kind = Kind::Symbol;
       return c;
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_LETTER_NUMBER:
+      c.kind = Kind::Digit;
+      return c;
     case U_DASH_PUNCTUATION:
     case U_START_PUNCTUATION:
     case U_END_PUNCTUATION:
@@ -143,10 +150,38 @@ bool char_out_of_place(const Char& left, const Char& c, const Char& right) {
     case Kind::Punctuation:
       return is_letter(left) && is_letter(right) && !is_word_punctuation(c.code) &&
              (is_alphabet_script(left.script) || is_alphabet_script(right.script));
+    case Kind::Digit:
+      return is_letter(left) || is_letter(right);
     default:
       return false;
   }
 }
+
+// A run of letters; out of place when it is a word of Latin letters past ASCII alone, which
+// Latin writing mixes with plain ones, but a misread page of another script makes whole
+// ("Íå å íàìåíî" for Bulgarian).
+class Word {
+ public:
+  void add(const Char& c) {
+    if (!is_letter(c)) return;
+    ++letters_;
+    plain_ += c.code < 0x80 ? 1 : 0;
+    latin_past_ascii_ += c.code >= 0x80 && c.script == USCRIPT_LATIN ? 1 : 0;
+  }
+
+  // Whether `next` ends the word, counting it out of place if it is one.
+  bool ends_with(const Char& next, std::size_t& out_of_place) const {
+    if (is_letter(next) || letters_ == 0) return false;
+    if (letters_ >= kShortestTelling && plain_ == 0 && latin_past_ascii_ == letters_) ++out_of_place;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kShortestTelling = 3;
+  std::size_t letters_ = 0;
+  std::size_t plain_ = 0;
+  std::size_t latin_past_ascii_ = 0;
+};
 
 }  // namespace
 
@@ -154,30 +189,44 @@ ReadingLooks judge_reading(std::string_view utf8) {
   ReadingLooks looks;
   if (utf8.empty()) return looks;
   std::array<std::size_t, USCRIPT_CODE_LIMIT> letters{};
+  std::unordered_map<std::int32_t, std::size_t> letter_counts;
+  Word word;
   std::size_t at = 0;
   Char previous;
   Char current = classify(decode_utf8(utf8, at));
   while (true) {
     const bool more = at < utf8.size();
     const Char next = more ? classify(decode_utf8(utf8, at)) : Char{};
+    if (word.ends_with(current, looks.out_of_place)) word = {};
+    word.add(current);
     if (current.code >= 0x80 || current.code < 0) {
       ++looks.past_ascii;
+      looks.others += current.kind != Kind::Letter && current.kind != Kind::Broken ? 1 : 0;
       looks.broken += current.kind == Kind::Broken ? 1 : 0;
+      looks.unassigned += current.kind == Kind::Broken && current.code != 0xFFFD ? 1 : 0;
+      looks.broken_runs += current.kind == Kind::Broken && previous.kind != Kind::Broken ? 1 : 0;
       const auto ascii_letter = [](const Char& side) { return side.code < 0x80 && is_letter(side); };
       if (is_letter(current) && current.script == USCRIPT_LATIN && (ascii_letter(previous) || ascii_letter(next)))
         ++looks.in_latin_words;
       if (is_letter(current) && is_specific(current.script) && current.script < USCRIPT_CODE_LIMIT)
         ++letters[static_cast<std::size_t>(current.script)];
+      if (is_letter(current)) ++letter_counts[current.code];
       if (char_out_of_place(previous, current, next) || pair_out_of_place(previous, current)) ++looks.out_of_place;
-    } else if (previous.code >= 0x80 && pair_out_of_place(previous, current)) {
-      ++looks.out_of_place;
+    } else {
+      looks.ascii += current.code > ' ' ? 1 : 0;
+      if (previous.code >= 0x80 && pair_out_of_place(previous, current)) ++looks.out_of_place;
     }
-    if (!more) break;
+    if (!more) {
+      word.ends_with(Char{}, looks.out_of_place);
+      break;
+    }
     previous = current;
     current = next;
   }
   const auto most = std::max_element(letters.begin(), letters.end());
   if (*most > 0) looks.script = static_cast<int>(most - letters.begin());
+  looks.letters_bits =
+      letters_cost(std::vector<std::pair<std::int32_t, std::size_t>>(letter_counts.begin(), letter_counts.end()));
   return looks;
 }
 
