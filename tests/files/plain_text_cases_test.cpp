@@ -178,17 +178,19 @@ TEST(PlainTextCases, LettersOneLanguageWritesTellThePage) {
   }
 }
 
-// Each page reads as the Unix tools read it: ISO-2022-KR's backslash is a backslash, not a won
-// sign; a JIS wave dash and minus are U+301C and U+2212.
-TEST(PlainTextCases, PagesReadAsTheUnixToolsRead) {
+// ASCII stays ASCII in the pages that share its bytes: ISO-2022-KR's and Shift_JIS's backslash
+// is a backslash, not a won or yen sign; and EUC-JP reads as the Unix tools read it, its wave
+// dash and minus U+301C and U+2212.
+TEST(PlainTextCases, PagesKeepAsciiAndReadAsTheUnixToolsRead) {
   const std::string korean_path =
       "숙제는 C:\\수업\\과제 폴더에 저장하세요. 이 강의는 프로그래밍의 기초를 소개합니다. 경로는 \\n 없이 "
       "씁니다.\n";
+  const std::string japanese_path = "宿題は C:\\授業\\課題 に保存してください。日本語の授業では毎週練習をします。\n";
   const std::string japanese_dash =
       "リトライ毎に 1〜5 秒待つ。ユ−ザ ID は 0〜9 の数字です。日本語の授業では毎週練習をします。\n";
   for (const auto& [text, encoding] :
-       {std::pair{korean_path, "ISO-2022-KR"}, std::pair{repeated(japanese_dash, 2000), "EUC-JP"},
-        std::pair{repeated(japanese_dash, 2000), "SHIFT_JIS"}}) {
+       {std::pair{korean_path, "ISO-2022-KR"}, std::pair{repeated(japanese_path, 2000), "CP932"},
+        std::pair{repeated(japanese_dash, 2000), "EUC-JP"}}) {
     const DecodedText decoded = decode_plain_text(encode_text(text, encoding));
     EXPECT_EQ(decoded.text, text) << encoding;
   }

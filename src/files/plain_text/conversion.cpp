@@ -1,5 +1,6 @@
 #include "files/plain_text/conversion.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -147,7 +148,7 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
   // capacity past the text stays untouched address space, no memory.
   if (keep_chars == kWholeText) out.reserve(bytes.size() * kMostBytesPerByte + 16);
   // Each slice is converted into this buffer and appended: the text grows by what it holds.
-  std::string slice_text(kSliceBytes * kMostBytesPerByte + 16, '\0');
+  std::string slice_text(std::min(bytes.size(), kSliceBytes) * kMostBytesPerByte + 16, '\0');
   std::array<UChar, 1024> pivot{};
   UChar* pivot_source = pivot.data();
   UChar* pivot_target = pivot.data();

@@ -94,7 +94,7 @@ struct Candidate {
   bool utf8 = false;
   std::size_t well_formed = 0;  // in UTF-8: multi-byte characters that are no stray bytes
   std::size_t strays = 0;       // in UTF-8: stray sequences
-  std::size_t replaced = 0;     // of those, the ones read as U+FFFD
+  std::size_t replaced = 0;     // U+FFFD put in (in UTF-8, for its stray sequences)
 
   // What the choice weighs, in bits: every character, the letters past ASCII as a language's,
   // each character out of place (a run of U+FFFD once), and each private-use or unassigned
@@ -195,6 +195,8 @@ class Candidates {
                       best.well_formed < best.replaced))
       return false;
     if (!best.utf8 && !seven_bit_ && looks.past_ascii < kSureCharsPastAscii) return false;
+    // A page with no character for one byte in this many is no sure reading of a short text.
+    if (!best.utf8 && best.replaced * kManyReplacementsShare > looks.past_ascii) return false;
     // Seven-bit escapes read as UTF-8 are no evidence against the detector.
     if (seven_bit_) return true;
     return std::all_of(list_.begin(), list_.end(), [&](const Candidate& other) {

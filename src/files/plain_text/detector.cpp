@@ -22,16 +22,14 @@ struct ReadAs {
 
 // Names read as a superset, as browsers do: Latin-1 and Latin-5 as their Windows code
 // pages; EUC-KR (uchardet says UHC for both) as CP949; KOI8-R as KOI8-U, which adds the
-// Ukrainian letters in place of a few box-drawing characters. The Japanese pages as the Unix
-// tools read them, and ISO-2022-KR with ASCII's backslash (ICU's own name reads it as a won
-// sign).
-constexpr std::array<ReadAs, 8> kSupersets{{
+// Ukrainian letters in place of a few box-drawing characters. EUC-JP as the Unix tools read
+// it, and ISO-2022-KR with ASCII's backslash (ICU's own name reads it as a won sign).
+constexpr std::array<ReadAs, 7> kSupersets{{
     {"ISO-8859-1", "windows-1252"},
     {"ISO-8859-9", "windows-1254"},
     {"UHC", "windows-949"},
     {"EUC-KR", "windows-949"},
     {"KOI8-R", "KOI8-U"},
-    {"SHIFT_JIS", kShiftJis},
     {"EUC-JP", kEucJp},
     {"ISO-2022-KR", "ISO_2022,locale=ko,version=1"},
 }};

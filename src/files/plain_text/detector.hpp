@@ -6,9 +6,10 @@
 
 namespace ardel::files {
 
-// ICU's converters for the Japanese pages that read them as the Unix tools do (a JIS wave
-// dash is U+301C, its minus U+2212), with Windows' extensions.
-inline constexpr const char* kShiftJis = "ibm-943_P130-1999";
+// ICU's converters for the Japanese pages: Shift_JIS as Windows writes it (ASCII's backslash
+// and tilde, its extensions), EUC-JP as the Unix tools read it (a JIS wave dash is U+301C,
+// its minus U+2212).
+inline constexpr const char* kShiftJis = "Shift_JIS";
 inline constexpr const char* kEucJp = "ibm-954";
 
 // ICU's name for uchardet's answer on `sample`; empty when it has none.
