@@ -185,7 +185,8 @@ TEST(PlainTextCases, PagesKeepAsciiAndReadAsTheUnixToolsRead) {
   const std::string korean_path =
       "숙제는 C:\\수업\\과제 폴더에 저장하세요. 이 강의는 프로그래밍의 기초를 소개합니다. 경로는 \\n 없이 "
       "씁니다.\n";
-  const std::string japanese_path = "宿題は C:\\授業\\課題 に保存してください。日本語の授業では毎週練習をします。\n";
+  const std::string japanese_path =
+      "宿題は C:\\授業\\課題 に保存してください。日本語の授業では毎週練習をします。\n";
   const std::string japanese_dash =
       "リトライ毎に 1〜5 秒待つ。ユ−ザ ID は 0〜9 の数字です。日本語の授業では毎週練習をします。\n";
   for (const auto& [text, encoding] :

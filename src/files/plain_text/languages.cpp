@@ -8,7 +8,6 @@
 
 #include <unicode/uloc.h>
 #include <unicode/ulocdata.h>
-#include <unicode/uscript.h>
 #include <unicode/uset.h>
 
 namespace ardel::files {
@@ -30,20 +29,10 @@ struct Language {
   UScriptCode script = USCRIPT_COMMON;  // of its first letter past ASCII
 };
 
-// Han, kana and Hangul, written together, count as one.
 UScriptCode script_of(std::int32_t letter) {
   UErrorCode status = U_ZERO_ERROR;
   const UScriptCode script = uscript_getScript(letter, &status);
-  if (U_FAILURE(status)) return USCRIPT_COMMON;
-  switch (script) {
-    case USCRIPT_HIRAGANA:
-    case USCRIPT_KATAKANA:
-    case USCRIPT_HANGUL:
-    case USCRIPT_BOPOMOFO:
-      return USCRIPT_HAN;
-    default:
-      return script;
-  }
+  return U_FAILURE(status) ? USCRIPT_COMMON : script_family(script);
 }
 
 // The reading's most frequent letters, one of which a language must write for its fit to be
@@ -118,6 +107,18 @@ const std::vector<Language>& languages() {
 }
 
 }  // namespace
+
+UScriptCode script_family(UScriptCode script) {
+  switch (script) {
+    case USCRIPT_HIRAGANA:
+    case USCRIPT_KATAKANA:
+    case USCRIPT_HANGUL:
+    case USCRIPT_BOPOMOFO:
+      return USCRIPT_HAN;
+    default:
+      return script;
+  }
+}
 
 double letters_cost(const std::vector<std::pair<std::int32_t, std::size_t>>& letters) {
   std::size_t total = 0;

@@ -9,7 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include <unicode/uscript.h>
+
 namespace ardel::files {
+
+// Scripts written together in one word count as one: Han, kana, Hangul and Bopomofo.
+UScriptCode script_family(UScriptCode script);
 
 // What the letters cost, in bits, as drawn from the language that explains them best: each
 // letter of its own one of its letters past ASCII (so that a language writing every accent

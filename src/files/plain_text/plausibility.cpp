@@ -25,19 +25,6 @@ struct Char {
   UScriptCode script = USCRIPT_COMMON;
 };
 
-// Scripts written together in one word count as one.
-UScriptCode script_family(UScriptCode script) {
-  switch (script) {
-    case USCRIPT_HIRAGANA:
-    case USCRIPT_KATAKANA:
-    case USCRIPT_HANGUL:
-    case USCRIPT_BOPOMOFO:
-      return USCRIPT_HAN;
-    default:
-      return script;
-  }
-}
-
 bool is_alphabet_script(UScriptCode script) {
   return script == USCRIPT_LATIN || script == USCRIPT_GREEK || script == USCRIPT_CYRILLIC;
 }
