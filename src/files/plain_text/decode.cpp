@@ -59,7 +59,7 @@ constexpr std::string_view kWindows1252 = "windows-1252";
 
 // The code pages each text is also read in, whatever the detector says, so that the page it
 // misses, or mistakes for a sister page, still competes: the platform's own first, then the
-// pages of Europe, Cyrillic, Thai and the East Asian pages (as read by the Unix tools).
+// pages of Europe, Cyrillic, Thai and East Asia.
 constexpr std::array<const char*, 34> kCodePages{
     "windows-1252", "windows-1250", "windows-1251", "windows-1253",   "windows-1254",   "windows-1255",
     "windows-1256", "windows-1257", "windows-1258", "ISO-8859-2",     "ISO-8859-3",     "ISO-8859-4",
