@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <set>
-#include <string>
 
 #include <unicode/uloc.h>
 #include <unicode/ulocdata.h>
@@ -80,13 +78,12 @@ std::size_t letters_past_ascii(const USet* set) {
 // that write no letter past ASCII.
 std::vector<Language> load_languages() {
   std::vector<Language> languages;
-  std::set<std::string> seen;
   for (std::int32_t index = 0; index < uloc_countAvailable(); ++index) {
     const char* locale = uloc_getAvailable(index);
     char country[8] = {};
     UErrorCode status = U_ZERO_ERROR;
     uloc_getCountry(locale, country, sizeof country, &status);
-    if (U_FAILURE(status) || country[0] != '\0' || !seen.insert(locale).second) continue;
+    if (U_FAILURE(status) || country[0] != '\0') continue;
     status = U_ZERO_ERROR;
     std::unique_ptr<ULocaleData, LocaleDataCloser> data(ulocdata_open(locale, &status));
     if (U_FAILURE(status) || !data) continue;
