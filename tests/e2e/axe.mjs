@@ -2,7 +2,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { pageSettled } from "./session.mjs";
+import { motionWatch, pageSettled } from "./session.mjs";
 
 const require = createRequire(
   join(process.env.ARDEL_SOURCE_DIR, "frontend", "package.json"),
@@ -14,8 +14,9 @@ export const AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"];
 /** Runs axe over the document (or the element matching `within`) and answers its
  * violations as short lines, one per rule and element: "rule (impact): target — summary". */
 // Colours read mid-fade are not the ones the student ends up seeing: axe waits until no
-// finite animation has run for a second, and a run during which something began to move
-// (a tip arriving a moment after its screen) is run again once the page is still.
+// finite animation or transition has run for a second, and a run during which anything
+// moved (a tip arriving a moment after its screen, or a fade under way as the run began and
+// over before it ended) is run again once the page is still.
 const QUIET_MS = 1000;
 const RUNS = 5;
 
@@ -37,11 +38,11 @@ export async function axeViolations(driver, within = null) {
     await pageSettled(driver, { quietMs: QUIET_MS });
     result = await driver.executeAsyncScript(
       `const [tags, within, done] = arguments;
-      const began = document.timeline.currentTime;
-      const moved = () => document.getAnimations().some((a) => a.effect?.getTiming().iterations !== Infinity && (a.playState === "running" || (a.startTime ?? -1) >= began));
+      const motion = ${motionWatch};
+      const mark = motion.mark();
       window.axe
         .run(within ? document.querySelector(within) : document, { runOnly: { type: "tag", values: tags }, resultTypes: ["violations"] })
-        .then((r) => done({ moved: moved(), violations: r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => ({ target: n.target.join(" "), summary: n.failureSummary })) })) }),
+        .then((r) => done({ moved: motion.movedSince(mark), violations: r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => ({ target: n.target.join(" "), summary: n.failureSummary })) })) }),
           (e) => done({ failed: String(e) }));`,
       AXE_TAGS,
       within,

@@ -54,17 +54,44 @@ export function bridgeCall(driver, command, args = {}) {
   );
 }
 
-/** Waits until no finite animation or transition runs on the page (endless ones, such as
- * skeletons and loading dots, do not count), and has not for `quietMs`. */
+/**
+ * Page-side source of the page's motion watch, set up on first use: it notes when a finite
+ * animation or transition last began, ended or was seen running (endless ones, such as
+ * skeletons and loading dots, do not count). Its events see motion that begins and ends
+ * between two looks, as a short fade or a hover transition does.
+ * - `stillFor()`: how long nothing has moved, or null while something moves;
+ * - `mark()`: a mark to ask `movedSince` about later;
+ * - `movedSince(mark)`: whether anything was moving at the mark or has moved since.
+ */
+export const motionWatch = `(window.__e2eMotion ??= (() => {
+  const finite = (a) => a.effect?.getTiming().iterations !== Infinity;
+  const watch = { last: performance.now() };
+  const running = () => {
+    const moving = document.getAnimations().some((a) => a.playState === "running" && finite(a));
+    if (moving) watch.last = performance.now();
+    return moving;
+  };
+  const endless = (e) =>
+    e.type === "animationstart" &&
+    document.getAnimations().some((a) => a.animationName === e.animationName && a.effect?.target === e.target && !finite(a));
+  const noted = (e) => {
+    if (!endless(e)) watch.last = performance.now();
+  };
+  for (const type of ["animationstart", "animationend", "transitionrun", "transitionend"])
+    document.addEventListener(type, noted, true);
+  watch.stillFor = () => (running() ? null : performance.now() - watch.last);
+  watch.mark = () => ({ at: performance.now(), moving: running() });
+  watch.movedSince = (mark) => mark.moving || running() || watch.last >= mark.at;
+  return watch;
+})())`;
+
+/** Waits until no finite animation or transition has run on the page for `quietMs`, counted
+ * from this call at the earliest (what arrives a moment after its screen has that long to come). */
 export async function pageSettled(driver, { quietMs = 0, limit = 15000 } = {}) {
   const started = Date.now();
-  let quietSince = Date.now();
   for (;;) {
-    const still = await driver.executeScript(
-      `return document.getAnimations().filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity).length`,
-    );
-    if (still > 0) quietSince = Date.now();
-    else if (Date.now() - quietSince >= quietMs) return;
+    const stillFor = await driver.executeScript(`return ${motionWatch}.stillFor()`);
+    if (stillFor !== null && Math.min(stillFor, Date.now() - started) >= quietMs) return;
     if (Date.now() - started > limit) throw new Error(`animations still running after ${limit} ms`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
