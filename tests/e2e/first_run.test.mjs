@@ -168,6 +168,8 @@ test("a course folder dropped on the first start is imported and the student lan
   await until(async () => (await texts("nav.rail .rail-item.course")).length === 1, "the course in the rail");
   assert.equal((await texts(".app.bare")).length, 0, "still on the first start");
   await screenshot("home.png");
+  // Home's tip comes a moment after the screen, once its controls are there: axe reads it too.
+  await until(async () => (await texts(".tip-note")).length === 1, "Home's tip");
   await assertAccessible(driver, "Home after the first course");
 });
 
