@@ -140,16 +140,28 @@ TEST(PlainTextCases, PagesReadWrongAreNoted) {
   }
 }
 
+// A text written in a page, and how it must read.
+struct PageCase {
+  std::string text;
+  const char* encoding;
+  Outcome at_least;  // Right: must read right; Noted: must not be wrong with no word
+};
+
+void expect_outcomes(const std::vector<PageCase>& cases) {
+  for (const PageCase& test : cases) {
+    const Outcome outcome = outcome_of(read_bytes(encode_text(test.text, test.encoding)), test.text);
+    if (test.at_least == Outcome::Right)
+      EXPECT_EQ(outcome, Outcome::Right) << test.encoding << ": " << test.text.substr(0, 40);
+    else
+      EXPECT_NE(outcome, Outcome::WrongSilent) << test.encoding << ": " << test.text.substr(0, 40);
+  }
+}
+
 // Pages whose readings are all letters, told apart by whether one language writes the
 // letters together: a language in a page of another script's (Russian in GBK, French in
 // EUC-JP's second plane), and sister pages of one script. Read right where the text says which
 // page it is, never wrong without a word.
 TEST(PlainTextCases, LettersOneLanguageWritesTellThePage) {
-  struct Case {
-    std::string text;
-    const char* encoding;
-    Outcome at_least;  // Right: must read right; Noted: must not be wrong with no word
-  };
   const std::string bulgarian =
       "Да се зададе входящ файл с опции. Не е намерен файл в текущата директория; опитайте отново.\n";
   const std::string hebrew = "משימה מספר %d: לא ידוע. אין עצה להיום; נסו שוב מאוחר יותר בבקשה.\n";
@@ -159,7 +171,7 @@ TEST(PlainTextCases, LettersOneLanguageWritesTellThePage) {
       "Le cours d'économie présente les théories de la croissance; les étudiants liront un chapitre par "
       "semaine et rédigeront une synthèse à la fin du trimestre.\n";
   const std::string czech = "Svislé oddělení: prostor mezi buňkami. Musí to být číslo větší než nula.\n";
-  const std::vector<Case> cases{
+  const std::vector<PageCase> cases{
       {repeated(bulgarian, 500), "WINDOWS-1251", Outcome::Right},
       {repeated(hebrew, 500), "ISO-8859-8", Outcome::Right},
       {repeated(czech, 5000), "WINDOWS-1250", Outcome::Right},
@@ -169,12 +181,77 @@ TEST(PlainTextCases, LettersOneLanguageWritesTellThePage) {
       {repeated(french, 500), "EUC-JP", Outcome::Noted},
       {repeated(french, 5000), "EUC-JP", Outcome::Noted},
   };
+  expect_outcomes(cases);
+}
+
+// A reading is weighed by a language that writes its plain letters too, and a letter the
+// language never writes costs as any of its script's: Friulian's "â ô î" are no Maori "ā ō ī"
+// in a Baltic page, Maori writing none of "c d l s v". A list of places in many languages is
+// no one language's, so a page's reading of it is never sure.
+TEST(PlainTextCases, LettersAreWeighedWithTheirLanguagesPlainLetters) {
+  const std::string friulian =
+      "Il profîl colôr al a une lungjece no valide. La cualitât di une imagjin JPEG e scugne ve une compression "
+      "tra 0 e 100. Impussibil otignî l'archivi dal certificât di root. No sta mai lâ daur ai colegaments "
+      "simbolics. Il proces fi al e finît in maniere anormâl. Doprade par notificâ che la didascalie de tabele e "
+      "je cambiade.\n";
+  const std::string places =
+      "Łódź, Kraków, Gdańsk, Wrocław; Brno, České Budějovice, Plzeň, Ústí nad Labem; München, Köln, Düsseldorf; "
+      "Győr, Pécs, Székesfehérvár; Košice, Žilina, Prešov; Timişoara, Braşov; Ljubljana, Maribor, Celje.\n";
+  const std::vector<PageCase> cases{
+      {repeated(friulian, 5000), "ISO-8859-2", Outcome::Right},
+      {repeated(friulian, 5000), "ISO-8859-4", Outcome::Right},
+      {repeated(friulian, 5000), "ISO-8859-10", Outcome::Right},
+      {repeated(places, 5000), "ISO-8859-2", Outcome::Noted},
+      {repeated(places, 5000), "WINDOWS-1250", Outcome::Noted},
+  };
+  expect_outcomes(cases);
+}
+
+// A byte the page has no character for (Windows-1252's 0x81, Windows-1251's 0x98, Windows-1253's
+// 0xD2) says the page is not the file's or the file is damaged: the reading shows U+FFFD with
+// the note, never as sure.
+TEST(PlainTextCases, AByteThePageHasNoCharacterForLeavesTheReadingInDoubt) {
+  struct Case {
+    std::string text;
+    const char* encoding;
+    char undefined;
+  };
+  const std::vector<Case> cases{
+      {repeated(kFrench, 5000), "WINDOWS-1252", '\x81'},
+      {repeated("Этот курс знакомит студентов с основами алгоритмов и структур данных.\n", 5000), "WINDOWS-1251",
+       '\x98'},
+      {repeated("Οι φοιτητές παραδίδουν τις εργασίες κάθε Παρασκευή.\n", 5000), "WINDOWS-1253", '\xD2'},
+  };
   for (const Case& test : cases) {
-    const Outcome outcome = outcome_of(read_bytes(encode_text(test.text, test.encoding)), test.text);
-    if (test.at_least == Outcome::Right)
-      EXPECT_EQ(outcome, Outcome::Right) << test.encoding << ": " << test.text.substr(0, 40);
-    else
-      EXPECT_NE(outcome, Outcome::WrongSilent) << test.encoding << ": " << test.text.substr(0, 40);
+    std::string bytes = encode_text(test.text, test.encoding);
+    const std::size_t middle = bytes.find('\n', bytes.size() / 2) + 1;
+    bytes.insert(middle, 1, test.undefined);
+    const DocumentText read = read_bytes(bytes);
+    EXPECT_EQ(read.note, std::optional<std::string>(kUnsureNote)) << test.encoding;
+  }
+}
+
+// A long file's sample is cut only between characters and ends each cut line, so that the
+// sample has no U+FFFD the file has not (a character cut in two, two ISO-2022 escapes side by
+// side) and a long line of any page reads right and sure.
+TEST(PlainTextCases, LongLinesAreSampledWithoutCuttingACharacter) {
+  const std::string japanese =
+      "日本語の授業では、毎週ひらがなとカタカナの練習をします。 宿題は金曜日までに提出してください。 ";
+  const std::string chinese =
+      "本课程介绍算法和数据结构的基础知识。 作业每周五午夜前提交， 期末考试在学期末举行。 ";
+  // Lines of some 3 KB, more of them than the sample holds.
+  const auto long_lines = [](const std::string& sentence) {
+    return repeated(repeated(sentence, 3000) + "\n", 200'000);
+  };
+  const std::vector<std::pair<std::string, const char*>> cases{
+      {long_lines(japanese), "ISO-2022-JP"}, {long_lines(japanese), "SHIFT_JIS"}, {long_lines(chinese), "GB18030"},
+      {long_lines(chinese), "GBK"},          {long_lines(japanese), "EUC-JP"},
+  };
+  for (const auto& [text, encoding] : cases) {
+    const std::string bytes = encode_text(text, encoding);
+    const DecodedText decoded = decode_plain_text(bytes);
+    EXPECT_EQ(decoded.reading, Reading::Sure) << encoding;
+    EXPECT_EQ(decoded.text, text) << encoding;
   }
 }
 

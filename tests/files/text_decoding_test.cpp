@@ -170,10 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                       encode_text("à bientôt", "WINDOWS-1252"),
                   normalize_document_text(kFrench).text + " \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD à bientôt",
                   kUnsureNote},
-        // 0x85 0x40 is a pair no character of Shift_JIS has.
+        // 0x85 0x40 is a pair no character of Shift_JIS has: the file is damaged, or not
+        // Shift_JIS.
         BytesCase{"ShiftJisUnmappablePair",
                   encode_text(kJapanese, "SHIFT_JIS") + "\x85\x40" + encode_text("です。", "SHIFT_JIS"),
-                  normalize_document_text(kJapanese).text + "\uFFFDです。"}),
+                  normalize_document_text(kJapanese).text + "\uFFFDです。", kUnsureNote}),
     ardel::testing::CaseName());
 
 // The whole file is looked at: a stray byte in a long English start decides nothing about the

@@ -36,8 +36,11 @@ constexpr std::size_t kSureCharsPastAscii = 16;
 constexpr std::size_t kSureUtf8Characters = 3;
 constexpr std::size_t kCleanShare = 200;
 // A reading is sure when each other reading that differs costs at least this many bits more:
-// two letters no language writes, or two characters out of place.
-constexpr double kSureMarginBits = 2 * files::kForeignLetterBits;
+// more than one character out of place.
+constexpr double kSureMarginBits = 16;
+// Nor when more than one in this many of its Latin letters past ASCII are none the language
+// that explains them best writes, even in loanwords (a list of names in many languages).
+constexpr std::size_t kForeignShare = 8;
 // A page that is neither UTF-8, the detector's guess nor Windows-1252 must read the text better
 // by this many bits to be taken.
 constexpr double kRarePageBits = 8;
@@ -101,7 +104,7 @@ struct Candidate {
   // one, as a letter no language explains; in UTF-8 each U+FFFD besides as a symbol.
   double cost() const {
     return (expected ? 0 : kRarePageBits) + static_cast<double>(looks.ascii) * kAsciiCharacterBits +
-           looks.letters_bits + static_cast<double>(looks.others) * kOtherCharacterBits +
+           looks.letters.bits + static_cast<double>(looks.others) * kOtherCharacterBits +
            static_cast<double>(looks.out_of_place + looks.unassigned) * files::kUnexplainedLetterBits +
            static_cast<double>(utf8 ? replaced : 0) * kOtherCharacterBits;
   }
@@ -185,18 +188,17 @@ class Candidates {
   bool is_sure(const Candidate& best) const {
     if (unreadable_guess_) return false;
     const ReadingLooks& looks = best.looks;
-    // Each U+FFFD is a byte that the page has no character for: shown as such, no wrong letter.
-    // In UTF-8 it is a stray sequence of the file, of which many say the file is mixed.
-    const std::size_t misplaced = best.utf8                           ? looks.out_of_place
-                                  : looks.out_of_place > looks.broken ? looks.out_of_place - looks.broken
-                                                                      : 0;
-    if (misplaced * kCleanShare > looks.past_ascii) return false;
+    // A page with no character for a byte is not the file's, or the file is damaged.
+    if (!best.utf8 && best.replaced > 0) return false;
+    if (looks.out_of_place * kCleanShare > looks.past_ascii) return false;
     if (best.utf8 && ((best.well_formed < kSureUtf8Characters && looks.in_latin_words == 0) ||
                       best.well_formed < best.replaced))
       return false;
     if (!best.utf8 && !seven_bit_ && looks.past_ascii < kSureCharsPastAscii) return false;
-    // A page with no character for one byte in this many is no sure reading of a short text.
-    if (!best.utf8 && best.replaced * kManyReplacementsShare > looks.past_ascii) return false;
+    // Nor is a page's reading of Latin letters that no one language writes together.
+    if (!best.utf8 && !seven_bit_ && looks.script == USCRIPT_LATIN &&
+        looks.letters.foreign * kForeignShare > looks.letters.letters)
+      return false;
     // Seven-bit escapes read as UTF-8 are no evidence against the detector.
     if (seven_bit_) return true;
     return std::all_of(list_.begin(), list_.end(), [&](const Candidate& other) {

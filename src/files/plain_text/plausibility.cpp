@@ -177,6 +177,7 @@ ReadingLooks judge_reading(std::string_view utf8) {
   if (utf8.empty()) return looks;
   std::array<std::size_t, USCRIPT_CODE_LIMIT> letters{};
   std::unordered_map<std::int32_t, std::size_t> letter_counts;
+  PlainLetterCounts plain_letters{};
   Word word;
   std::size_t at = 0;
   Char previous;
@@ -189,7 +190,6 @@ ReadingLooks judge_reading(std::string_view utf8) {
     if (current.code >= 0x80 || current.code < 0) {
       ++looks.past_ascii;
       looks.others += current.kind != Kind::Letter && current.kind != Kind::Broken ? 1 : 0;
-      looks.broken += current.kind == Kind::Broken ? 1 : 0;
       looks.unassigned += current.kind == Kind::Broken && current.code != 0xFFFD ? 1 : 0;
       looks.broken_runs += current.kind == Kind::Broken && previous.kind != Kind::Broken ? 1 : 0;
       const auto ascii_letter = [](const Char& side) { return side.code < 0x80 && is_letter(side); };
@@ -201,6 +201,7 @@ ReadingLooks judge_reading(std::string_view utf8) {
       if (char_out_of_place(previous, current, next) || pair_out_of_place(previous, current)) ++looks.out_of_place;
     } else {
       looks.ascii += current.code > ' ' ? 1 : 0;
+      if (current.lower || current.upper) ++plain_letters[static_cast<std::size_t>((current.code | 0x20) - 'a')];
       if (previous.code >= 0x80 && pair_out_of_place(previous, current)) ++looks.out_of_place;
     }
     if (!more) {
@@ -212,8 +213,9 @@ ReadingLooks judge_reading(std::string_view utf8) {
   }
   const auto most = std::max_element(letters.begin(), letters.end());
   if (*most > 0) looks.script = static_cast<int>(most - letters.begin());
-  looks.letters_bits =
-      letters_cost(std::vector<std::pair<std::int32_t, std::size_t>>(letter_counts.begin(), letter_counts.end()));
+  looks.letters =
+      letters_cost(std::vector<std::pair<std::int32_t, std::size_t>>(letter_counts.begin(), letter_counts.end()),
+                   plain_letters);
   return looks;
 }
 

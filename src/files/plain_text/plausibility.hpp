@@ -12,18 +12,18 @@ namespace ardel::files {
 struct ReadingLooks {
   std::size_t past_ascii = 0;  // characters past ASCII
   std::size_t out_of_place = 0;
-  std::size_t broken = 0;       // of those, U+FFFD and the control, private-use and unassigned
-  std::size_t unassigned = 0;   // of those, all but U+FFFD
-  std::size_t broken_runs = 0;  // runs of them
-  std::size_t others = 0;       // of those, symbols, punctuation and digits
-  std::size_t ascii = 0;        // ASCII characters but white space
+  // Of those, the control, private-use and unassigned characters, and runs of them and U+FFFD
+  std::size_t unassigned = 0;
+  std::size_t broken_runs = 0;
+  std::size_t others = 0;  // of those, symbols, punctuation and digits
+  std::size_t ascii = 0;   // ASCII characters but white space
   // Latin letters past ASCII within a word of ASCII letters ("café"): what chance bytes of
   // another encoding rarely make
   std::size_t in_latin_words = 0;
   // The script most of its letters past ASCII are of (ICU's UScriptCode), -1 with none
   int script = -1;
   // What those letters cost, drawn from the language that explains them best
-  double letters_bits = 0;
+  LettersFit letters;
 };
 
 // Out of place, each counted once: U+FFFD, control, private-use and unassigned characters (a

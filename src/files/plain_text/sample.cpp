@@ -33,8 +33,20 @@ class EncodingMarks {
   std::size_t hz_;
 };
 
+// A space, tab or line end: part of no multi-byte character in any page, nor of a seven-bit
+// escape, and in ISO-2022 and HZ written only in ASCII's mode.
+bool is_blank(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
+
+// How much of the line at `start` fits `room` bytes (fewer than the line's) without cutting a
+// character: up to its last blank that fits; 0 if none.
+std::size_t fitting_part(std::string_view stretch, std::size_t start, std::size_t room) {
+  for (std::size_t length = room; length > 0; --length)
+    if (is_blank(stretch[start + length])) return length;
+  return 0;
+}
+
 // Lines of `stretch` that tell an encoding, appended to `sample` until it holds `budget` more
-// bytes; a line longer than what is left is cut.
+// bytes; a line longer than what is left is cut between two characters and ended.
 void take_lines(std::string_view stretch, std::size_t budget, std::string& sample) {
   const std::size_t goal = sample.size() + budget;
   EncodingMarks marks(stretch);
@@ -45,7 +57,14 @@ void take_lines(std::string_view stretch, std::size_t budget, std::string& sampl
     const std::size_t start = feed == std::string_view::npos || feed < from ? from : feed + 1;
     std::size_t end = stretch.find('\n', mark);
     end = end == std::string_view::npos ? stretch.size() : end + 1;
-    sample.append(stretch.substr(start, std::min(end - start, goal - sample.size())));
+    const std::size_t room = goal - sample.size();
+    if (end - start > room) {
+      // Ended as a line, so that no escape of the next stretch's follows one of its own.
+      const std::size_t part = fitting_part(stretch, start, room - 1);
+      if (part > 0) sample.append(stretch.substr(start, part)).push_back('\n');
+      break;
+    }
+    sample.append(stretch.substr(start, end - start));
     from = end;
   }
 }
@@ -74,15 +93,19 @@ std::string evidence_sample(std::string_view bytes) {
     take_lines(bytes, kEvidenceSampleBytes, sample);
     return sample;
   }
-  // Each stretch begins at a line start, so no character is cut at its head.
+  // Each stretch runs from a line start to a line start (or, in a line longer than a stretch,
+  // from a blank to a blank), so no character is cut at either end.
   const std::size_t length = bytes.size() / kStretches;
+  const auto boundary_from = [&](std::size_t at) {
+    const std::string_view span = bytes.substr(at, length);
+    std::size_t found = span.find('\n');
+    if (found == std::string_view::npos) found = span.find_first_of(" \t\r");
+    return found == std::string_view::npos ? at : at + found + 1;
+  };
   for (std::size_t index = 0; index < kStretches; ++index) {
-    std::size_t start = index * length;
-    const std::size_t end = index + 1 == kStretches ? bytes.size() : start + length;
-    if (index > 0) {
-      const std::size_t feed = bytes.find('\n', start);
-      start = feed == std::string_view::npos || feed >= end ? end : feed + 1;
-    }
+    const std::size_t start = index == 0 ? 0 : boundary_from(index * length);
+    const std::size_t end =
+        index + 1 == kStretches ? bytes.size() : std::max(start, boundary_from((index + 1) * length));
     // What an earlier stretch left unused goes to the later ones.
     const std::size_t budget = (kEvidenceSampleBytes - sample.size()) / (kStretches - index);
     take_lines(bytes.substr(start, end - start), budget, sample);
