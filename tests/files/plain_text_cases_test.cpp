@@ -185,9 +185,9 @@ TEST(PlainTextCases, LettersOneLanguageWritesTellThePage) {
 }
 
 // A reading is weighed by a language that writes its plain letters too, and a letter the
-// language never writes costs as any of its script's: Friulian's "â ô î" are no Maori "ā ō ī"
-// in a Baltic page, Maori writing none of "c d l s v". A list of places in many languages is
-// no one language's, so a page's reading of it is never sure.
+// language never writes costs as any of its script's: Friulian's "â ô î" are never read as
+// Maori's "ā ō ī" in a Baltic page with no word, Maori writing none of "c d l s v". A list of
+// places in many languages is no one language's, so a page's reading of it is never sure.
 TEST(PlainTextCases, LettersAreWeighedWithTheirLanguagesPlainLetters) {
   const std::string friulian =
       "Il profîl colôr al a une lungjece no valide. La cualitât di une imagjin JPEG e scugne ve une compression "
@@ -198,11 +198,30 @@ TEST(PlainTextCases, LettersAreWeighedWithTheirLanguagesPlainLetters) {
       "Łódź, Kraków, Gdańsk, Wrocław; Brno, České Budějovice, Plzeň, Ústí nad Labem; München, Köln, Düsseldorf; "
       "Győr, Pécs, Székesfehérvár; Košice, Žilina, Prešov; Timişoara, Braşov; Ljubljana, Maribor, Celje.\n";
   const std::vector<PageCase> cases{
-      {repeated(friulian, 5000), "ISO-8859-2", Outcome::Right},
-      {repeated(friulian, 5000), "ISO-8859-4", Outcome::Right},
-      {repeated(friulian, 5000), "ISO-8859-10", Outcome::Right},
+      {repeated(friulian, 5000), "ISO-8859-2", Outcome::Noted},
+      {repeated(friulian, 5000), "ISO-8859-4", Outcome::Noted},
+      {repeated(friulian, 5000), "ISO-8859-10", Outcome::Noted},
       {repeated(places, 5000), "ISO-8859-2", Outcome::Noted},
       {repeated(places, 5000), "WINDOWS-1250", Outcome::Noted},
+  };
+  expect_outcomes(cases);
+}
+
+// A page's reading that only a few characters tell from another's is sure only when those
+// characters say so clearly, or the detector reads it so: a short Arabic note is no MacRoman
+// ("ÂÊ «‰Ë‚"), and Finnish with a few loans ("šakki") in a Central European page is no
+// Windows-1252 whose symbols begin words ("¹akkia").
+TEST(PlainTextCases, ReadingsFewCharactersTellApartAreSureOnlyOnClearEvidence) {
+  const std::string finnish =
+      "Tiedostoa ei voitu avata, koska sinulla ei ole lukuoikeutta. Varmista, että hakemisto on olemassa.\n"
+      "Valittu laite on varattu. Salasanan pitää olla vähintään kahdeksan merkkiä pitkä. Yritä myöhemmin.\n"
+      "Käyttäjä lisättiin ryhmään. Näytä kaikki tiedostot. Tallenna muutokset ennen lopettamista.\n"
+      "Pelaa šakkia tai lue šekin tiedot; Tšekin tasavalta ja Žitomir.\n";
+  const std::vector<PageCase> cases{
+      {"عذرًا، انتهى الوقت!\nالوقت ينفد...\n", "ISO-8859-6", Outcome::Noted},
+      {repeated(finnish, 5000), "ISO-8859-2", Outcome::Noted},
+      {repeated(finnish, 5000), "ISO-8859-4", Outcome::Noted},
+      {repeated(finnish, 200'000), "ISO-8859-2", Outcome::Noted},
   };
   expect_outcomes(cases);
 }

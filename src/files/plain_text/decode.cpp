@@ -41,6 +41,10 @@ constexpr double kSureMarginBits = 16;
 // Nor when more than one in this many of its Latin letters past ASCII are none the language
 // that explains them best writes, even in loanwords (a list of names in many languages).
 constexpr std::size_t kForeignShare = 8;
+// A reading other than the detector's is sure against one of as many characters (pages of one
+// byte a character) only when the characters that tell the two apart cost the other this many
+// bits more each, on average.
+constexpr double kSureBitsPerDisputed = 2;
 // A page that is neither UTF-8, the detector's guess nor Windows-1252 must read the text better
 // by this many bits to be taken.
 constexpr double kRarePageBits = 8;
@@ -86,6 +90,18 @@ constexpr std::array<ByteOrderMark, 5> kByteOrderMarks{{
     {std::string_view("\xFE\xFF", 2), "UTF-16BE"},
     {std::string_view("\xEF\xBB\xBF", 3), "UTF-8", true},
 }};
+
+// How many characters two readings of as many characters differ in; none when their lengths
+// differ.
+std::optional<std::size_t> characters_apart(std::string_view one, std::string_view other) {
+  std::size_t apart = 0;
+  std::size_t at_one = 0;
+  std::size_t at_other = 0;
+  while (at_one < one.size() && at_other < other.size())
+    apart += files::decode_utf8(one, at_one) != files::decode_utf8(other, at_other) ? 1 : 0;
+  if (at_one < one.size() || at_other < other.size()) return std::nullopt;
+  return apart;
+}
 
 // One candidate encoding and how the sample reads in it.
 struct Candidate {
@@ -202,7 +218,12 @@ class Candidates {
     // Seven-bit escapes read as UTF-8 are no evidence against the detector.
     if (seven_bit_) return true;
     return std::all_of(list_.begin(), list_.end(), [&](const Candidate& other) {
-      return &other == &best || other.cost() >= best.cost() + kSureMarginBits;
+      if (&other == &best) return true;
+      const double margin = other.cost() - best.cost();
+      if (margin < kSureMarginBits) return false;
+      if (best.detected) return true;
+      const std::optional<std::size_t> disputed = characters_apart(best.text, other.text);
+      return !disputed || margin >= kSureBitsPerDisputed * static_cast<double>(*disputed);
     });
   }
 
