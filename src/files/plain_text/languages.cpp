@@ -59,27 +59,34 @@ Set exemplars(ULocaleData* data, ULocaleDataExemplarSetType type, std::uint32_t 
   return set;
 }
 
-UChar32 first_past_ascii(const USet* set) {
+// Calls `visit(first, last)` for each range of the set's characters past ASCII, in order,
+// while it answers true.
+template <typename Visit>
+void for_each_range_past_ascii(const USet* set, Visit visit) {
   for (std::int32_t item = 0; item < uset_getRangeCount(set); ++item) {
     UChar32 start = 0;
     UChar32 end = 0;
     UErrorCode status = U_ZERO_ERROR;
     uset_getItem(set, item, &start, &end, nullptr, 0, &status);
-    if (U_SUCCESS(status) && end >= 0x80) return std::max(start, 0x80);
+    if (U_SUCCESS(status) && end >= 0x80 && !visit(std::max(start, 0x80), end)) return;
   }
-  return 0;
+}
+
+UChar32 first_past_ascii(const USet* set) {
+  UChar32 found = 0;
+  for_each_range_past_ascii(set, [&](UChar32 first, UChar32) {
+    found = first;
+    return false;
+  });
+  return found;
 }
 
 std::size_t letters_past_ascii(const USet* set) {
   std::size_t count = 0;
-  for (std::int32_t item = 0; item < uset_getRangeCount(set); ++item) {
-    UChar32 start = 0;
-    UChar32 end = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    uset_getItem(set, item, &start, &end, nullptr, 0, &status);
-    if (U_FAILURE(status) || end < 0x80) continue;
-    count += static_cast<std::size_t>(end - std::max(start, 0x80) + 1);
-  }
+  for_each_range_past_ascii(set, [&](UChar32 first, UChar32 last) {
+    count += static_cast<std::size_t>(last - first + 1);
+    return true;
+  });
   return count;
 }
 
@@ -116,15 +123,10 @@ struct Languages {
 
 // Each letter past ASCII of the set, in one case, by script.
 void add_letters_by_script(const USet* set, std::unordered_map<UScriptCode, std::set<UChar32>>& letters) {
-  for (std::int32_t item = 0; item < uset_getRangeCount(set); ++item) {
-    UChar32 start = 0;
-    UChar32 end = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    uset_getItem(set, item, &start, &end, nullptr, 0, &status);
-    if (U_FAILURE(status)) continue;
-    for (UChar32 letter = std::max(start, 0x80); letter <= end; ++letter)
-      letters[script_of(letter)].insert(u_tolower(letter));
-  }
+  for_each_range_past_ascii(set, [&](UChar32 first, UChar32 last) {
+    for (UChar32 letter = first; letter <= last; ++letter) letters[script_of(letter)].insert(u_tolower(letter));
+    return true;
+  });
 }
 
 // One entry for each language (and script of one) ICU has exemplar characters for, but those
