@@ -132,9 +132,9 @@ bool char_out_of_place(const Char& left, const Char& c, const Char& right) {
       };
       if (symbol_past_ascii(left) || symbol_past_ascii(right)) return true;
       if (is_letter(left) && (left.code >= 0x80 || is_letter(right))) return true;
-      // Nor does a word begin with one ("¹akkia"), but for a unit's degree and maths ("±x").
-      if (is_letter(right) && c.code != 0x00B0 && u_charType(c.code) != U_MATH_SYMBOL) return true;
-      return false;
+      // Nor does a word begin with one ("¹akkia"), but for a unit's degree and maths ("±x")
+      // before a plain letter.
+      return is_letter(right) && (right.code >= 0x80 || (c.code != 0x00B0 && u_charType(c.code) != U_MATH_SYMBOL));
     }
     case Kind::Punctuation:
       return is_letter(left) && is_letter(right) && !is_word_punctuation(c.code) &&
