@@ -226,6 +226,29 @@ TEST(PlainTextCases, ReadingsFewCharactersTellApartAreSureOnlyOnClearEvidence) {
   expect_outcomes(cases);
 }
 
+// ISO-8859-16, which ICU has no converter for, is read by the C library's table of it: Romanian's
+// "ș ț" are no ISO-8859-2 "ş ţ", and Hungarian's "ű", Croatian's "č" and the Finnish "”" are
+// never read as "ř", "š" and "ľ" with no word.
+TEST(PlainTextCases, PagesIcuLacksAreReadByTheirTables) {
+  const std::string romanian =
+      "Studenții își țin caietele în ordine și știu să păstreze notițele: școala începe în septembrie, iar "
+      "temele se predau vinerea până la miezul nopții.\n";
+  const std::string hungarian =
+      "Tűzoltó: a fűtés, a tűz és a gyűjtemény. Küldjön üzenetet, ha a műsor elkészült.\n";
+  const std::string croatian = "Privatni ključ. Osobna vjerodajnica ključa. Potpis povezivanja glavnog ključa.\n";
+  const std::string finnish =
+      "”.prologue”-direktiivi ilman edeltävää ”.ent”-direktiiviä; käytetty vain lohkojen alustukseen.\n";
+  const std::vector<PageCase> cases{
+      {repeated(romanian, 500), "ISO-8859-16", Outcome::Right},
+      {repeated(romanian, 5000), "ISO-8859-16", Outcome::Right},
+      {repeated(hungarian, 500), "ISO-8859-16", Outcome::Noted},
+      {repeated(hungarian, 200'000), "ISO-8859-16", Outcome::Noted},
+      {repeated(croatian, 500), "ISO-8859-16", Outcome::Noted},
+      {repeated(finnish, 500), "ISO-8859-16", Outcome::Noted},
+  };
+  expect_outcomes(cases);
+}
+
 // A byte the page has no character for (Windows-1252's 0x81, Windows-1251's 0x98, Windows-1253's
 // 0xD2) says the page is not the file's or the file is damaged: the reading shows U+FFFD with
 // the note, never as sure.

@@ -7,8 +7,10 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
+#include <unicode/utf8.h>
 
 #include "files/plain_text/sample.hpp"
+#include "files/plain_text/single_byte_pages.hpp"
 #include "files/unicode_text.hpp"
 
 namespace ardel::files {
@@ -21,6 +23,7 @@ constexpr std::size_t kSliceBytes = 64 * 1024;
 constexpr std::size_t kMostBytesPerByte = 3;
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr char32_t kReplacementChar = 0xFFFD;
 
 struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -65,8 +68,8 @@ void write_replacement(const void* context, UConverterToUnicodeArgs* args, const
       return;
     }
   }
-  static constexpr UChar kReplacementChar = 0xFFFD;
-  ucnv_cbToUWriteUChars(args, &kReplacementChar, 1, 0, status);
+  static constexpr UChar kReplacementUnit = kReplacementChar;
+  ucnv_cbToUWriteUChars(args, &kReplacementUnit, 1, 0, status);
   ++counts.converted->replacements;
 }
 
@@ -131,12 +134,38 @@ std::size_t count_kept(std::string_view text, std::size_t from) {
   return kept;
 }
 
+// A page read by its table, a slice at a time as ICU's are.
+Converted convert_by_table(std::string_view bytes, const ByteTable& table, std::size_t keep_chars) {
+  Converted result;
+  std::string& out = result.text;
+  if (keep_chars == kWholeText) out.reserve(bytes.size() * kMostBytesPerByte + 16);
+  std::size_t kept = 0;
+  for (std::size_t from = 0; from < bytes.size(); from += kSliceBytes) {
+    const std::size_t before = out.size();
+    for (const char byte : bytes.substr(from, kSliceBytes)) {
+      const char32_t c = table[static_cast<std::uint8_t>(byte)];
+      result.replacements += c == kReplacementChar ? 1 : 0;
+      std::array<char, U8_MAX_LENGTH> encoded{};
+      std::size_t length = 0;
+      U8_APPEND_UNSAFE(encoded.data(), length, c);
+      out.append(encoded.data(), length);
+    }
+    replace_controls(result, before, false);
+    if (keep_chars != kWholeText && (kept += count_kept(out, before)) > keep_chars) break;
+  }
+  return result;
+}
+
 }  // namespace
 
 std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* encoding, std::size_t keep_chars) {
   Converter source = open_converter(encoding);
+  if (!source) {
+    if (const ByteTable* table = single_byte_page(encoding)) return convert_by_table(bytes, *table, keep_chars);
+    return std::nullopt;
+  }
   Converter target = open_converter("UTF-8");
-  if (!source || !target) return std::nullopt;
+  if (!target) return std::nullopt;
   Converted result;
   const bool utf8 = ucnv_getType(source.get()) == UCNV_UTF8;
   Counts counts{&result, utf8};

@@ -1,6 +1,7 @@
 #pragma once
-// Bytes in a named encoding to UTF-8 with ICU, each byte or sequence it cannot map as
-// U+FFFD, up to the text kept.
+// Bytes in a named encoding to UTF-8 with ICU (or, for a single-byte page ICU lacks, by the
+// C library's table of it), each byte or sequence it cannot map as U+FFFD, up to the text
+// kept.
 
 #include <cstddef>
 #include <optional>
@@ -21,9 +22,10 @@ struct Converted {
   std::size_t punctuation = 0;
 };
 
-// None when ICU has no converter of that name. Conversion stops once more than `keep_chars`
-// characters that the text's normalisation surely keeps (none but white space and control
-// characters is dropped) are written: what follows cannot be part of the kept text.
+// None when neither ICU nor the C library has a converter of that name. Conversion stops
+// once more than `keep_chars` characters that the text's normalisation surely keeps (none
+// but white space and control characters is dropped) are written: what follows cannot be
+// part of the kept text.
 std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* encoding,
                                          std::size_t keep_chars = kWholeText);
 

@@ -67,13 +67,13 @@ constexpr std::string_view kWindows1252 = "windows-1252";
 // The code pages each text is also read in, whatever the detector says, so that the page it
 // misses, or mistakes for a sister page, still competes: the platform's own first, then the
 // pages of Europe, Cyrillic, Thai and East Asia.
-constexpr std::array<const char*, 34> kCodePages{
-    "windows-1252", "windows-1250", "windows-1251", "windows-1253",   "windows-1254",   "windows-1255",
-    "windows-1256", "windows-1257", "windows-1258", "ISO-8859-2",     "ISO-8859-3",     "ISO-8859-4",
-    "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",     "ISO-8859-10",    "ISO-8859-13",
-    "ISO-8859-14",  "ISO-8859-15",  "windows-874",  "KOI8-U",         "IBM437",         "IBM850",
-    "IBM852",       "IBM866",       "macintosh",    "x-mac-cyrillic", files::kShiftJis, files::kEucJp,
-    "GB18030",      "Big5",         "Big5-HKSCS",   "windows-949",
+constexpr std::array<const char*, 35> kCodePages{
+    "windows-1252", "windows-1250", "windows-1251", "windows-1253", "windows-1254",   "windows-1255",
+    "windows-1256", "windows-1257", "windows-1258", "ISO-8859-2",   "ISO-8859-3",     "ISO-8859-4",
+    "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-10",    "ISO-8859-13",
+    "ISO-8859-14",  "ISO-8859-15",  "ISO-8859-16",  "windows-874",  "KOI8-U",         "IBM437",
+    "IBM850",       "IBM852",       "IBM866",       "macintosh",    "x-mac-cyrillic", files::kShiftJis,
+    files::kEucJp,  "GB18030",      "Big5",         "Big5-HKSCS",   "windows-949",
 };
 
 struct ByteOrderMark {
