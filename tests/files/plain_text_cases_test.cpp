@@ -249,6 +249,27 @@ TEST(PlainTextCases, PagesIcuLacksAreReadByTheirTables) {
   expect_outcomes(cases);
 }
 
+// A long file is judged on a sample of it, which must hold every byte past ASCII the file does:
+// a Spanish CP850 file whose one "Ó" sits far from the lines sampled is no CP437
+// ("UBICACIαN"), and a German ISO-8859-15 file whose one "€" does so is no Windows-1252 "¤".
+TEST(PlainTextCases, ACharacterOnlyFarFromTheSampleStillTellsThePage) {
+  const std::string spanish =
+      "El profesor explicará la lección el miércoles; los niños traerán su cuaderno y el diccionario.\n";
+  const std::string german =
+      "Die Übungen müssen bis Freitag abgegeben werden. Größere Änderungen bespricht man in der Sprechstunde.\n";
+  // Past the lines the sample takes from the middle of the file's 16 stretches.
+  const auto with_line_far_in = [](const std::string& line, const std::string& rare) {
+    std::string text = repeated(line, 108'000);
+    text += rare;
+    return text + repeated(line, 92'000);
+  };
+  const std::vector<PageCase> cases{
+      {with_line_far_in(spanish, "UBICACIÓN: el aula nueva.\n"), "CP850", Outcome::Noted},
+      {with_line_far_in(german, "Die Gebühr beträgt 5 € pro Semester.\n"), "ISO-8859-15", Outcome::Noted},
+  };
+  expect_outcomes(cases);
+}
+
 // A byte the page has no character for (Windows-1252's 0x81, Windows-1251's 0x98, Windows-1253's
 // 0xD2) says the page is not the file's or the file is damaged: the reading shows U+FFFD with
 // the note, never as sure.

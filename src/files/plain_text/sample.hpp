@@ -15,7 +15,8 @@ std::size_t count_past_ascii(std::string_view bytes);
 
 // The whole lines that hold a byte past ASCII, or a seven-bit escape (ESC, or HZ's "~{"):
 // all of them when they are few, else an even share from each of several stretches that
-// together span the file, at most kEvidenceSampleBytes in all.
+// together span the file, at most kEvidenceSampleBytes in all, and a few more lines that hold
+// the bytes past ASCII those lack.
 inline constexpr std::size_t kEvidenceSampleBytes = 64 * 1024;
 std::string evidence_sample(std::string_view bytes);
 
