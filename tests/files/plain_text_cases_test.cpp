@@ -329,8 +329,13 @@ TEST(PlainTextCases, PagesKeepAsciiAndReadAsTheUnixToolsRead) {
       "宿題は C:\\授業\\課題 に保存してください。日本語の授業では毎週練習をします。\n";
   const std::string japanese_dash =
       "リトライ毎に 1〜5 秒待つ。ユ−ザ ID は 0〜9 の数字です。日本語の授業では毎週練習をします。\n";
+  // KS X 1001's middle dot, hyphen, dash, tilde, wave dash and circled dot, which ICU's
+  // ISO-2022-KR alone reads by IBM's table.
+  const std::string korean_symbols =
+      "강의 일정·과제 안내: 1∼3 주차 ― 기초, 4～6 주차 ⊙ 실습. 소프트\u00ADhyphen 도 있습니다.\n";
   for (const auto& [text, encoding] :
-       {std::pair{korean_path, "ISO-2022-KR"}, std::pair{repeated(japanese_path, 2000), "CP932"},
+       {std::pair{korean_path, "ISO-2022-KR"}, std::pair{korean_symbols, "ISO-2022-KR"},
+        std::pair{repeated(korean_symbols, 2000), "EUC-KR"}, std::pair{repeated(japanese_path, 2000), "CP932"},
         std::pair{repeated(japanese_dash, 2000), "EUC-JP"}}) {
     const DecodedText decoded = decode_plain_text(encode_text(text, encoding));
     EXPECT_EQ(decoded.text, text) << encoding;

@@ -111,6 +111,51 @@ void replace_controls(Converted& converted, std::size_t from, bool utf8) {
   }
 }
 
+// ICU's ISO-2022-KR reads six KS X 1001 characters by IBM's table, which no other reader of
+// the set follows: its own EUC-KR and CP949, iconv and Unicode's mapping read them as these.
+struct Twin {
+  char32_t ibm;
+  char32_t standard;
+};
+constexpr std::array<Twin, 6> kKsX1001Twins{{
+    {0x30FB, 0x00B7},  // middle dot
+    {0x2010, 0x00AD},  // hyphen
+    {0x2014, 0x2015},  // dash
+    {0x301C, 0x223C},  // tilde operator
+    {0x02DC, 0xFF5E},  // wave dash
+    {0x25C9, 0x2299},  // circled dot
+}};
+
+bool is_iso_2022_kr(UConverter* converter) {
+  UErrorCode status = U_ZERO_ERROR;
+  const char* name = ucnv_getName(converter, &status);
+  return U_SUCCESS(status) && ucnv_getType(converter) == UCNV_ISO_2022 &&
+         std::string_view(name).find("locale=ko") != std::string_view::npos;
+}
+
+// The text from `from` on with each of IBM's readings as the standard's (none of which IBM's
+// table gives).
+void read_ks_x_1001_as_standard(std::string& text, std::size_t from) {
+  std::string rest;
+  bool changed = false;
+  for (std::size_t at = from; at < text.size();) {
+    const std::size_t start = at;
+    const std::int32_t c = decode_utf8(text, at);
+    const auto* twin = std::find_if(kKsX1001Twins.begin(), kKsX1001Twins.end(),
+                                    [c](const Twin& pair) { return static_cast<std::int32_t>(pair.ibm) == c; });
+    if (twin == kKsX1001Twins.end()) {
+      rest.append(text, start, at - start);
+      continue;
+    }
+    std::array<char, U8_MAX_LENGTH> encoded{};
+    std::size_t length = 0;
+    U8_APPEND_UNSAFE(encoded.data(), length, twin->standard);
+    rest.append(encoded.data(), length);
+    changed = true;
+  }
+  if (changed) text.replace(from, std::string::npos, rest);
+}
+
 // Whether the bytes are well-formed UTF-8, ASCII skipped eight bytes at a time.
 bool is_well_formed(std::string_view bytes) {
   for (std::size_t at = skip_ascii(bytes, 0); at < bytes.size(); at = skip_ascii(bytes, at))
@@ -168,6 +213,7 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
   if (!target) return std::nullopt;
   Converted result;
   const bool utf8 = ucnv_getType(source.get()) == UCNV_UTF8;
+  const bool korean_escapes = is_iso_2022_kr(source.get());
   Counts counts{&result, utf8};
   UErrorCode status = U_ZERO_ERROR;
   ucnv_setToUCallBack(source.get(), write_replacement, &counts, nullptr, nullptr, &status);
@@ -213,6 +259,7 @@ std::optional<Converted> convert_to_utf8(std::string_view bytes, const char* enc
       out.append(slice_text.data(), static_cast<std::size_t>(to - slice_text.data()));
     } while (status == U_BUFFER_OVERFLOW_ERROR);
     if (U_FAILURE(status)) return std::nullopt;
+    if (korean_escapes) read_ks_x_1001_as_standard(out, before);
     replace_controls(result, before, utf8);
     if (last) break;
     if (keep_chars != kWholeText) {
