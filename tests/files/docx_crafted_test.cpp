@@ -1,7 +1,7 @@
 // Word files crafted to make the reader write, keep or walk without end, one for each
 // construct that writes text or repeats: each is read through the reading helper, as the
-// program reads it, under a 200 MB address space, in under 2 s of processor time, and the
-// program goes on after every one.
+// program reads it, under a 200 MB address space, in a few times the processor time of walking
+// one part at its cap, and the program goes on after every one.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,10 +17,13 @@ namespace ardel {
 namespace {
 
 constexpr std::uint64_t kMemoryBytes = 200'000'000;
-// The figure each file is held to is 2 s (bench/docx_memory.sh prints it); a loaded machine's
-// shared caches stretch the processor time of the largest reads by a tenth or more, so the
-// test's bound has room for that and still fails a cost that grows with a value or a chain.
-constexpr double kProcessorSeconds = 3.0;
+// Each file is held to this many times the processor time of a walk of one part at its cap
+// (empty paragraphs), read just before it: a loaded machine stretches both alike (processor
+// time too, by up to two thirds where a core's other thread is busy), and a cost that grows
+// with a value or a chain is hundreds of times the walk. The costliest construct now takes
+// about three walks (bench/docx_memory.sh prints each file's time in a release build).
+constexpr double kWalksAllowed = 8.0;
+constexpr std::string_view kWalk = "empty_paragraphs";
 constexpr std::string_view kTooComplex = "This document is too complex to read";
 
 struct ConstructCase {
@@ -48,20 +51,27 @@ TEST_P(DocxConstructTest, IsReadWithinTheLimits) {
   const auto crafted =
       std::find_if(files.begin(), files.end(), [&](const auto& file) { return file.name == expected.name; });
   ASSERT_NE(crafted, files.end());
+  const auto walk = std::find_if(files.begin(), files.end(), [](const auto& file) { return file.name == kWalk; });
+  ASSERT_NE(walk, files.end());
   ardel::testing::TempHome home;
   const auto path = home.root() / (crafted->name + ".docx");
   crafted->write(path);
+  const auto walk_path = home.root() / "walk.docx";
+  walk->write(walk_path);
 
   ReadingHelper helper = default_reading_helper();
   helper.memory_bytes = kMemoryBytes;
   // The processor time is what is held to; a loaded machine may stretch the wall clock. A
   // file that cannot be read meets the limits themselves.
   helper.time_limit = expected.readable ? std::chrono::milliseconds(60'000) : std::chrono::milliseconds(2'000);
+  const double before_walk = children_seconds();
+  ASSERT_TRUE(read_docx_text(walk_path, helper).has_value());
   const double before = children_seconds();
   const auto result = read_docx_text(path, helper);
   const double spent = children_seconds() - before;
+  const double walk_spent = before - before_walk;
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_LT(spent, kProcessorSeconds);
+  EXPECT_LT(spent, kWalksAllowed * walk_spent) << "a walk of one part took " << walk_spent << " s";
   if (expected.readable) {
     EXPECT_EQ(result->status, TextStatus::ok) << result->note.value_or("");
     EXPECT_EQ(result->text.substr(0, expected.start.size()), expected.start);
