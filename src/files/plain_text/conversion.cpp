@@ -111,6 +111,13 @@ void replace_controls(Converted& converted, std::size_t from, bool utf8) {
   }
 }
 
+void append_utf8(std::string& text, char32_t c) {
+  std::array<char, U8_MAX_LENGTH> encoded{};
+  std::size_t length = 0;
+  U8_APPEND_UNSAFE(encoded.data(), length, c);
+  text.append(encoded.data(), length);
+}
+
 // ICU's ISO-2022-KR reads six KS X 1001 characters by IBM's table, which no other reader of
 // the set follows: its own EUC-KR and CP949, iconv and Unicode's mapping read them as these.
 struct Twin {
@@ -147,10 +154,7 @@ void read_ks_x_1001_as_standard(std::string& text, std::size_t from) {
       rest.append(text, start, at - start);
       continue;
     }
-    std::array<char, U8_MAX_LENGTH> encoded{};
-    std::size_t length = 0;
-    U8_APPEND_UNSAFE(encoded.data(), length, twin->standard);
-    rest.append(encoded.data(), length);
+    append_utf8(rest, twin->standard);
     changed = true;
   }
   if (changed) text.replace(from, std::string::npos, rest);
@@ -190,10 +194,7 @@ Converted convert_by_table(std::string_view bytes, const ByteTable& table, std::
     for (const char byte : bytes.substr(from, kSliceBytes)) {
       const char32_t c = table[static_cast<std::uint8_t>(byte)];
       result.replacements += c == kReplacementChar ? 1 : 0;
-      std::array<char, U8_MAX_LENGTH> encoded{};
-      std::size_t length = 0;
-      U8_APPEND_UNSAFE(encoded.data(), length, c);
-      out.append(encoded.data(), length);
+      append_utf8(out, c);
     }
     replace_controls(result, before, false);
     if (keep_chars != kWholeText && (kept += count_kept(out, before)) > keep_chars) break;
