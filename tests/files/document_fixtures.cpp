@@ -651,22 +651,35 @@ void write_sparse_file(const std::filesystem::path& path, std::uint64_t size) {
   if (rc != 0) throw std::runtime_error("cannot size " + path.string());
 }
 
-std::string encode_text(std::string_view utf8, const char* encoding) {
-  iconv_t converter = ::iconv_open(encoding, "UTF-8");
+namespace {
+
+std::string convert_text(std::string_view text, const char* from_encoding, const char* to_encoding) {
+  iconv_t converter = ::iconv_open(to_encoding, from_encoding);
   // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own failure value
   if (converter == reinterpret_cast<iconv_t>(-1))
-    throw std::runtime_error(std::string("no iconv for ") + encoding);
-  std::string out(utf8.size() * 4 + 16, '\0');
-  std::string in(utf8);
+    throw std::runtime_error(std::string("no iconv from ") + from_encoding + " to " + to_encoding);
+  std::string out(text.size() * 4 + 16, '\0');
+  std::string in(text);
   char* from = in.data();
   std::size_t from_left = in.size();
   char* to = out.data();
   std::size_t to_left = out.size();
   const std::size_t done = ::iconv(converter, &from, &from_left, &to, &to_left);
   ::iconv_close(converter);
-  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error(std::string("cannot encode in ") + encoding);
+  if (done == static_cast<std::size_t>(-1))
+    throw std::runtime_error(std::string("cannot convert from ") + from_encoding + " to " + to_encoding);
   out.resize(out.size() - to_left);
   return out;
+}
+
+}  // namespace
+
+std::string encode_text(std::string_view utf8, const char* encoding) {
+  return convert_text(utf8, "UTF-8", encoding);
+}
+
+std::string decode_text(std::string_view bytes, const char* encoding) {
+  return convert_text(bytes, encoding, "UTF-8");
 }
 
 }  // namespace ardel::testing

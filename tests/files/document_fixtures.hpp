@@ -84,6 +84,8 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 // UTF-8 text in another encoding (an iconv name such as "WINDOWS-1251" or "SHIFT_JIS"),
 // with no byte-order mark; throws when the text has no form there.
 std::string encode_text(std::string_view utf8, const char* encoding);
+// Bytes in such an encoding as UTF-8, as iconv reads them; throws when they have no reading.
+std::string decode_text(std::string_view bytes, const char* encoding);
 // A file of `size` bytes that takes no room on disk.
 void write_sparse_file(const std::filesystem::path& path, std::uint64_t size);
 

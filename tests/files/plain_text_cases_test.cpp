@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace ardel {
 namespace {
 
+using ardel::testing::decode_text;
 using ardel::testing::encode_text;
 using ardel::testing::write_file;
 
@@ -339,6 +341,36 @@ TEST(PlainTextCases, PagesKeepAsciiAndReadAsTheUnixToolsRead) {
         std::pair{repeated(japanese_dash, 2000), "EUC-JP"}}) {
     const DecodedText decoded = decode_plain_text(encode_text(text, encoding));
     EXPECT_EQ(decoded.text, text) << encoding;
+  }
+}
+
+// Every character of KS X 1001, written in ISO-2022-KR, reads as iconv reads it in EUC-KR (ICU
+// alone reads six of them by IBM's table), one row a line, the characters apart; but the euro
+// sign, registered sign and Korean postal mark added to the set in 1998 and 2002, which ICU's
+// ISO-2022-KR does not know.
+TEST(PlainTextCases, EveryKsX1001CharacterReadsAsTheUnixToolsRead) {
+  std::string text = "한국어 기호 표:\n";
+  for (int row = 0xA1; row <= 0xFE; ++row) {
+    for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+      if (row == 0xA2 && cell >= 0xE6 && cell <= 0xE8) continue;
+      const std::string euc{static_cast<char>(row), static_cast<char>(cell)};
+      try {
+        text += decode_text(euc, "EUC-KR") + " ";
+      } catch (const std::runtime_error&) {
+        // a position the set leaves empty
+      }
+    }
+    text += "\n";
+  }
+  const DecodedText decoded = decode_plain_text(encode_text(text, "ISO-2022-KR"));
+  EXPECT_EQ(decoded.encoding.find("ISO_2022"), 0U) << decoded.encoding;
+  // Row by row, so that a failure names its row.
+  std::istringstream want(text);
+  std::istringstream got(decoded.text);
+  int row = 0;
+  for (std::string want_line, got_line; std::getline(want, want_line); ++row) {
+    std::getline(got, got_line);
+    EXPECT_EQ(got_line, want_line) << "row " << row;
   }
 }
 
